@@ -1,0 +1,122 @@
+// The recording backend: devices that draw nothing and record every operation
+// as a value, with the synthetic font metrics, so that a drawing can be
+// predicted exactly and compared record for record.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vcl/Printer.h"
+#include "vcl/Surface.h"
+
+namespace vcl::recording {
+
+struct TLineRecord {
+  std::string_view Canvas;
+  TPoint From, To;
+  TColor Pen;
+  friend bool operator==(const TLineRecord&, const TLineRecord&) = default;
+};
+struct TRectRecord {
+  std::string_view Canvas;
+  TRect Rect;
+  std::optional<TColor> Pen, Brush;
+  friend bool operator==(const TRectRecord&, const TRectRecord&) = default;
+};
+struct TTextRecord {
+  std::string_view Canvas;
+  TPoint At;
+  std::string Text;
+  std::string Font;
+  int Size;
+  TColor Color;
+  std::optional<TColor> Background;
+  friend bool operator==(const TTextRecord&, const TTextRecord&) = default;
+};
+struct TFrameRecord {
+  std::string_view Canvas;
+  TRect Rect;
+  TColor TopLeft, BottomRight;
+  std::int64_t Width;
+  friend bool operator==(const TFrameRecord&, const TFrameRecord&) = default;
+};
+enum class TJobEvent : std::uint8_t { Begin, End, Abort };
+struct TJobRecord {
+  TJobEvent Event;
+  friend bool operator==(const TJobRecord&, const TJobRecord&) = default;
+};
+
+using TRecord = std::variant<TLineRecord, TRectRecord, TTextRecord, TFrameRecord, TJobRecord>;
+
+class TRecordSink {
+ public:
+  virtual ~TRecordSink() = default;
+  virtual void Record(const TRecord& record) = 0;
+};
+
+// A sink that keeps the records in order.
+class TRecordLog : public TRecordSink {
+ public:
+  void Record(const TRecord& record) override { Records.push_back(record); }
+  void Clear() { Records.clear(); }
+  std::vector<TRecord> Records;
+};
+
+// Canvas names of the records.
+inline constexpr std::string_view kControlCanvas = "control";
+inline constexpr std::string_view kPrinterCanvas = "printer";
+
+class TRecordingDevice : public TDevice {
+ public:
+  // `pixelsPerInch` is asked at every text measurement.
+  TRecordingDevice(std::string_view name, TRecordSink* sink, std::function<int()> pixelsPerInch);
+
+  std::string_view Name() const override { return FName; }
+  int PixelsPerInch() const override { return FPixelsPerInch(); }
+  void Line(TPoint from, TPoint to, TColor pen) override;
+  void Rectangle(const TRect& rect, std::optional<TColor> pen, std::optional<TColor> brush) override;
+  void Text(TPoint at, std::string_view text, const TFontSpec& font,
+            std::optional<TColor> background) override;
+  TTextExtent MeasureText(const TFontSpec& font, std::string_view text) override;
+  void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width) override;
+
+ private:
+  std::string_view FName;
+  TRecordSink* FSink;
+  std::function<int()> FPixelsPerInch;
+};
+
+// Hands every control a recording device named "control" at Screen.PixelsPerInch.
+class TRecordingSurface : public TSurface {
+ public:
+  explicit TRecordingSurface(TRecordSink* sink) : FSink(sink) {}
+  std::shared_ptr<TDevice> DeviceFor(const TControl& control) override;
+
+ private:
+  TRecordSink* FSink;
+};
+
+// A printer that records its canvas ("printer", at LOGPIXELSY) and its jobs.
+class TRecordingPrinter : public TPrintBackend {
+ public:
+  explicit TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps = {});
+
+  TPrinterCaps Caps() const override { return FCaps; }
+  void SetCaps(const TPrinterCaps& caps) { FCaps = caps; }
+  std::shared_ptr<TDevice> CanvasDevice() override { return FDevice; }
+  void StartJob() override;
+  void FinishJob() override;
+  void AbandonJob() override;
+
+ private:
+  TRecordSink* FSink;
+  TPrinterCaps FCaps;
+  std::shared_ptr<TRecordingDevice> FDevice;
+};
+
+}  // namespace vcl::recording

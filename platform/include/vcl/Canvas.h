@@ -1,0 +1,58 @@
+// A canvas: pen, brush, font and pen position over a drawing device.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "vcl/Brush.h"
+#include "vcl/Device.h"
+#include "vcl/Font.h"
+#include "vcl/Geometry.h"
+#include "vcl/Pen.h"
+
+namespace vcl {
+
+class TCanvas {
+ public:
+  // A canvas with the font of a new control, a solid black pen, a solid white
+  // brush and its pen at (0, 0). Without a device it draws nothing and measures
+  // text with the synthetic metrics at the screen's resolution.
+  explicit TCanvas(std::shared_ptr<TDevice> device = nullptr);
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
+  void SetFont(const TFont& font) { FFont.Assign(font); }
+  TPen& Pen() { return FPen; }
+  TBrush& Brush() { return FBrush; }
+
+  void MoveTo(std::int64_t x, std::int64_t y);
+  void LineTo(std::int64_t x, std::int64_t y);
+  TPoint PenPos() const { return FPenPos; }
+  void SetPenPos(TPoint p) { FPenPos = p; }
+  void Rectangle(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  void TextOut(std::int64_t x, std::int64_t y, std::string_view text);
+  std::int64_t TextWidth(std::string_view text);
+  std::int64_t TextHeight(std::string_view text);
+  TTextExtent TextExtent(std::string_view text);
+  // The bevel primitive; see Frame3D in vcl/Bevel.h.
+  void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width);
+
+  TDevice* Device() const { return FDevice.get(); }
+  void SetDevice(std::shared_ptr<TDevice> device) { FDevice = std::move(device); }
+  int PixelsPerInch() const;
+
+ private:
+  TFontSpec FontSpec() const;
+
+  std::shared_ptr<TDevice> FDevice;
+  TFont FFont;
+  TPen FPen;
+  TBrush FBrush;
+  TPoint FPenPos;
+};
+
+}  // namespace vcl

@@ -1,0 +1,84 @@
+// A control: a component with a place on a parent window, a colour and a font.
+#pragma once
+
+#include <cstdint>
+
+#include "vcl/Color.h"
+#include "vcl/Component.h"
+#include "vcl/Font.h"
+#include "vcl/Geometry.h"
+
+namespace vcl {
+
+class TWinControl;
+
+enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+class TControl : public TComponent {
+ public:
+  // A new control is visible, clWindow with ParentColor and ParentFont true,
+  // alNone, at (0, 0) with Width and Height 0, and has the default font.
+  explicit TControl(TComponent* owner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return FParent; }
+  virtual void SetParent(TWinControl* parent);
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value);
+  TColor Color() const { return FColor; }
+  // Stores a new colour; ParentColor turns false unless it is the parent's colour.
+  void SetColor(TColor value);
+  bool ParentColor() const { return FParentColor; }
+  // True takes the parent's colour.
+  void SetParentColor(bool value);
+  TFont& Font() { return FFont; }
+  const TFont& Font() const { return FFont; }
+  void SetFont(const TFont& value) { FFont.Assign(value); }
+  bool ParentFont() const { return FParentFont; }
+  void SetParentFont(bool value) { FParentFont = value; }
+  TAlign Align() const { return FAlign; }
+  void SetAlign(TAlign value) { FAlign = value; }
+
+  std::int32_t Left() const { return FLeft; }
+  void SetLeft(std::int32_t value);
+  std::int32_t Top() const { return FTop; }
+  void SetTop(std::int32_t value);
+  std::int32_t Width() const { return FWidth; }
+  void SetWidth(std::int32_t value);
+  std::int32_t Height() const { return FHeight; }
+  void SetHeight(std::int32_t value);
+
+  // (0, 0, Width, Height).
+  TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+  // The control's top-left corner in the pixels of its top-level window.
+  TPoint WindowOrigin() const;
+
+  // Marks the control for repainting; tells the window it lives on.
+  virtual void Invalidate();
+
+  // The parent's colour changed: a control with ParentColor takes it.
+  virtual void ParentColorChanged();
+  // The drawing surface of the top-level window changed.
+  virtual void SurfaceChanged() {}
+
+  std::string_view ClassName() const override { return "TControl"; }
+  std::span<const TPropInfo> PublishedProperties() const override;
+  // Left, Top, Width, Height, Visible, Color, ParentColor, Font, ParentFont, Align.
+  static std::span<const TPropInfo> ControlProperties();
+
+ private:
+  TWinControl* FParent = nullptr;
+  bool FVisible = true;
+  TColor FColor = clWindow;
+  bool FParentColor = true;
+  TFont FFont;
+  bool FParentFont = true;
+  TAlign FAlign = alNone;
+  std::int32_t FLeft = 0;
+  std::int32_t FTop = 0;
+  std::int32_t FWidth = 0;
+  std::int32_t FHeight = 0;
+};
+
+}  // namespace vcl

@@ -1,0 +1,43 @@
+// A control without a window of its own that draws itself on its own Canvas.
+#pragma once
+
+#include "vcl/Canvas.h"
+#include "vcl/WinControl.h"
+
+namespace vcl {
+
+class TGraphicControl : public TControl {
+ public:
+  explicit TGraphicControl(TComponent* owner);
+
+  TCanvas& Canvas() { return FCanvas; }
+  const TCanvas& Canvas() const { return FCanvas; }
+
+  // Draws the control. Overridden by every control that draws something.
+  virtual void Paint() {}
+
+  void SetParent(TWinControl* parent) override;
+  void SurfaceChanged() override;
+  std::string_view ClassName() const override { return "TGraphicControl"; }
+
+ protected:
+  // Marks one paint pass for the windows the control lives on: a Paint override
+  // opens one at its start; it reports the end when it goes out of scope.
+  class TPaintPass {
+   public:
+    explicit TPaintPass(TControl& control);
+    ~TPaintPass();
+    TPaintPass(const TPaintPass&) = delete;
+    TPaintPass& operator=(const TPaintPass&) = delete;
+
+   private:
+    TControl& FControl;
+  };
+
+ private:
+  void AttachDevice();
+
+  TCanvas FCanvas;
+};
+
+}  // namespace vcl

@@ -1,0 +1,77 @@
+// The printer: a canvas on paper, its device capabilities and the print job.
+#pragma once
+
+#include <memory>
+
+#include "vcl/Canvas.h"
+
+namespace vcl {
+
+// Device-capability indices of GetDeviceCaps.
+inline constexpr int HORZSIZE = 4;     // printable width, millimetres
+inline constexpr int VERTSIZE = 6;     // printable height, millimetres
+inline constexpr int HORZRES = 8;      // printable width, pixels
+inline constexpr int VERTRES = 10;     // printable height, pixels
+inline constexpr int LOGPIXELSX = 88;  // pixels per inch across
+inline constexpr int LOGPIXELSY = 90;  // pixels per inch down
+
+struct TPrinterCaps {
+  int HorzRes = 4960;
+  int VertRes = 7016;
+  int HorzSize = 210;
+  int VertSize = 297;
+  int LogPixelsX = 600;
+  int LogPixelsY = 600;
+  // The value of one device-capability index; 0 for an unknown index.
+  int Get(int index) const;
+};
+
+// A printer driver: the device of the printer's canvas and its jobs.
+class TPrintBackend {
+ public:
+  virtual ~TPrintBackend() = default;
+  virtual TPrinterCaps Caps() const = 0;
+  // The device the printer's canvas draws on (the same one for the backend's life).
+  virtual std::shared_ptr<TDevice> CanvasDevice() = 0;
+  virtual void StartJob() = 0;
+  virtual void FinishJob() = 0;
+  virtual void AbandonJob() = 0;
+};
+
+// A device context: what GetDeviceCaps queries.
+using HDC = const TPrintBackend*;
+int GetDeviceCaps(HDC dc, int index);
+
+class TPrinter {
+ public:
+  explicit TPrinter(std::unique_ptr<TPrintBackend> backend);
+
+  // The same canvas object at every call.
+  TCanvas& Canvas() { return FCanvas; }
+  HDC Handle() const { return FBackend.get(); }
+  int PageWidth() const;
+  int PageHeight() const;
+  bool Printing() const { return FPrinting; }
+
+  // Opens the job; raises EPrinter while one is open.
+  void BeginDoc();
+  // Closes the job; raises EPrinter while none is open.
+  void EndDoc();
+  // Abandons the open job (nothing happens while none is open).
+  void Abort();
+
+  TPrintBackend& Backend() { return *FBackend; }
+
+ private:
+  std::unique_ptr<TPrintBackend> FBackend;
+  TCanvas FCanvas;
+  bool FPrinting = false;
+};
+
+// The application's printer. Until SetPrinter installs another, a printer that
+// draws nothing, with the capabilities of an A4 page at 600 dots per inch.
+TPrinter& Printer();
+// Installs `printer` as the application's printer; returns the previous one.
+std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
+
+}  // namespace vcl

@@ -1,0 +1,24 @@
+// The screen: its width in pixels and its resolution.
+#pragma once
+
+namespace vcl {
+
+class TScreen {
+ public:
+  int Width() const { return FWidth; }
+  void SetWidth(int value) { FWidth = value; }
+  int Height() const { return FHeight; }
+  void SetHeight(int value) { FHeight = value; }
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int value) { FPixelsPerInch = value; }
+
+ private:
+  int FWidth = 1920;
+  int FHeight = 1080;
+  int FPixelsPerInch = 96;
+};
+
+// The application's screen (1920 by 1080 pixels at 96 pixels per inch until told otherwise).
+TScreen& Screen();
+
+}  // namespace vcl
