@@ -1,0 +1,108 @@
+#include "vcl/NumberText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace vcl {
+namespace {
+
+// The text of a value that has no digits, or an empty optional.
+const char* NonFiniteText(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  return nullptr;
+}
+
+// A double in scientific form with `digits` significant digits, split up.
+struct TDecimal {
+  bool Negative = false;
+  std::string Digits;  // `digits` decimal digits, the first non-zero (for non-zero values)
+  int Exponent = 0;    // of the first digit
+};
+
+TDecimal ToDecimal(double value, int digits) {
+  // Sign, one digit, point, up to 770 decimals (the longest exact double), exponent.
+  char buf[800];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value),
+                                 std::chars_format::scientific, std::clamp(digits, 1, 767) - 1);
+  const std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  TDecimal d;
+  d.Negative = std::signbit(value);
+  const auto e = text.find('e');
+  for (char c : text.substr(0, e))
+    if (c != '.') d.Digits.push_back(c);
+  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+'), text.data() + text.size(),
+                  d.Exponent);
+  return d;
+}
+
+}  // namespace
+
+std::string FloatToStr(double value) {
+  if (const char* s = NonFiniteText(value)) return s;
+  if (value == 0) return "0";
+  TDecimal d = ToDecimal(value, 15);
+  while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
+  std::string out = d.Negative ? "-" : "";
+  const int n = static_cast<int>(d.Digits.size());
+  if (d.Exponent >= 15 || d.Exponent < -5) {
+    out += d.Digits[0];
+    if (n > 1) out += '.' + d.Digits.substr(1);
+    out += 'E';
+    out += std::to_string(d.Exponent);
+  } else if (d.Exponent < 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-d.Exponent - 1), '0') + d.Digits;
+  } else if (d.Exponent + 1 >= n) {
+    out += d.Digits + std::string(static_cast<std::size_t>(d.Exponent + 1 - n), '0');
+  } else {
+    const auto whole = static_cast<std::size_t>(d.Exponent + 1);
+    out += d.Digits.substr(0, whole) + '.' + d.Digits.substr(whole);
+  }
+  return out;
+}
+
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+  if (format == ffGeneral) return FloatToStr(value);
+  if (format == ffFixed) return Str2Ext(value, 0, digits);
+  if (const char* s = NonFiniteText(value)) return s;
+  precision = std::clamp(precision, 1, 18);
+  TDecimal d = ToDecimal(value, precision);
+  if (value == 0) {
+    d.Negative = false;
+    d.Exponent = 0;
+  }
+  std::string out = d.Negative ? "-" : "";
+  out += d.Digits[0];
+  if (precision > 1) out += '.' + d.Digits.substr(1);
+  out += d.Exponent < 0 ? "E-" : "E+";
+  std::string exp = std::to_string(std::abs(d.Exponent));
+  const auto width = static_cast<std::size_t>(std::clamp(digits, 0, 4));
+  if (exp.size() < width) exp.insert(0, width - exp.size(), '0');
+  return out + exp;
+}
+
+std::string Str2Ext(double value, int width, int decimals) {
+  std::string out;
+  if (const char* s = NonFiniteText(value)) {
+    out = s;
+  } else {
+    decimals = std::max(decimals, 0);
+    // 309 integer digits at most, the point, the decimals.
+    out.resize(static_cast<std::size_t>(decimals) + 320);
+    const auto res = std::to_chars(out.data(), out.data() + out.size(), std::fabs(value),
+                                   std::chars_format::fixed, decimals);
+    out.resize(static_cast<std::size_t>(res.ptr - out.data()));
+    if (value < 0) out.insert(out.begin(), '-');
+  }
+  if (width > 0 && out.size() < static_cast<std::size_t>(width))
+    out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
+  return out;
+}
+
+std::string IntToStr(std::int64_t value) {
+  return std::to_string(value);
+}
+
+}  // namespace vcl

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "vcl/Arithmetic.h"
+#include "vcl/Exceptions.h"
+#include "vcl/NumberText.h"
+
+namespace vcl {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(FloatToStr, GeneralText) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {100, "100"},
+      {-100000, "-100000"},
+      {0.001, "0.001"},
+      {1234567, "1234567"},
+      {1.0 / 3, "0.333333333333333"},
+      {1e20, "1E20"},
+      {2e-7, "2E-7"},
+      {1234567890123456.0, "1.23456789012346E15"},
+      {0.00001, "0.00001"},
+      {0.0000099999, "9.9999E-6"},
+      {1e15, "1E15"},
+      {999999999999999.0, "999999999999999"},
+      {9999999999999999.0, "1E16"},  // rounds to 15 digits first
+      {0.0, "0"},
+      {-0.0, "0"},
+      {-2.5, "-2.5"},
+      {0.2, "0.2"},
+      {1e-5 * 1.5, "0.000015"},
+      {kInf, "INF"},
+      {-kInf, "-INF"},
+      {kNaN, "NAN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToStr(c.value), c.text) << c.value;
+}
+
+TEST(FloatToStrF, ExponentWithFourDigits) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1234.5, "1.23E+0003"}, {0.000123, "1.23E-0004"}, {-50, "-5.00E+0001"},
+      {0, "0.00E+0000"},      {-0.0, "0.00E+0000"},     {1e308, "1.00E+0308"},
+      {9.996, "1.00E+0001"},  {5e-324, "4.94E-0324"},   {kInf, "INF"},
+      {kNaN, "NAN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrF(c.value, ffExponent, 3, 5), c.text) << c.value;
+  EXPECT_EQ(FloatToStrF(1234.5, ffExponent, 3, 2), "1.23E+03");
+}
+
+TEST(Str2Ext, FixedPointOfTheExactBinaryValue) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {3.14159, 2, "3.14"}, {12.7, 0, "13"},      {2, 3, "2.000"},
+      {-0.5, 1, "-0.5"},    {1.005, 2, "1.00"},  // 1.00499999999999989… in binary
+      {0.125, 2, "0.12"},                        // exact halves go to the even neighbour
+      {0.375, 2, "0.38"},   {2.5, 0, "2"},        {3.5, 0, "4"},
+      {-0.0, 2, "0.00"},    {-0.004, 2, "-0.00"}, {1e20, 1, "100000000000000000000.0"},
+      {7, -3, "7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Str2Ext(c.value, 0, c.decimals), c.text) << c.value;
+  EXPECT_EQ(Str2Ext(2, 6, 1), "   2.0");
+  EXPECT_EQ(Str2Ext(-kInf, 0, 2), "-INF");
+  // The widest text there is: the largest double with 255 decimals.
+  EXPECT_EQ(Str2Ext(1.7976931348623157e308, 0, 255).size(), 309u + 1 + 255);
+}
+
+TEST(IntToStr, Decimal) {
+  EXPECT_EQ(IntToStr(0), "0");
+  EXPECT_EQ(IntToStr(-42), "-42");
+  EXPECT_EQ(IntToStr(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+}
+
+TEST(Arithmetic, RoundTiesToEvenAndTruncTowardZero) {
+  const struct {
+    double x;
+    std::int64_t round, trunc;
+  } cases[] = {
+      {2.5, 2, 2},
+      {3.5, 4, 3},
+      {-2.5, -2, -2},
+      {-3.5, -4, -3},
+      {0.4999999999999999, 0, 0},
+      {72.5, 72, 72},
+      {6.6, 7, 6},
+      {-0.0, 0, 0},
+      // The largest double below 2^63 still fits.
+      {9223372036854774784.0, 9223372036854774784, 9223372036854774784},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Round(c.x), c.round) << c.x;
+    EXPECT_EQ(Trunc(c.x), c.trunc) << c.x;
+  }
+  EXPECT_EQ(Round(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(Arithmetic, ConversionsOutOfRangeRaise) {
+  for (double x : {9223372036854775808.0, -9.3e18, 1e300, kInf, -kInf, kNaN}) {
+    EXPECT_THROW(Round(x), EInvalidOp) << x;
+    EXPECT_THROW(Trunc(x), EInvalidOp) << x;
+    EXPECT_FALSE(FitsInt64(x)) << x;
+  }
+  EXPECT_THROW(Round(static_cast<long double>(kNaN)), EInvalidOp);
+  EXPECT_EQ(Round(2.5L), 2);
+}
+
+TEST(Arithmetic, CheckedIntegerOperations) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(AddChecked(2, 3), 5);
+  EXPECT_EQ(SubChecked(2, 3), -1);
+  EXPECT_EQ(MulChecked(-4, 3), -12);
+  EXPECT_THROW(AddChecked(kMax, 1), EIntOverflow);
+  EXPECT_THROW(SubChecked(-kMax, 2), EIntOverflow);
+  EXPECT_THROW(MulChecked(kMax / 2, 3), EIntOverflow);
+}
+
+}  // namespace
+}  // namespace vcl
