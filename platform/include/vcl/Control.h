@@ -7,12 +7,15 @@
 #include "vcl/Component.h"
 #include "vcl/Font.h"
 #include "vcl/Geometry.h"
+#include "vcl/Properties.h"
 
 namespace vcl {
 
 class TWinControl;
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The members of TAlign, for property tables.
+extern const TEnumInfo TAlignInfo;
 
 class TControl : public TComponent {
  public:
@@ -67,7 +70,13 @@ class TControl : public TComponent {
   // Left, Top, Width, Height, Visible, Color, ParentColor, Font, ParentFont, Align.
   static std::span<const TPropInfo> ControlProperties();
 
+ protected:
+  // Called after this control's colour changed; a window passes it to its controls.
+  virtual void ColorChanged() {}
+
  private:
+  friend class TWinControl;
+
   TWinControl* FParent = nullptr;
   bool FVisible = true;
   TColor FColor = clWindow;
@@ -80,5 +89,9 @@ class TControl : public TComponent {
   std::int32_t FWidth = 0;
   std::int32_t FHeight = 0;
 };
+
+// The entry `name` of ControlProperties(), for classes that re-publish it with
+// a default of their own; raises Exception for a name not in the table.
+const TPropInfo& ControlProperty(std::string_view name);
 
 }  // namespace vcl

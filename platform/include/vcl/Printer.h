@@ -44,6 +44,8 @@ int GetDeviceCaps(HDC dc, int index);
 
 class TPrinter {
  public:
+  // A printer without a backend stands for no printer at all: its Handle is
+  // null, and asking it for capabilities or a job raises EPrinter.
   explicit TPrinter(std::unique_ptr<TPrintBackend> backend);
 
   // The same canvas object at every call.
@@ -60,7 +62,8 @@ class TPrinter {
   // Abandons the open job (nothing happens while none is open).
   void Abort();
 
-  TPrintBackend& Backend() { return *FBackend; }
+  // The driver; raises EPrinter for a printer made without one.
+  TPrintBackend& Backend();
 
  private:
   std::unique_ptr<TPrintBackend> FBackend;

@@ -41,7 +41,7 @@ class TWinControl : public TControl {
 
  protected:
   // Tells the controls with ParentColor that this window's colour is new.
-  void ColorChanged();
+  void ColorChanged() override;
 
  private:
   friend class TControl;

@@ -1,0 +1,66 @@
+#include "vcl/backends/Recording.h"
+
+#include <string>
+
+#include "vcl/Screen.h"
+
+namespace vcl::recording {
+
+TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink,
+                                   std::function<int()> pixelsPerInch)
+    : FName(name), FSink(sink), FPixelsPerInch(std::move(pixelsPerInch)) {
+  if (!FPixelsPerInch) FPixelsPerInch = [] { return Screen().PixelsPerInch(); };
+}
+
+void TRecordingDevice::Line(TPoint from, TPoint to, TColor pen) {
+  if (FSink) FSink->Record(TLineRecord{FName, from, to, pen});
+}
+
+void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
+                                 std::optional<TColor> brush) {
+  if (FSink) FSink->Record(TRectRecord{FName, rect, pen, brush});
+}
+
+void TRecordingDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
+                            std::optional<TColor> background) {
+  if (FSink) {
+    FSink->Record(TTextRecord{FName, at, std::string(text), std::string(font.Name), font.Size,
+                              font.Color, background});
+  }
+}
+
+TTextExtent TRecordingDevice::MeasureText(const TFontSpec& font, std::string_view text) {
+  return SyntheticTextExtent(font.Size, PixelsPerInch(), text);
+}
+
+void TRecordingDevice::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight,
+                               std::int64_t width) {
+  if (FSink) FSink->Record(TFrameRecord{FName, rect, topLeft, bottomRight, width});
+}
+
+std::shared_ptr<TDevice> TRecordingSurface::DeviceFor(const TControl&) {
+  return std::make_shared<TRecordingDevice>(kControlCanvas, FSink,
+                                            [] { return Screen().PixelsPerInch(); });
+}
+
+TRecordingPrinter::TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps)
+    : FSink(sink),
+      FCaps(caps),
+      // The device asks this printer for its resolution; the printer's canvas,
+      // the device's one user, is gone before the backend.
+      FDevice(std::make_shared<TRecordingDevice>(kPrinterCanvas, sink,
+                                                 [this] { return FCaps.LogPixelsY; })) {}
+
+void TRecordingPrinter::StartJob() {
+  if (FSink) FSink->Record(TJobRecord{TJobEvent::Begin});
+}
+
+void TRecordingPrinter::FinishJob() {
+  if (FSink) FSink->Record(TJobRecord{TJobEvent::End});
+}
+
+void TRecordingPrinter::AbandonJob() {
+  if (FSink) FSink->Record(TJobRecord{TJobEvent::Abort});
+}
+
+}  // namespace vcl::recording

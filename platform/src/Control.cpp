@@ -1,0 +1,169 @@
+#include "vcl/Control.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+#include "vcl/Arithmetic.h"
+#include "vcl/Exceptions.h"
+#include "vcl/WinControl.h"
+
+namespace vcl {
+namespace {
+
+constexpr std::array<TEnumMember, 6> kAlignMembers{{
+    {alNone, "alNone"},
+    {alTop, "alTop"},
+    {alBottom, "alBottom"},
+    {alLeft, "alLeft"},
+    {alRight, "alRight"},
+    {alClient, "alClient"},
+}};
+
+constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+
+}  // namespace
+
+constinit const TEnumInfo TAlignInfo{"TAlign", kAlignMembers};
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+  FFont.OnChange = [this] { Invalidate(); };
+}
+
+TControl::~TControl() {
+  if (FParent) FParent->RemoveControl(this);
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == FParent) return;
+  for (const TControl* p = parent; p; p = p->FParent) {
+    if (p == this)
+      throw Exception("A control cannot be its own parent or the parent of its parent");
+  }
+  // Room in the new list first, so that nothing below can fail half way.
+  if (parent) parent->FControls.reserve(parent->FControls.size() + 1);
+  if (FParent) FParent->RemoveControl(this);
+  FParent = parent;
+  if (FParent) FParent->InsertControl(this);
+  if (FParent && FParentColor && FColor != FParent->Color()) {
+    FColor = FParent->Color();
+    ColorChanged();
+  }
+  SurfaceChanged();
+  Invalidate();
+}
+
+void TControl::SetVisible(bool value) {
+  if (value == FVisible) return;
+  FVisible = value;
+  Invalidate();
+}
+
+void TControl::SetColor(TColor value) {
+  if (value == FColor) return;
+  FColor = value;
+  if (!FParent || value != FParent->Color()) FParentColor = false;
+  ColorChanged();
+  Invalidate();
+}
+
+void TControl::SetParentColor(bool value) {
+  if (value == FParentColor) return;
+  FParentColor = value;
+  if (FParentColor && FParent && FColor != FParent->Color()) {
+    FColor = FParent->Color();
+    ColorChanged();
+  }
+  Invalidate();
+}
+
+void TControl::ParentColorChanged() {
+  if (!FParentColor || !FParent || FColor == FParent->Color()) return;
+  FColor = FParent->Color();
+  ColorChanged();
+  Invalidate();
+}
+
+void TControl::SetLeft(std::int32_t value) {
+  if (value == FLeft) return;
+  FLeft = value;
+  Invalidate();
+}
+
+void TControl::SetTop(std::int32_t value) {
+  if (value == FTop) return;
+  FTop = value;
+  Invalidate();
+}
+
+void TControl::SetWidth(std::int32_t value) {
+  if (value == FWidth) return;
+  FWidth = value;
+  Invalidate();
+}
+
+void TControl::SetHeight(std::int32_t value) {
+  if (value == FHeight) return;
+  FHeight = value;
+  Invalidate();
+}
+
+TPoint TControl::WindowOrigin() const {
+  TPoint origin;
+  for (const TControl* c = this; c->FParent; c = c->FParent) {
+    origin.X = AddChecked(origin.X, c->FLeft);
+    origin.Y = AddChecked(origin.Y, c->FTop);
+  }
+  return origin;
+}
+
+void TControl::Invalidate() {
+  if (FParent) FParent->NotifyInvalidate(*this);
+}
+
+std::span<const TPropInfo> TControl::PublishedProperties() const {
+  return ControlProperties();
+}
+
+std::span<const TPropInfo> TControl::ControlProperties() {
+  static const std::array<TPropInfo, 10> table = [] {
+    using C = TControl;
+    TPropInfo color = props::Make<C, &C::Color, &C::SetColor>("Color", TPropKind::Color,
+                                                              TPropValue(std::int64_t{clWindow}));
+    color.Stored = [](const TPersistent& o) { return !static_cast<const C&>(o).ParentColor(); };
+    TPropInfo font;
+    font.Name = "Font";
+    font.Kind = TPropKind::Object;
+    font.Stored = [](const TPersistent&) { return true; };
+    font.Object = [](TPersistent& o) -> TPersistent& { return static_cast<C&>(o).Font(); };
+    font.ConstObject = [](const TPersistent& o) -> const TPersistent& {
+      return static_cast<const C&>(o).Font();
+    };
+    return std::array<TPropInfo, 10>{
+        props::Integer<C, &C::Left, &C::SetLeft>("Left", kInt32Min, kInt32Max),
+        props::Integer<C, &C::Top, &C::SetTop>("Top", kInt32Min, kInt32Max),
+        props::Integer<C, &C::Width, &C::SetWidth>("Width", kInt32Min, kInt32Max),
+        props::Integer<C, &C::Height, &C::SetHeight>("Height", kInt32Min, kInt32Max),
+        props::Make<C, &C::Visible, &C::SetVisible>("Visible", TPropKind::Boolean,
+                                                    TPropValue(true)),
+        color,
+        props::Make<C, &C::ParentColor, &C::SetParentColor>("ParentColor", TPropKind::Boolean,
+                                                            TPropValue(true)),
+        font,
+        props::Make<C, &C::ParentFont, &C::SetParentFont>("ParentFont", TPropKind::Boolean,
+                                                          TPropValue(true)),
+        props::Enumeration<C, &C::Align, &C::SetAlign>("Align", TAlignInfo, alNone),
+    };
+  }();
+  return table;
+}
+
+const TPropInfo& ControlProperty(std::string_view name) {
+  const TPropInfo* prop = FindProperty(TControl::ControlProperties(), name);
+  if (!prop) throw Exception("TControl has no property " + std::string(name));
+  return *prop;
+}
+
+}  // namespace vcl

@@ -1,0 +1,43 @@
+#include "vcl/GraphicControl.h"
+
+namespace vcl {
+
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+
+void TGraphicControl::SetParent(TWinControl* parent) {
+  // The base class hands the control its new device through SurfaceChanged.
+  TControl::SetParent(parent);
+}
+
+void TGraphicControl::SurfaceChanged() {
+  AttachDevice();
+}
+
+void TGraphicControl::AttachDevice() {
+  const std::shared_ptr<TSurface> surface = Parent() ? Parent()->Surface() : nullptr;
+  if (!surface) {
+    FCanvas.SetDevice(nullptr);
+    return;
+  }
+  try {
+    FCanvas.SetDevice(surface->DeviceFor(*this));
+  } catch (...) {
+    // Never keep drawing on the device of a surface that is no longer this control's.
+    FCanvas.SetDevice(nullptr);
+    throw;
+  }
+}
+
+TGraphicControl::TPaintPass::TPaintPass(TControl& control) : FControl(control) {
+  if (TWinControl* parent = FControl.Parent()) parent->NotifyPaint(FControl, TPaintPhase::Begin);
+}
+
+TGraphicControl::TPaintPass::~TPaintPass() {
+  try {
+    if (TWinControl* parent = FControl.Parent()) parent->NotifyPaint(FControl, TPaintPhase::End);
+  } catch (...) {
+    // The end of a pass is reported while an error may be leaving Paint; it must not throw.
+  }
+}
+
+}  // namespace vcl
