@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "vcl/Bevel.h"
+#include "vcl/Canvas.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Screen.h"
+#include "vcl/backends/Recording.h"
+
+namespace vcl {
+namespace {
+
+using recording::TFrameRecord;
+using recording::TLineRecord;
+using recording::TRecordingDevice;
+using recording::TRecordLog;
+using recording::TRectRecord;
+using recording::TTextRecord;
+
+// A canvas drawing into a log at a fixed resolution.
+struct RecordedCanvas : ::testing::Test {
+  TRecordLog log;
+  TCanvas canvas{
+      std::make_shared<TRecordingDevice>(recording::kControlCanvas, &log, [] { return 96; })};
+};
+
+TEST_F(RecordedCanvas, NewCanvasHasControlFontBlackSolidPenWhiteSolidBrush) {
+  EXPECT_EQ(canvas.Font(), TFont());
+  EXPECT_EQ(canvas.Pen().Color(), clBlack);
+  EXPECT_EQ(canvas.Pen().Style(), psSolid);
+  EXPECT_EQ(canvas.Brush().Color(), clWhite);
+  EXPECT_EQ(canvas.Brush().Style(), bsSolid);
+  EXPECT_EQ(canvas.PenPos(), (TPoint{0, 0}));
+}
+
+TEST_F(RecordedCanvas, ClearPenLineDrawsNothingButMovesThePen) {
+  canvas.Pen().SetColor(clBtnShadow);
+  canvas.MoveTo(1, 2);
+  canvas.LineTo(5, 2);
+  canvas.Pen().SetStyle(psClear);
+  canvas.LineTo(5, 9);
+  canvas.Pen().SetStyle(psSolid);
+  canvas.LineTo(0, 9);
+  ASSERT_EQ(log.Records.size(), 2u);
+  EXPECT_EQ(std::get<TLineRecord>(log.Records[0]),
+            (TLineRecord{"control", {1, 2}, {5, 2}, RGB(0x80, 0x80, 0x80)}));
+  EXPECT_EQ(std::get<TLineRecord>(log.Records[1]),
+            (TLineRecord{"control", {5, 9}, {0, 9}, RGB(0x80, 0x80, 0x80)}));
+  EXPECT_EQ(canvas.PenPos(), (TPoint{0, 9}));
+}
+
+TEST_F(RecordedCanvas, RectanglePenAndBrushAreNullWhileClear) {
+  const struct {
+    TPenStyle pen;
+    TBrushStyle brush;
+    std::optional<TColor> wantPen, wantBrush;
+  } cases[] = {
+      {psSolid, bsSolid, clRed, RGB(0xC0, 0xC0, 0xC0)},
+      {psClear, bsSolid, std::nullopt, RGB(0xC0, 0xC0, 0xC0)},
+      {psSolid, bsClear, clRed, std::nullopt},
+      {psClear, bsClear, std::nullopt, std::nullopt},
+  };
+  canvas.Pen().SetColor(clRed);
+  canvas.Brush().SetColor(clBtnFace);
+  for (const auto& c : cases) {
+    log.Clear();
+    canvas.Pen().SetStyle(c.pen);
+    canvas.Brush().SetStyle(c.brush);
+    canvas.Rectangle(TRect{0, 1, 20, 10});
+    ASSERT_EQ(log.Records.size(), 1u);
+    EXPECT_EQ(std::get<TRectRecord>(log.Records[0]),
+              (TRectRecord{"control", {0, 1, 20, 10}, c.wantPen, c.wantBrush}))
+        << c.pen << c.brush;
+  }
+}
+
+TEST_F(RecordedCanvas, TextCarriesResolvedFontAndBackgroundOnlyWhileBrushSolid) {
+  TFont font;
+  font.SetName("arial");
+  font.SetSize(6);
+  font.SetColor(clHighlight);
+  canvas.SetFont(font);
+  canvas.Brush().SetColor(clWindow);
+  canvas.MoveTo(7, 7);
+  canvas.TextOut(3, 4, "10");
+  canvas.Brush().SetStyle(bsClear);
+  canvas.TextOut(5, 6, "20");
+  ASSERT_EQ(log.Records.size(), 2u);
+  EXPECT_EQ(
+      std::get<TTextRecord>(log.Records[0]),
+      (TTextRecord{"control", {3, 4}, "10", "arial", 6, RGB(0, 0, 0x80), RGB(0xFF, 0xFF, 0xFF)}));
+  EXPECT_EQ(std::get<TTextRecord>(log.Records[1]),
+            (TTextRecord{"control", {5, 6}, "20", "arial", 6, RGB(0, 0, 0x80), std::nullopt}));
+  EXPECT_EQ(canvas.PenPos(), (TPoint{7, 7}));
+}
+
+TEST(SyntheticTextExtent, MetricsAtScreenAndPrinterResolutions) {
+  const struct {
+    int size, dpi;
+    std::string_view text;
+    TTextExtent extent;
+  } cases[] = {
+      {6, 96, "100", {12, 10}},    // em 8
+      {8, 96, "100", {18, 13}},    // em 10.67 -> 11
+      {6, 600, "100", {75, 62}},   // em 50
+      {8, 600, "100", {102, 83}},  // em 66.67 -> 67
+      {6, 96, "", {0, 10}},
+      {7, 72, "x", {4, 8}},       // em 7: characters (em + 1) div 2 wide
+      {5, 36, "x", {1, 2}},       // em 2.5 -> 2, a half to even
+      {7, 36, "x", {2, 5}},       // em 3.5 -> 4
+      {6, 96, "5 µm", {16, 10}},  // characters, not bytes
+      {6,
+       96,
+       "a\xff"
+       "b\xe2\x82",
+       {20, 10}},                 // a stray or cut-off byte is one character each
+      {-6, 96, "100", {12, 10}},  // a negative size measures as its magnitude
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SyntheticTextExtent(c.size, c.dpi, c.text), c.extent)
+        << c.size << " pt at " << c.dpi << ": " << c.text;
+  }
+}
+
+TEST(SyntheticTextExtent, HugeSizeRaisesInsteadOfOverflowing) {
+  const TTextExtent one = SyntheticTextExtent(INT_MAX, INT_MAX, "x");
+  EXPECT_GT(one.Width, 0);
+  EXPECT_GT(one.Height, one.Width);
+  EXPECT_THROW(SyntheticTextExtent(INT_MAX, INT_MAX, std::string(1000, 'x')), EIntOverflow);
+}
+
+TEST(Canvas, WithoutDeviceDrawsNothingAndMeasuresAtScreenResolution) {
+  const int saved = Screen().PixelsPerInch();
+  Screen().SetPixelsPerInch(600);
+  TCanvas canvas;
+  canvas.LineTo(5, 5);
+  canvas.Rectangle(0, 0, 1, 1);
+  canvas.TextOut(0, 0, "x");
+  EXPECT_EQ(canvas.PenPos(), (TPoint{5, 5}));
+  EXPECT_EQ(canvas.PixelsPerInch(), 600);
+  EXPECT_EQ(canvas.TextExtent("100"), (TTextExtent{102, 83}));
+  Screen().SetPixelsPerInch(saved);
+}
+
+TEST_F(RecordedCanvas, Frame3DRecordsTheRectPassedInAndShrinksByPositiveWidths) {
+  const struct {
+    std::int64_t width;
+    TRect after;
+  } cases[] = {
+      {1, {1, 1, 199, 32}},
+      {4, {4, 4, 196, 29}},
+      {0, {0, 0, 200, 33}},
+      {-2, {0, 0, 200, 33}},
+  };
+  for (const auto& c : cases) {
+    log.Clear();
+    TRect r{0, 0, 200, 33};
+    Frame3D(canvas, r, clBtnHighlight, clBlack, c.width);
+    EXPECT_EQ(r, c.after) << c.width;
+    ASSERT_EQ(log.Records.size(), 1u);
+    EXPECT_EQ(std::get<TFrameRecord>(log.Records[0]),
+              (TFrameRecord{"control", {0, 0, 200, 33}, RGB(0xFF, 0xFF, 0xFF), clBlack, c.width}));
+  }
+}
+
+TEST_F(RecordedCanvas, Frame3DSecondRingLiesInsideTheFirst) {
+  TRect r{0, 0, 10, 10};
+  Frame3D(canvas, r, clWhite, clBlack, 1);
+  Frame3D(canvas, r, clBlack, clWhite, 2);
+  EXPECT_EQ(std::get<TFrameRecord>(log.Records[1]).Rect, (TRect{1, 1, 9, 9}));
+  EXPECT_EQ(r, (TRect{3, 3, 7, 7}));
+}
+
+TEST_F(RecordedCanvas, Frame3DOverflowDrawsNothingAndKeepsTheRect) {
+  TRect r{1, 0, 10, 10};
+  EXPECT_THROW(Frame3D(canvas, r, clWhite, clBlack, INT64_MAX), EIntOverflow);
+  EXPECT_EQ(r, (TRect{1, 0, 10, 10}));
+  EXPECT_TRUE(log.Records.empty());
+}
+
+}  // namespace
+}  // namespace vcl

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <sstream>
+
+#include "vcl/Bevel.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Properties.h"
+#include "vcl/WinControl.h"
+
+namespace vcl {
+namespace {
+
+TEST(Properties, ControlTableInStreamingOrder) {
+  std::vector<std::string_view> names;
+  for (const TPropInfo& p : TControl::ControlProperties()) names.push_back(p.Name);
+  EXPECT_EQ(names,
+            (std::vector<std::string_view>{"Left", "Top", "Width", "Height", "Visible", "Color",
+                                           "ParentColor", "Font", "ParentFont", "Align"}));
+  EXPECT_EQ(&ControlProperty("Align"), FindProperty(TControl::ControlProperties(), "Align"));
+  EXPECT_THROW(ControlProperty("XMin"), Exception);
+}
+
+// A control on a form, so that its colour follows the form's.
+struct ControlOnForm : ::testing::Test {
+  ControlOnForm() { control.SetParent(&form); }
+  TForm form;
+  TControl control{&form};
+};
+
+TEST_F(ControlOnForm, BadValuesRaiseNamingPropertyAndValueAndChangeNothing) {
+  const struct {
+    const char* path;
+    TPropValue value;
+    const char* message;
+  } cases[] = {
+      {"Width", std::int64_t{INT64_C(2147483648)},
+       "Invalid value 2147483648 for property Width: expected an integer from -2147483648 to "
+       "2147483647"},
+      {"Width", 2.5,
+       "Invalid value 2.5 for property Width: expected an integer from -2147483648 to 2147483647"},
+      {"Visible", std::int64_t{1}, "Invalid value 1 for property Visible: expected true or false"},
+      {"Align", std::int64_t{6},
+       "Invalid value 6 for property Align: expected one of alNone, alTop, alBottom, alLeft, "
+       "alRight, alClient"},
+      {"Align", std::string("alNone"),
+       "Invalid value \"alNone\" for property Align: expected one of alNone, alTop, alBottom, "
+       "alLeft, alRight, alClient"},
+      {"Color", std::int64_t{0x100000000},
+       "Invalid value 4294967296 for property Color: expected a colour"},
+      {"Font.Name", false, "Invalid value false for property Name: expected a string"},
+      {"Font.Size", std::int64_t{INT64_MIN},
+       "Invalid value -9223372036854775808 for property Size: expected an integer from -2147483648 "
+       "to 2147483647"},
+      {"Font", std::int64_t{0}, "Property Font is an object and takes no single value"},
+  };
+  for (const auto& c : cases) {
+    const TPropTarget target = ResolveProperty(control, c.path);
+    ASSERT_NE(target.Prop, nullptr) << c.path;
+    try {
+      SetPropValue(*target.Object, *target.Prop, c.value);
+      ADD_FAILURE() << c.path << ": accepted";
+    } catch (const EConvertError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(control.Width(), 0);
+  EXPECT_TRUE(control.Visible());
+  EXPECT_EQ(control.Align(), alNone);
+  EXPECT_EQ(control.Color(), clBtnFace);
+  EXPECT_EQ(control.Font(), TFont());
+}
+
+TEST_F(ControlOnForm, GoodValuesGoThroughTheSetters) {
+  const struct {
+    const char* path;
+    TPropValue value;
+  } cases[] = {
+      {"Width", std::int64_t{-5}},          {"Align", std::int64_t{alClient}},
+      {"Color", std::int64_t{clHighlight}},  // a system colour is a negative 32-bit value
+      {"Font.Name", std::string("arial")},  {"Font.Size", std::int64_t{6}},
+      {"Font.Color", std::int64_t{clRed}},  {"ParentFont", false},
+  };
+  for (const auto& c : cases) {
+    const TPropTarget target = ResolveProperty(control, c.path);
+    ASSERT_NE(target.Prop, nullptr) << c.path;
+    SetPropValue(*target.Object, *target.Prop, c.value);
+    EXPECT_EQ(GetPropValue(*target.Object, *target.Prop), c.value) << c.path;
+  }
+  EXPECT_FALSE(control.ParentColor());
+}
+
+TEST(Properties, ResolvingPaths) {
+  TControl control(nullptr);
+  const TPropTarget size = ResolveProperty(control, "Font.Size");
+  EXPECT_EQ(size.Object, &control.Font());
+  ASSERT_NE(size.Prop, nullptr);
+  EXPECT_EQ(size.Prop->Name, "Size");
+  for (const char* missing :
+       {"Font.Style", "Nope.Size", "Left.X", "Font.", "", ".Left", "font.size"}) {
+    EXPECT_EQ(ResolveProperty(control, missing).Prop, nullptr) << missing;
+  }
+}
+
+TEST_F(ControlOnForm, StoredRules) {
+  const auto stored = [&](const char* name) {
+    return IsStoredProp(control, *FindProperty(control.PublishedProperties(), name));
+  };
+  EXPECT_FALSE(stored("Color"));  // follows the parent
+  EXPECT_FALSE(stored("Visible"));
+  EXPECT_FALSE(stored("Align"));
+  EXPECT_TRUE(stored("Left"));  // no default
+  EXPECT_TRUE(stored("Font"));
+  control.SetColor(clWindow);  // the declared default, yet chosen by the control
+  control.SetVisible(false);
+  EXPECT_TRUE(stored("Color"));
+  EXPECT_TRUE(stored("Visible"));
+
+  const auto formTable = form.PublishedProperties();
+  ASSERT_EQ(formTable.size(), 5u);
+  EXPECT_TRUE(IsStoredProp(form, *FindProperty(formTable, "Color")));
+}
+
+// An object with one real property whose declared default is 0.
+class TWithReal : public TPersistent {
+ public:
+  double Value() const { return FValue; }
+  void SetValue(double value) { FValue = value; }
+  std::string_view ClassName() const override { return "TWithReal"; }
+
+ private:
+  double FValue = 0;
+};
+
+TEST(Properties, RealEqualsItsDefaultOnlyWithTheSameSign) {
+  const TPropInfo prop = props::Make<TWithReal, &TWithReal::Value, &TWithReal::SetValue>(
+      "Value", TPropKind::Real, 0.0);
+  TWithReal object;
+  const struct {
+    double value;
+    bool stored;
+  } cases[] = {{0.0, false}, {-0.0, true}, {1e-300, true}, {std::nan(""), true}};
+  for (const auto& c : cases) {
+    object.SetValue(c.value);
+    EXPECT_EQ(IsStoredProp(object, prop), c.stored) << c.value;
+  }
+}
+
+TEST(EnumInfo, NamesAndValues) {
+  EXPECT_EQ(TBevelCutInfo.ValueOf("bvRaised"), bvRaised);
+  EXPECT_EQ(TBevelCutInfo.NameOf(bvSpace), "bvSpace");
+  EXPECT_EQ(TAlignInfo.ValueOf("alclient"), std::nullopt);
+  EXPECT_EQ(TAlignInfo.NameOf(-1), std::nullopt);
+  EXPECT_EQ(TAlignInfo.NameOf(INT64_C(0x100000000)), std::nullopt);
+}
+
+TEST(Dialogs, MessagesGoToTheInstalledHandlerOrStandardError) {
+  std::vector<std::string> shown;
+  auto previous = SetShowMessageHandler([&](std::string_view text) { shown.emplace_back(text); });
+  ShowMessage("Invalid power");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Invalid power"}));
+  SetShowMessageHandler(nullptr);
+  testing::internal::CaptureStderr();
+  ShowMessage("to stderr");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+  SetShowMessageHandler(std::move(previous));
+}
+
+}  // namespace
+}  // namespace vcl
