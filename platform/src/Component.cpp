@@ -1,6 +1,9 @@
 #include "vcl/Component.h"
 
 #include <algorithm>
+#include <string>
+
+#include "vcl/Exceptions.h"
 
 namespace vcl {
 
@@ -15,6 +18,14 @@ TComponent::~TComponent() {
     auto& siblings = FOwner->FComponents;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
+}
+
+TComponent* TComponent::Components(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= FComponents.size()) {
+    throw Exception("Component index " + std::to_string(index) + " out of bounds (" +
+                    std::to_string(FComponents.size()) + " components)");
+  }
+  return FComponents[static_cast<std::size_t>(index)];
 }
 
 }  // namespace vcl

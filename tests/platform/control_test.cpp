@@ -45,6 +45,8 @@ TEST(Component, ComponentDestroyedDirectlyLeavesItsOwner) {
   delete a;
   ASSERT_EQ(owner.ComponentCount(), 1);
   EXPECT_EQ(owner.Components(0), b);
+  EXPECT_THROW(owner.Components(1), Exception);
+  EXPECT_THROW(owner.Components(-1), Exception);
 }
 
 // A form with a control on it, counting invalidations and paint passes.

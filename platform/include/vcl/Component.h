@@ -22,7 +22,8 @@ class TComponent : public TPersistent {
   void SetName(const std::string& name) { FName = name; }
 
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int index) const { return FComponents.at(static_cast<std::size_t>(index)); }
+  // The owned component at `index`; raises Exception for an index out of range.
+  TComponent* Components(int index) const;
 
  private:
   TComponent* FOwner;

@@ -79,7 +79,8 @@ class TRecordingDevice : public TDevice {
   std::string_view Name() const override { return FName; }
   int PixelsPerInch() const override { return FPixelsPerInch(); }
   void Line(TPoint from, TPoint to, TColor pen) override;
-  void Rectangle(const TRect& rect, std::optional<TColor> pen, std::optional<TColor> brush) override;
+  void Rectangle(const TRect& rect, std::optional<TColor> pen,
+                 std::optional<TColor> brush) override;
   void Text(TPoint at, std::string_view text, const TFontSpec& font,
             std::optional<TColor> background) override;
   TTextExtent MeasureText(const TFontSpec& font, std::string_view text) override;
@@ -105,6 +106,9 @@ class TRecordingSurface : public TSurface {
 class TRecordingPrinter : public TPrintBackend {
  public:
   explicit TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps = {});
+  // Not copied: the canvas device asks this very printer for its resolution.
+  TRecordingPrinter(const TRecordingPrinter&) = delete;
+  TRecordingPrinter& operator=(const TRecordingPrinter&) = delete;
 
   TPrinterCaps Caps() const override { return FCaps; }
   void SetCaps(const TPrinterCaps& caps) { FCaps = caps; }
