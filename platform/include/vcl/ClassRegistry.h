@@ -1,6 +1,7 @@
 // Class references and the class registry: form loading finds classes by name here.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,8 @@
 
 namespace vcl {
 
+class TPaletteBitmap;
+
 // What the platform knows of a component class.
 struct TComponentClass {
   std::string_view Name;
@@ -17,21 +20,34 @@ struct TComponentClass {
   TComponent* (*Create)(TComponent* owner) = nullptr;
   // The class's published properties, in streaming order.
   std::span<const TPropInfo> (*Properties)() = nullptr;
+  // The class's glyph on the component palette; empty when the class brings
+  // none (the palette then looks for a bitmap resource named after it).
+  std::shared_ptr<const TPaletteBitmap> Bitmap;
 };
+
+// True when `a` and `b` are the same class: same name, factory and property
+// table (the bitmap does not count).
+bool SameClass(const TComponentClass& a, const TComponentClass& b);
 
 // A class reference for C (which has a constructor taking the owner and a
 // static Properties()).
 template <class C>
 TComponentClass ClassOf(std::string_view name) {
   return TComponentClass{name, [](TComponent* owner) -> TComponent* { return new C(owner); },
-                         &C::Properties};
+                         &C::Properties, nullptr};
 }
 
 // Registers `cls` under its name. Registering the same class again does
-// nothing; another class under a name in use raises Exception.
+// nothing; another class under a name in use raises Exception, as does a class
+// without a name or a factory. Classes registered while a package loads belong
+// to it and leave the registry when it unloads.
 void RegisterClass(const TComponentClass& cls);
+// Removes the class called `name`, whoever registered it; an unknown name does nothing.
 void UnRegisterClass(std::string_view name);
+// The class called `name` (case-sensitive), or null. The pointer stays valid
+// until the class is unregistered.
 const TComponentClass* FindClass(std::string_view name);
+// Every registered class, in the order of their names.
 std::vector<TComponentClass> RegisteredClasses();
 
 }  // namespace vcl
