@@ -1,0 +1,230 @@
+#include "CairoDevice.h"
+
+#include <algorithm>
+#include <string>
+
+#include "vcl/Exceptions.h"
+
+namespace vcl::cairo::detail {
+namespace {
+
+// Geometry is worked out in 128 bits: device coordinates are any 64-bit
+// values, and their differences and offsets must not overflow.
+using Wide = __int128;
+using UWide = unsigned __int128;
+
+struct TWideRect {
+  Wide Left = 0, Top = 0, Right = 0, Bottom = 0;
+  bool Empty() const { return Left >= Right || Top >= Bottom; }
+};
+
+TWideRect Intersection(const TWideRect& a, const TWideRect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+bool Intersects(const TWideRect& a, const TWideRect& b) {
+  return !Intersection(a, b).Empty();
+}
+
+Wide Abs(Wide v) {
+  return v < 0 ? -v : v;
+}
+
+// Fills whole pixels of one target, given in device coordinates, cut to the
+// target's clip.
+class TPixelWriter {
+ public:
+  explicit TPixelWriter(const TDrawTarget& target)
+      : FCr(target.Cr),
+        FOffset(target.Offset),
+        FClip{Wide(target.Clip.Left) - target.Offset.X, Wide(target.Clip.Top) - target.Offset.Y,
+              Wide(target.Clip.Right) - target.Offset.X,
+              Wide(target.Clip.Bottom) - target.Offset.Y} {}
+
+  // The clip in device coordinates.
+  const TWideRect& Clip() const { return FClip; }
+
+  void Fill(const TWideRect& rect, TColor color) {
+    const TWideRect r = Intersection(rect, FClip);
+    if (r.Empty()) return;
+    // Inside the clip every value is small: the clip is a surface's pixels.
+    cairo_set_source_rgb(FCr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                         GetBValue(color) / 255.0);
+    cairo_rectangle(FCr, static_cast<double>(r.Left + FOffset.X),
+                    static_cast<double>(r.Top + FOffset.Y), static_cast<double>(r.Right - r.Left),
+                    static_cast<double>(r.Bottom - r.Top));
+    cairo_fill(FCr);
+  }
+
+ private:
+  cairo_t* FCr;
+  TPoint FOffset;
+  TWideRect FClip;
+};
+
+// A run of pixels of a line that share their minor coordinate.
+struct TRun {
+  bool Open = false;
+  Wide MajorMin = 0, MajorMax = 0, Minor = 0;
+};
+
+}  // namespace
+
+TCairoDevice::TCairoDevice(std::string_view name, std::shared_ptr<TTextEngine> text)
+    : FName(name), FText(std::move(text)) {}
+
+void TCairoDevice::Line(TPoint from, TPoint to, TColor pen) {
+  const TDrawTarget target = Target();
+  if (!target.Cr) return;
+  TPixelWriter writer(target);
+  const TWideRect& clip = writer.Clip();
+  if (clip.Empty()) return;
+
+  const Wide dx = Wide(to.X) - from.X;
+  const Wide dy = Wide(to.Y) - from.Y;
+  if (dx == 0 && dy == 0) return;
+  // The line steps one pixel at a time along its major axis and rounds the
+  // minor coordinate to the nearest pixel (a half away from the start); the
+  // end point is not drawn.
+  const bool xMajor = Abs(dx) >= Abs(dy);
+  const Wide major0 = xMajor ? from.X : from.Y;
+  const Wide minor0 = xMajor ? from.Y : from.X;
+  const Wide dMajor = xMajor ? dx : dy;
+  const Wide dMinor = xMajor ? dy : dx;
+  const Wide majorStep = dMajor > 0 ? 1 : -1;
+  const Wide minorStep = dMinor >= 0 ? 1 : -1;
+  const UWide steps = static_cast<UWide>(Abs(dMajor));  // below 2^64
+  const UWide rise = static_cast<UWide>(Abs(dMinor));   // at most steps
+  const Wide clipMajor0 = xMajor ? clip.Left : clip.Top;
+  const Wide clipMajor1 = xMajor ? clip.Right : clip.Bottom;
+  const Wide clipMinor0 = xMajor ? clip.Top : clip.Left;
+  const Wide clipMinor1 = xMajor ? clip.Bottom : clip.Right;
+
+  // Only the steps whose major coordinate lies in the clip are visited.
+  Wide first = majorStep > 0 ? clipMajor0 - major0 : major0 - clipMajor1 + 1;
+  Wide last = majorStep > 0 ? clipMajor1 - major0 : major0 - clipMajor0 + 1;
+  first = std::max<Wide>(first, 0);
+  last = std::min<Wide>(last, static_cast<Wide>(steps));
+  if (first >= last) return;
+
+  // The minor offset of step i is round(i × rise / steps), kept as a quotient
+  // and remainder so that nothing overflows.
+  const UWide product = static_cast<UWide>(first) * rise;
+  UWide quotient = product / steps;
+  UWide remainder = product % steps;
+
+  TRun run;
+  auto flush = [&] {
+    if (!run.Open) return;
+    const TWideRect majorSpan{run.MajorMin, run.Minor, run.MajorMax + 1, run.Minor + 1};
+    writer.Fill(xMajor
+                    ? majorSpan
+                    : TWideRect{majorSpan.Top, majorSpan.Left, majorSpan.Bottom, majorSpan.Right},
+                pen);
+    run.Open = false;
+  };
+  for (Wide i = first; i < last; ++i) {
+    const Wide offset = static_cast<Wide>(quotient + (2 * remainder >= steps ? 1 : 0));
+    const Wide minor = minor0 + minorStep * offset;
+    const Wide major = major0 + majorStep * i;
+    const bool inside = minor >= clipMinor0 && minor < clipMinor1;
+    if (run.Open && (!inside || minor != run.Minor)) flush();
+    if (inside) {
+      if (!run.Open) run = TRun{true, major, major, minor};
+      run.MajorMin = std::min(run.MajorMin, major);
+      run.MajorMax = std::max(run.MajorMax, major);
+    }
+    remainder += rise;
+    if (remainder >= steps) {
+      remainder -= steps;
+      ++quotient;
+    }
+  }
+  flush();
+}
+
+void TCairoDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
+                             std::optional<TColor> brush) {
+  const TDrawTarget target = Target();
+  if (!target.Cr) return;
+  TPixelWriter writer(target);
+  const Wide l = rect.Left, t = rect.Top, r = rect.Right, b = rect.Bottom;
+  if (!pen) {
+    // Without an outline the filled area is one pixel narrower and lower, as
+    // on the platform the controls come from.
+    if (brush) writer.Fill({l, t, r - 1, b - 1}, *brush);
+    return;
+  }
+  if (l >= r || t >= b) return;
+  if (brush) writer.Fill({l + 1, t + 1, r - 1, b - 1}, *brush);
+  writer.Fill({l, t, r, t + 1}, *pen);
+  writer.Fill({l, b - 1, r, b}, *pen);
+  writer.Fill({l, t + 1, l + 1, b - 1}, *pen);
+  writer.Fill({r - 1, t + 1, r, b - 1}, *pen);
+}
+
+void TCairoDevice::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight,
+                           std::int64_t width) {
+  const TDrawTarget target = Target();
+  if (!target.Cr || width <= 0) return;
+  TPixelWriter writer(target);
+  const TWideRect& clip = writer.Clip();
+  const TWideRect outer{rect.Left, rect.Top, rect.Right, rect.Bottom};
+  // Rings that lie wholly outside a clip inside them are skipped, so a huge
+  // frame costs no more than the pixels it can touch.
+  const Wide skip =
+      std::max<Wide>(0, std::min({clip.Left - outer.Left, clip.Top - outer.Top,
+                                  outer.Right - clip.Right, outer.Bottom - clip.Bottom}));
+  for (Wide k = skip; k < width; ++k) {
+    const TWideRect ring{outer.Left + k, outer.Top + k, outer.Right - k, outer.Bottom - k};
+    if (ring.Empty() || !Intersects(ring, clip)) break;
+    const Wide l = ring.Left, t = ring.Top, r = ring.Right - 1, b = ring.Bottom - 1;
+    // The top-right and bottom-left corners belong to the bottom-right colour.
+    writer.Fill({l, t, r, t + 1}, topLeft);
+    writer.Fill({l, t, l + 1, b}, topLeft);
+    writer.Fill({r, t, r + 1, b + 1}, bottomRight);
+    writer.Fill({l, b, r + 1, b + 1}, bottomRight);
+  }
+}
+
+void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
+                        std::optional<TColor> background) {
+  const TDrawTarget target = Target();
+  if (!target.Cr) return;
+  const TTextExtent extent = FText->Measure(font, text, Resolution());
+  TPixelWriter writer(target);
+  const TWideRect cell{at.X, at.Y, Wide(at.X) + extent.Width, Wide(at.Y) + extent.Height};
+  if (background) writer.Fill(cell, *background);
+  // Glyphs may reach a little beyond their cell; a line height around it is ample.
+  const Wide margin = extent.Height;
+  const TWideRect reach{cell.Left - margin, cell.Top - margin, cell.Right + margin,
+                        cell.Bottom + margin};
+  if (text.empty() || !Intersects(reach, writer.Clip())) return;
+  cairo_t* cr = target.Cr;
+  cairo_save(cr);
+  const TRect& c = target.Clip;
+  cairo_rectangle(cr, static_cast<double>(c.Left), static_cast<double>(c.Top),
+                  static_cast<double>(c.Right - c.Left), static_cast<double>(c.Bottom - c.Top));
+  cairo_clip(cr);
+  FText->Draw(cr, static_cast<double>(Wide(at.X) + target.Offset.X),
+              static_cast<double>(Wide(at.Y) + target.Offset.Y), font, text, Resolution());
+  cairo_restore(cr);
+}
+
+TTextExtent TCairoDevice::MeasureText(const TFontSpec& font, std::string_view text) {
+  return FText->Measure(font, text, Resolution());
+}
+
+void PrepareContext(cairo_t* cr) {
+  // Lines and rectangles are whole pixels, never blended at their edges.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+}
+
+void CheckStatus(cairo_status_t status, const std::string& path) {
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw Exception("cannot write " + path + ": " + cairo_status_to_string(status));
+  }
+}
+
+}  // namespace vcl::cairo::detail

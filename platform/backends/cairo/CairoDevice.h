@@ -1,0 +1,55 @@
+// The device shared by control canvases and the PDF printer: the platform's
+// pixel rules carried out as whole-pixel rectangle fills on a cairo_t, and
+// text through the text engine.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <string_view>
+
+#include "TextEngine.h"
+#include "vcl/Device.h"
+
+namespace vcl::cairo::detail {
+
+// Where the operations of a device land at one moment: device coordinates
+// plus Offset are pixels of Cr's user space, and only pixels inside Clip
+// (in those pixels) are touched. With no Cr nothing is drawn.
+struct TDrawTarget {
+  cairo_t* Cr = nullptr;
+  TPoint Offset;
+  TRect Clip;
+};
+
+class TCairoDevice : public TDevice {
+ public:
+  TCairoDevice(std::string_view name, std::shared_ptr<TTextEngine> text);
+
+  std::string_view Name() const override { return FName; }
+  int PixelsPerInch() const override { return Resolution().Y; }
+  void Line(TPoint from, TPoint to, TColor pen) override;
+  void Rectangle(const TRect& rect, std::optional<TColor> pen,
+                 std::optional<TColor> brush) override;
+  void Text(TPoint at, std::string_view text, const TFontSpec& font,
+            std::optional<TColor> background) override;
+  TTextExtent MeasureText(const TFontSpec& font, std::string_view text) override;
+  void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width) override;
+
+ protected:
+  // Read at every operation, so that a device follows its control or job.
+  virtual TDrawTarget Target() const = 0;
+  virtual TResolution Resolution() const = 0;
+
+ private:
+  std::string_view FName;
+  std::shared_ptr<TTextEngine> FText;
+};
+
+// Sets the defaults every drawing context of the backend starts with.
+void PrepareContext(cairo_t* cr);
+
+// Raises Exception "cannot write <path>: <what>" for a Cairo error status.
+void CheckStatus(cairo_status_t status, const std::string& path);
+
+}  // namespace vcl::cairo::detail

@@ -1,0 +1,206 @@
+#include "vcl/backends/CairoSurface.h"
+
+#include <cairo-svg.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "CairoDevice.h"
+#include "vcl/Control.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Screen.h"
+
+namespace vcl::cairo {
+namespace detail {
+
+struct TSurfaceState {
+  TImageKind Kind = TImageKind::Png;
+  std::int64_t Width = 0;
+  std::int64_t Height = 0;
+  TPoint Origin;
+  cairo_surface_t* Surface = nullptr;
+  cairo_t* Cr = nullptr;
+  // An SVG surface writes its document here when it is finished.
+  std::string Svg;
+  bool Finished = false;
+  std::shared_ptr<TTextEngine> Text = std::make_shared<TTextEngine>();
+
+  ~TSurfaceState() {
+    if (Cr) cairo_destroy(Cr);
+    if (Surface) cairo_surface_destroy(Surface);
+  }
+};
+
+namespace {
+
+cairo_status_t AppendSvg(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<TSurfaceState*>(closure)->Svg.append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The device of one control: its coordinates are moved by the control's
+// place on the window and cut to its bounds, both read at every operation.
+class TControlDevice : public TCairoDevice {
+ public:
+  TControlDevice(std::shared_ptr<TSurfaceState> state, const TControl& control)
+      : TCairoDevice("control", state->Text), FState(std::move(state)), FControl(control) {}
+
+ protected:
+  TDrawTarget Target() const override {
+    if (FState->Finished) return {};
+    // In 128 bits: a control's place and the surface's origin are any 64-bit values.
+    using Wide = __int128;
+    const TPoint window = FControl.WindowOrigin();
+    const Wide x = Wide(window.X) - FState->Origin.X;
+    const Wide y = Wide(window.Y) - FState->Origin.Y;
+    auto clamp = [](Wide v, std::int64_t hi) {
+      return static_cast<std::int64_t>(std::clamp<Wide>(v, 0, hi));
+    };
+    const TRect clip{clamp(x, FState->Width), clamp(y, FState->Height),
+                     clamp(x + std::max(FControl.Width(), 0), FState->Width),
+                     clamp(y + std::max(FControl.Height(), 0), FState->Height)};
+    // A control whose place does not even fit 64 bits relative to the surface
+    // is nowhere near it.
+    constexpr Wide kMin = INT64_MIN, kMax = INT64_MAX;
+    if (x < kMin || x > kMax || y < kMin || y > kMax) return {};
+    return {FState->Cr, TPoint{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)}, clip};
+  }
+  TResolution Resolution() const override {
+    const int ppi = Screen().PixelsPerInch();
+    return {ppi, ppi};
+  }
+
+ private:
+  std::shared_ptr<TSurfaceState> FState;
+  const TControl& FControl;
+};
+
+struct TFileSink {
+  TAtomicFile* File;
+  std::exception_ptr Error;
+};
+
+cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<TFileSink*>(closure);
+  try {
+    sink->File->Write(std::string_view(reinterpret_cast<const char*>(data), length));
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    // Cairo is C: the error waits here until the encoder returns.
+    sink->Error = std::current_exception();
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+}
+
+}  // namespace
+}  // namespace detail
+
+std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (ext == ".png") return TImageKind::Png;
+  if (ext == ".svg") return TImageKind::Svg;
+  return std::nullopt;
+}
+
+TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height,
+                             TPoint origin)
+    : FState(std::make_shared<detail::TSurfaceState>()) {
+  if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
+      width * height > kMaxSurfaceArea) {
+    throw Exception("cannot make a picture of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels: each side must be 1 to " +
+                    std::to_string(kMaxSurfaceSide) + " pixels and the area at most " +
+                    std::to_string(kMaxSurfaceArea) + " pixels");
+  }
+  detail::TSurfaceState& s = *FState;
+  s.Kind = kind;
+  s.Width = width;
+  s.Height = height;
+  s.Origin = origin;
+  if (kind == TImageKind::Png) {
+    s.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
+                                           static_cast<int>(height));
+  } else {
+    s.Surface = cairo_svg_surface_create_for_stream(
+        detail::AppendSvg, &s, static_cast<double>(width), static_cast<double>(height));
+    // One SVG unit is one pixel of the form, not a point.
+    if (cairo_surface_status(s.Surface) == CAIRO_STATUS_SUCCESS)
+      cairo_svg_surface_set_document_unit(s.Surface, CAIRO_SVG_UNIT_PX);
+  }
+  const cairo_status_t status = cairo_surface_status(s.Surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    throw Exception("cannot make a picture of " + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels: " + cairo_status_to_string(status));
+  }
+  s.Cr = cairo_create(s.Surface);
+  detail::PrepareContext(s.Cr);
+}
+
+TCairoSurface::~TCairoSurface() = default;
+
+TImageKind TCairoSurface::Kind() const {
+  return FState->Kind;
+}
+std::int64_t TCairoSurface::Width() const {
+  return FState->Width;
+}
+std::int64_t TCairoSurface::Height() const {
+  return FState->Height;
+}
+TPoint TCairoSurface::Origin() const {
+  return FState->Origin;
+}
+cairo_surface_t* TCairoSurface::Handle() const {
+  return FState->Surface;
+}
+std::size_t TCairoSurface::TextLayoutsBuilt() const {
+  return FState->Text->LayoutsBuilt();
+}
+
+std::shared_ptr<TDevice> TCairoSurface::DeviceFor(const TControl& control) {
+  return std::make_shared<detail::TControlDevice>(FState, control);
+}
+
+void TCairoSurface::Fill(TColor color) {
+  if (FState->Finished) return;
+  cairo_t* cr = FState->Cr;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                       GetBValue(color) / 255.0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+}
+
+void TCairoSurface::WriteTo(TAtomicFile& file) {
+  detail::TSurfaceState& s = *FState;
+  const std::string path = file.Target().string();
+  if (s.Finished) throw Exception("cannot write " + path + ": the SVG drawing was written before");
+  detail::CheckStatus(cairo_status(s.Cr), path);
+  if (s.Kind == TImageKind::Png) {
+    cairo_surface_flush(s.Surface);
+    detail::TFileSink sink{&file, nullptr};
+    const cairo_status_t status =
+        cairo_surface_write_to_png_stream(s.Surface, detail::WriteToFile, &sink);
+    if (sink.Error) std::rethrow_exception(sink.Error);
+    detail::CheckStatus(status, path);
+    return;
+  }
+  s.Finished = true;
+  cairo_surface_finish(s.Surface);
+  detail::CheckStatus(cairo_surface_status(s.Surface), path);
+  file.Write(s.Svg);
+  s.Svg.clear();
+}
+
+void TCairoSurface::SaveToFile(const std::filesystem::path& path) {
+  TAtomicFile file(path);
+  WriteTo(file);
+  file.Commit();
+}
+
+}  // namespace vcl::cairo

@@ -1,0 +1,206 @@
+#include "TextEngine.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "vcl/backends/CairoFonts.h"
+
+namespace vcl::cairo::detail {
+namespace {
+
+// Contexts are few (one per resolution in use); past this many they are all dropped.
+constexpr std::size_t kMaxContexts = 16;
+
+template <class T>
+struct TGObjectUnref {
+  void operator()(T* p) const { g_object_unref(p); }
+};
+using TLayoutPtr = std::unique_ptr<PangoLayout, TGObjectUnref<PangoLayout>>;
+using TContextPtr = std::unique_ptr<PangoContext, TGObjectUnref<PangoContext>>;
+struct TFontDescriptionFree {
+  void operator()(PangoFontDescription* p) const { pango_font_description_free(p); }
+};
+using TFontDescriptionPtr = std::unique_ptr<PangoFontDescription, TFontDescriptionFree>;
+
+constexpr double kPango = PANGO_SCALE;
+
+TContextPtr NewContext(int pixelsPerInch) {
+  TContextPtr context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+  pango_cairo_context_set_resolution(context.get(), pixelsPerInch);
+  cairo_font_options_t* options = cairo_font_options_create();
+  // Whole-pixel advances make a text's width the sum of its glyphs' widths,
+  // the same at every position, as on the platform the controls come from.
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context.get(), options);
+  cairo_font_options_destroy(options);
+  return context;
+}
+
+// The font of `name` at `points` on a context of `pixelsPerInch` down.
+TFontDescriptionPtr Description(std::string_view name, std::int64_t points, int pixelsPerInch) {
+  TFontDescriptionPtr desc(pango_font_description_new());
+  const std::string family = name.empty() ? std::string("sans-serif") : std::string(name);
+  pango_font_description_set_family(desc.get(), family.c_str());
+  const double pixels = static_cast<double>(points) * pixelsPerInch / 72.0;
+  if (pixels > kMaxFontPixels) {
+    pango_font_description_set_absolute_size(desc.get(), kMaxFontPixels * kPango);
+  } else {
+    // Below the cap points × PANGO_SCALE fits an int at any accepted resolution.
+    pango_font_description_set_size(desc.get(), static_cast<int>(points * PANGO_SCALE));
+  }
+  return desc;
+}
+
+std::int64_t Points(const TFontSpec& font) {
+  return std::llabs(static_cast<std::int64_t>(font.Size));
+}
+
+std::string CacheKey(const TFontSpec& font, std::string_view text) {
+  std::string key = std::to_string(font.Name.size());
+  key += ':';
+  key += font.Name;
+  key += ':';
+  key += std::to_string(font.Size);
+  key += ':';
+  key += text;
+  return key;
+}
+
+}  // namespace
+
+// The font's own line: its height and where its baseline lies below the top.
+struct TTextEngine::TFontLine {
+  std::int64_t Height = 0;
+  double Baseline = 0;
+};
+
+// One shaped text and where it is drawn relative to its cell.
+struct TTextEngine::TLine {
+  TLayoutPtr Layout;
+  TTextExtent Extent;
+  double OriginX = 0;  // device pixels across, before the aspect scaling
+  double OriginY = 0;
+};
+
+struct TTextEngine::TContext {
+  TResolution Resolution;
+  TContextPtr Pango;
+  std::unordered_map<std::string, TFontLine> Fonts;
+  std::unordered_map<std::string, TLine> Lines;
+};
+
+TTextEngine::TTextEngine() = default;
+TTextEngine::~TTextEngine() = default;
+
+std::string SanitizedText(std::string_view text) {
+  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out(valid);
+  g_free(valid);
+  return out;
+}
+
+TTextEngine::TContext& TTextEngine::ContextFor(TResolution resolution) {
+  const std::pair<int, int> key{resolution.X, resolution.Y};
+  auto it = FContexts.find(key);
+  if (it != FContexts.end()) return *it->second;
+  if (FContexts.size() >= kMaxContexts) FContexts.clear();
+  auto context = std::make_unique<TContext>();
+  context->Resolution = resolution;
+  context->Pango = NewContext(resolution.Y);
+  return *FContexts.emplace(key, std::move(context)).first->second;
+}
+
+const TTextEngine::TFontLine& TTextEngine::FontLineFor(TContext& context, const TFontSpec& font) {
+  const std::string key = CacheKey(font, {});
+  auto it = context.Fonts.find(key);
+  if (it != context.Fonts.end()) return it->second;
+  if (context.Fonts.size() >= kMaxCachedLayouts) context.Fonts.clear();
+  // The empty line of a layout has the height of the font itself, whatever
+  // glyphs a text would bring in from fallback fonts.
+  TLayoutPtr layout(pango_layout_new(context.Pango.get()));
+  TFontDescriptionPtr desc = Description(font.Name, Points(font), context.Resolution.Y);
+  pango_layout_set_font_description(layout.get(), desc.get());
+  PangoRectangle logical;
+  pango_layout_get_extents(layout.get(), nullptr, &logical);
+  ++FLayoutsBuilt;
+  const double top = std::floor(logical.y / kPango);
+  const double bottom = std::ceil((logical.y + logical.height) / kPango);
+  TFontLine line{static_cast<std::int64_t>(bottom - top),
+                 pango_layout_get_baseline(layout.get()) / kPango - top};
+  return context.Fonts.emplace(key, line).first->second;
+}
+
+const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::string_view text,
+                                               TResolution resolution) {
+  TContext& context = ContextFor(resolution);
+  const std::string key = CacheKey(font, text);
+  auto it = context.Lines.find(key);
+  if (it != context.Lines.end()) return it->second;
+  if (context.Lines.size() >= kMaxCachedLayouts) context.Lines.clear();
+
+  const TFontLine fontLine = FontLineFor(context, font);
+  TLine line;
+  line.Layout.reset(pango_layout_new(context.Pango.get()));
+  TFontDescriptionPtr desc = Description(font.Name, Points(font), resolution.Y);
+  pango_layout_set_font_description(line.Layout.get(), desc.get());
+  // One line, always: a line break in a label is shown, not obeyed.
+  pango_layout_set_single_paragraph_mode(line.Layout.get(), TRUE);
+  const std::string valid = SanitizedText(text);
+  pango_layout_set_text(line.Layout.get(), valid.data(), static_cast<int>(valid.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(line.Layout.get(), nullptr, &logical);
+  ++FLayoutsBuilt;
+
+  // The layout is shaped at the vertical resolution; across, it is stretched
+  // to the horizontal one, so that text keeps its shape on paper whose pixels
+  // are not square.
+  const double aspect = static_cast<double>(resolution.X) / resolution.Y;
+  const double left = std::floor(logical.x / kPango * aspect);
+  const double right = std::ceil((logical.x + logical.width) / kPango * aspect);
+  line.Extent = TTextExtent{static_cast<std::int64_t>(right - left), fontLine.Height};
+  line.OriginX = -left;
+  line.OriginY = fontLine.Baseline - pango_layout_get_baseline(line.Layout.get()) / kPango;
+  return context.Lines.emplace(key, std::move(line)).first->second;
+}
+
+TTextExtent TTextEngine::Measure(const TFontSpec& font, std::string_view text,
+                                 TResolution resolution) {
+  if (Points(font) == 0 || resolution.X <= 0 || resolution.Y <= 0) return {};
+  return LineFor(font, text, resolution).Extent;
+}
+
+void TTextEngine::Draw(cairo_t* cr, double x, double y, const TFontSpec& font,
+                       std::string_view text, TResolution resolution) {
+  if (Points(font) == 0 || resolution.X <= 0 || resolution.Y <= 0 || text.empty()) return;
+  const TLine& line = LineFor(font, text, resolution);
+  const double aspect = static_cast<double>(resolution.X) / resolution.Y;
+  cairo_save(cr);
+  cairo_set_source_rgb(cr, GetRValue(font.Color) / 255.0, GetGValue(font.Color) / 255.0,
+                       GetBValue(font.Color) / 255.0);
+  cairo_translate(cr, x + line.OriginX, y);
+  cairo_scale(cr, aspect, 1.0);
+  cairo_move_to(cr, 0, line.OriginY);
+  pango_cairo_show_layout(cr, line.Layout.get());
+  cairo_restore(cr);
+}
+
+}  // namespace vcl::cairo::detail
+
+namespace vcl::cairo {
+
+std::string ResolvedFontFamily(std::string_view name) {
+  using namespace detail;
+  TContextPtr context = NewContext(96);
+  TFontDescriptionPtr desc = Description(name, 12, 96);
+  PangoFont* font =
+      pango_font_map_load_font(pango_cairo_font_map_get_default(), context.get(), desc.get());
+  if (!font) return {};
+  TFontDescriptionPtr described(pango_font_describe(font));
+  g_object_unref(font);
+  const char* family = pango_font_description_get_family(described.get());
+  return family ? family : "";
+}
+
+}  // namespace vcl::cairo

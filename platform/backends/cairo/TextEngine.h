@@ -1,0 +1,69 @@
+// Text through PangoCairo: one Pango context per device resolution, hinted
+// metrics, and a bounded cache of shaped layouts so that a label is shaped
+// once however often it is measured and drawn.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "vcl/Device.h"
+
+namespace vcl::cairo::detail {
+
+// Pixels per inch across and down.
+struct TResolution {
+  int X = 96;
+  int Y = 96;
+  friend bool operator==(const TResolution&, const TResolution&) = default;
+};
+
+// Font sizes beyond this many device pixels are drawn at this size.
+inline constexpr double kMaxFontPixels = 4096;
+// The cache is emptied when it would grow past this many layouts.
+inline constexpr std::size_t kMaxCachedLayouts = 4096;
+
+class TTextEngine {
+ public:
+  TTextEngine();
+  ~TTextEngine();
+  TTextEngine(const TTextEngine&) = delete;
+  TTextEngine& operator=(const TTextEngine&) = delete;
+
+  // The logical extent of one line of `text` in whole device pixels: the
+  // width rounded out, the height that of the font's line, the same for every
+  // text in one font.
+  TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution);
+  // Draws `text` in the font's colour with the top-left corner of its cell at
+  // (x, y), in the device pixels of `cr`'s user space.
+  void Draw(cairo_t* cr, double x, double y, const TFontSpec& font, std::string_view text,
+            TResolution resolution);
+
+  std::size_t LayoutsBuilt() const { return FLayoutsBuilt; }
+
+ private:
+  struct TLine;
+  struct TFontLine;
+  struct TContext;
+
+  TContext& ContextFor(TResolution resolution);
+  const TFontLine& FontLineFor(TContext& context, const TFontSpec& font);
+  const TLine& LineFor(const TFontSpec& font, std::string_view text, TResolution resolution);
+
+  std::map<std::pair<int, int>, std::unique_ptr<TContext>> FContexts;
+  std::size_t FLayoutsBuilt = 0;
+};
+
+// The text Pango is given for `text`: each byte that does not begin a
+// well-formed UTF-8 sequence, and each NUL, becomes U+FFFD.
+std::string SanitizedText(std::string_view text);
+
+}  // namespace vcl::cairo::detail

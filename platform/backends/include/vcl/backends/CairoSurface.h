@@ -1,0 +1,75 @@
+// The Cairo surface of a form: one image (or SVG) surface that every control
+// on the form paints on, each through a device that draws at the control's
+// place and only inside the control's bounds.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "vcl/AtomicFile.h"
+#include "vcl/Surface.h"
+
+namespace vcl::cairo {
+
+namespace detail {
+struct TSurfaceState;
+}
+
+// What a surface produces: raster pixels (written as PNG) or vector drawing (SVG).
+enum class TImageKind : std::uint8_t { Png, Svg };
+
+// The kind a file name asks for by its extension (".png" or ".svg", any case).
+std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path);
+
+// The largest surface side and area accepted, in pixels.
+inline constexpr std::int64_t kMaxSurfaceSide = 32767;
+inline constexpr std::int64_t kMaxSurfaceArea = std::int64_t{1} << 26;
+
+class TCairoSurface : public TSurface {
+ public:
+  // A surface of width × height pixels whose pixel (0, 0) is the pixel `origin`
+  // of the window; its pixels start black. Raises Exception for a size of 0,
+  // a negative size, one beyond kMaxSurfaceSide or kMaxSurfaceArea, or a
+  // surface Cairo refuses.
+  TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height, TPoint origin = {});
+  ~TCairoSurface() override;
+  TCairoSurface(const TCairoSurface&) = delete;
+  TCairoSurface& operator=(const TCairoSurface&) = delete;
+
+  TImageKind Kind() const;
+  std::int64_t Width() const;
+  std::int64_t Height() const;
+  TPoint Origin() const;
+
+  // A device drawing `control` in its own coordinates: they are moved by the
+  // control's WindowOrigin and cut to its bounds, both read at every operation.
+  std::shared_ptr<TDevice> DeviceFor(const TControl& control) override;
+
+  // Paints every pixel of the surface in a plain RGB colour.
+  void Fill(TColor color);
+
+  // The Cairo surface, for reading the pixels of an image surface.
+  cairo_surface_t* Handle() const;
+
+  // Encodes the drawing into `file` (PNG or SVG by Kind) without committing it.
+  // An SVG surface is finished by it: it can be written once, and draws
+  // nothing afterwards. Raises Exception naming the file on any failure.
+  void WriteTo(TAtomicFile& file);
+  // Writes the drawing to `path`, whole or not at all.
+  void SaveToFile(const std::filesystem::path& path);
+
+  // How many text layouts this surface has shaped so far (a measure of the
+  // text cache, for diagnostics).
+  std::size_t TextLayoutsBuilt() const;
+
+ private:
+  std::shared_ptr<detail::TSurfaceState> FState;
+};
+
+}  // namespace vcl::cairo

@@ -1,0 +1,293 @@
+// The platform's pixel rules on a form rendered to PNG: which pixels a line,
+// a rectangle, a 3-D frame and a text cell cover, and the clip at a control's
+// bounds.
+#include <climits>
+#include <set>
+#include <utility>
+
+#include "support.h"
+#include "vcl/Canvas.h"
+#include "vcl/backends/CairoRender.h"
+
+namespace {
+
+using cairotest::TPicture;
+using cairotest::TSketch;
+using vcl::TCanvas;
+using vcl::TColor;
+
+constexpr TColor kPaper = vcl::clWhite;
+constexpr TColor kPen = vcl::clRed;
+constexpr TColor kBrush = vcl::clBlue;
+constexpr int kLeft = 5, kTop = 4;  // the sketch's place on the form
+
+// A white 40 × 30 form with one 30 × 20 sketch at (5, 4).
+class Pixels : public cairotest::TScratch {
+ protected:
+  Pixels() {
+    form.SetColor(kPaper);
+    form.SetWidth(40);
+    form.SetHeight(30);
+    sketch.SetLeft(kLeft);
+    sketch.SetTop(kTop);
+    sketch.SetWidth(30);
+    sketch.SetHeight(20);
+  }
+
+  // Renders the form with `paint` as the sketch's Paint and decodes the PNG.
+  std::unique_ptr<TPicture> Render(std::function<void(TCanvas&)> paint) {
+    sketch.OnPaint = std::move(paint);
+    const auto path = dir / "form.png";
+    vcl::cairo::RenderForm(form, path);
+    auto picture = std::make_unique<TPicture>(path);
+    EXPECT_TRUE(picture->Ok());
+    return picture;
+  }
+
+  // Every pixel of the form is `color` where `inked` holds it (sketch coordinates)
+  // and paper elsewhere.
+  static void ExpectExactly(const TPicture& p, const std::set<std::pair<int, int>>& inked,
+                            TColor color) {
+    for (int y = 0; y < p.Height(); ++y) {
+      for (int x = 0; x < p.Width(); ++x) {
+        const bool want = inked.count({x - kLeft, y - kTop}) > 0;
+        ASSERT_EQ(p.At(x, y), want ? color : kPaper)
+            << "at sketch pixel (" << x - kLeft << ", " << y - kTop << ")";
+      }
+    }
+  }
+
+  vcl::TForm form;
+  TSketch sketch{&form};
+};
+
+TEST_F(Pixels, LineCoversItsStartAndStopsBeforeItsEnd) {
+  using Set = std::set<std::pair<int, int>>;
+  const struct {
+    const char* what;
+    vcl::TPoint from, to;
+    Set covered;
+  } cases[] = {
+      {"rightwards", {2, 3}, {6, 3}, {{2, 3}, {3, 3}, {4, 3}, {5, 3}}},
+      {"leftwards", {6, 5}, {2, 5}, {{6, 5}, {5, 5}, {4, 5}, {3, 5}}},
+      {"downwards", {4, 2}, {4, 5}, {{4, 2}, {4, 3}, {4, 4}}},
+      {"upwards", {4, 5}, {4, 2}, {{4, 5}, {4, 4}, {4, 3}}},
+      {"a point", {6, 6}, {6, 6}, {}},
+      {"diagonal", {1, 1}, {5, 5}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}}},
+      {"shallow", {0, 0}, {4, 2}, {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
+      {"steep upwards", {3, 6}, {2, 2}, {{3, 6}, {3, 5}, {2, 4}, {2, 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = Render([&](TCanvas& canvas) {
+      canvas.Pen().SetColor(kPen);
+      canvas.MoveTo(c.from.X, c.from.Y);
+      canvas.LineTo(c.to.X, c.to.Y);
+    });
+    ExpectExactly(*p, c.covered, kPen);
+  }
+}
+
+TEST_F(Pixels, RectangleOutlinesWithThePenAndFillsInsideWithTheBrush) {
+  auto p = Render([](TCanvas& canvas) {
+    canvas.Pen().SetColor(kPen);
+    canvas.Brush().SetColor(kBrush);
+    canvas.Rectangle(2, 3, 8, 7);
+  });
+  for (int y = 0; y < 20; ++y) {
+    for (int x = 0; x < 30; ++x) {
+      const bool inside = x >= 2 && x < 8 && y >= 3 && y < 7;
+      const bool edge = inside && (x == 2 || x == 7 || y == 3 || y == 6);
+      const TColor want = edge ? kPen : inside ? kBrush : kPaper;
+      ASSERT_EQ(p->At(kLeft + x, kTop + y), want) << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(Pixels, RectangleWithClearPenOrBrush) {
+  using Set = std::set<std::pair<int, int>>;
+  Set outline, fillWithoutPen;
+  for (int x = 2; x < 6; ++x) {
+    for (int y = 1; y < 4; ++y) {
+      if (x == 2 || x == 5 || y == 1 || y == 3) outline.insert({x, y});
+      // Without a pen the fill stops one pixel short on the right and at the bottom.
+      if (x < 5 && y < 3) fillWithoutPen.insert({x, y});
+    }
+  }
+  const struct {
+    const char* what;
+    vcl::TPenStyle pen;
+    vcl::TBrushStyle brush;
+    vcl::TRect rect;
+    Set covered;
+    TColor color;
+  } cases[] = {
+      {"clear brush", vcl::psSolid, vcl::bsClear, {2, 1, 6, 4}, outline, kPen},
+      {"clear pen", vcl::psClear, vcl::bsSolid, {2, 1, 6, 4}, fillWithoutPen, kBrush},
+      {"both clear", vcl::psClear, vcl::bsClear, {2, 1, 6, 4}, {}, kPen},
+      {"right left of left", vcl::psSolid, vcl::bsSolid, {6, 1, 2, 4}, {}, kPen},
+      {"one pixel", vcl::psSolid, vcl::bsSolid, {3, 3, 4, 4}, {{3, 3}}, kPen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = Render([&](TCanvas& canvas) {
+      canvas.Pen().SetColor(kPen);
+      canvas.Pen().SetStyle(c.pen);
+      canvas.Brush().SetColor(kBrush);
+      canvas.Brush().SetStyle(c.brush);
+      canvas.Rectangle(c.rect);
+    });
+    ExpectExactly(*p, c.covered, c.color);
+  }
+}
+
+TEST_F(Pixels, Frame3DGivesTheFarCornersToTheBottomRightColour) {
+  auto p = Render([](TCanvas& canvas) { canvas.Frame3D({1, 1, 9, 7}, kPen, kBrush, 2); });
+  auto at = [&](int x, int y) { return p->At(kLeft + x, kTop + y); };
+  // Outer ring: rows 1 and 6, columns 1 and 8.
+  EXPECT_EQ(at(1, 1), kPen);
+  EXPECT_EQ(at(7, 1), kPen);
+  EXPECT_EQ(at(8, 1), kBrush);  // top-right corner
+  EXPECT_EQ(at(1, 5), kPen);
+  EXPECT_EQ(at(1, 6), kBrush);  // bottom-left corner
+  EXPECT_EQ(at(8, 6), kBrush);
+  // Inner ring: rows 2 and 5, columns 2 and 7.
+  EXPECT_EQ(at(2, 2), kPen);
+  EXPECT_EQ(at(7, 2), kBrush);
+  EXPECT_EQ(at(2, 5), kBrush);
+  EXPECT_EQ(at(6, 5), kBrush);
+  // Inside and outside the frame nothing is drawn.
+  EXPECT_EQ(p->CountOther(kLeft + 3, kTop + 3, kLeft + 7, kTop + 5, kPaper), 0);
+  EXPECT_EQ(at(0, 0), kPaper);
+  EXPECT_EQ(at(9, 7), kPaper);
+  EXPECT_EQ(p->CountOther(0, 0, 40, 30, kPaper), 2 * 8 + 2 * 4 + 2 * 6 + 2 * 2);
+}
+
+TEST_F(Pixels, Frame3DOfWidthZeroOrLessDrawsNothing) {
+  for (std::int64_t width : {std::int64_t{0}, std::int64_t{-1}, INT64_MIN}) {
+    auto p = Render([&](TCanvas& canvas) { canvas.Frame3D({1, 1, 9, 7}, kPen, kBrush, width); });
+    EXPECT_EQ(p->CountOther(0, 0, 40, 30, kPaper), 0) << width;
+  }
+}
+
+TEST_F(Pixels, DrawingIsCutAtTheControlsBounds) {
+  auto p = Render([](TCanvas& canvas) {
+    canvas.Pen().SetColor(kPen);
+    canvas.Brush().SetColor(kBrush);
+    canvas.Rectangle(-10, -10, 100, 100);
+    canvas.MoveTo(-10, 5);
+    canvas.LineTo(100, 5);
+  });
+  // The whole sketch is brush but row 5; nothing outside it changed.
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const bool inside = x >= kLeft && x < kLeft + 30 && y >= kTop && y < kTop + 20;
+      const TColor want = !inside ? kPaper : y == kTop + 5 ? kPen : kBrush;
+      ASSERT_EQ(p->At(x, y), want) << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(Pixels, DeviceFollowsTheControlWhenItMoves) {
+  auto p = Render([this](TCanvas& canvas) {
+    // The device was handed out before the move.
+    sketch.SetLeft(20);
+    sketch.SetWidth(3);
+    canvas.Brush().SetColor(kBrush);
+    canvas.Pen().SetColor(kBrush);
+    canvas.Rectangle(0, 0, 10, 1);
+  });
+  EXPECT_EQ(p->At(kLeft, kTop), kPaper);
+  EXPECT_EQ(p->At(20, kTop), kBrush);
+  EXPECT_EQ(p->At(22, kTop), kBrush);
+  EXPECT_EQ(p->At(23, kTop), kPaper);
+}
+
+TEST_F(Pixels, ExtremeCoordinatesDrawOnlyWhatFallsInside) {
+  auto p = Render([](TCanvas& canvas) {
+    // Rings of the widest frame cover every pixel once; only those inside are drawn.
+    canvas.Frame3D({INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX}, kBrush, kBrush, INT64_MAX);
+    canvas.Pen().SetColor(kPen);
+    canvas.MoveTo(INT64_MIN, INT64_MIN);
+    canvas.LineTo(INT64_MAX, INT64_MAX);  // the diagonal through (0, 0)
+    canvas.MoveTo(INT64_MAX, 15);
+    canvas.LineTo(INT64_MIN, 15);
+    canvas.Brush().SetColor(kPen);
+    canvas.TextOut(INT64_MAX, INT64_MIN, "far away");
+    canvas.Rectangle(INT64_MAX - 1, INT64_MIN, INT64_MAX, INT64_MIN + 1);
+  });
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      const int sx = x - kLeft, sy = y - kTop;
+      const bool inside = sx >= 0 && sx < 30 && sy >= 0 && sy < 20;
+      const TColor want = !inside ? kPaper : (sx == sy || sy == 15) ? kPen : kBrush;
+      ASSERT_EQ(p->At(x, y), want) << sx << ", " << sy;
+    }
+  }
+}
+
+TEST_F(Pixels, TextCellIsFilledWithASolidBrushAndTheTextIsAntialiased) {
+  std::int64_t w = 0, h = 0;
+  auto p = Render([&](TCanvas& canvas) {
+    canvas.Font().SetName("arial");
+    canvas.Font().SetSize(10);
+    canvas.Font().SetColor(vcl::clBlack);
+    canvas.Brush().SetColor(vcl::clYellow);
+    w = canvas.TextWidth("Wg");
+    h = canvas.TextHeight("Wg");
+    canvas.TextOut(2, 1, "Wg");
+  });
+  ASSERT_GT(w, 0);
+  ASSERT_GT(h, 0);
+  ASSERT_LE(2 + w, 30);
+  int ink = 0, grey = 0, paper = 0;
+  for (int y = 1; y < 1 + h; ++y) {
+    for (int x = 2; x < 2 + w; ++x) {
+      const TColor c = p->At(kLeft + x, kTop + y);
+      paper += c == kPaper;
+      ink += c != vcl::clYellow;
+      grey += c != vcl::clYellow && c != vcl::clBlack;
+    }
+  }
+  EXPECT_EQ(paper, 0) << "the whole cell is filled";
+  EXPECT_GT(ink, 10);
+  EXPECT_GT(grey, 0) << "glyph edges are blended";
+  // Just outside the cell the brush does not reach.
+  EXPECT_EQ(p->At(kLeft + 1, kTop + 1), kPaper);
+  EXPECT_EQ(p->At(kLeft + 2 + static_cast<int>(w), kTop + 1), kPaper);
+  EXPECT_EQ(p->At(kLeft + 2, kTop + static_cast<int>(h) + 1), kPaper);
+}
+
+TEST_F(Pixels, TextWithAClearBrushLeavesTheBackground) {
+  auto p = Render([](TCanvas& canvas) {
+    canvas.Font().SetColor(vcl::clBlack);
+    canvas.Brush().SetColor(vcl::clYellow);
+    canvas.Brush().SetStyle(vcl::bsClear);
+    canvas.TextOut(2, 1, "Wg");
+  });
+  int yellow = 0, ink = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      yellow += p->At(x, y) == vcl::clYellow;
+      ink += p->At(x, y) != kPaper;
+    }
+  }
+  EXPECT_EQ(yellow, 0);
+  EXPECT_GT(ink, 10);
+}
+
+TEST_F(Pixels, TextIsCutAtTheControlsBounds) {
+  auto p = Render([](TCanvas& canvas) {
+    canvas.Font().SetSize(40);
+    canvas.Font().SetColor(vcl::clBlack);
+    canvas.Brush().SetStyle(vcl::bsClear);
+    canvas.TextOut(-10, -10, "WWW");
+  });
+  EXPECT_GT(p->CountOther(kLeft, kTop, kLeft + 30, kTop + 20, kPaper), 0);
+  EXPECT_EQ(p->CountOther(0, 0, 40, kTop, kPaper), 0);
+  EXPECT_EQ(p->CountOther(0, 0, kLeft, 30, kPaper), 0);
+  EXPECT_EQ(p->CountOther(kLeft + 30, 0, 40, 30, kPaper), 0);
+  EXPECT_EQ(p->CountOther(0, kTop + 20, 40, 30, kPaper), 0);
+}
+
+}  // namespace
