@@ -101,6 +101,10 @@ std::optional<std::string_view> TEnumInfo::NameOf(std::int64_t value) const {
   return std::nullopt;
 }
 
+std::string TEnumInfo::NameList() const {
+  return MemberList(*this);
+}
+
 const TPropInfo* FindProperty(std::span<const TPropInfo> table, std::string_view name) {
   for (const TPropInfo& p : table) {
     if (p.Name == name) return &p;

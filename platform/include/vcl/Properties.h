@@ -37,6 +37,8 @@ struct TEnumInfo {
 
   std::optional<int> ValueOf(std::string_view name) const;
   std::optional<std::string_view> NameOf(std::int64_t value) const;
+  // The member names in order, separated by ", ", for messages.
+  std::string NameList() const;
 };
 
 // Real → double; Integer, Enumeration and Color → int64_t; Boolean → bool; String → string.
