@@ -42,27 +42,12 @@ bool SameClass(const TComponentClass& a, const TComponentClass& b) {
 }
 
 void RegisterClass(const TComponentClass& cls) {
-  const std::string quoted = "\"" + std::string(cls.Name) + "\"";
-  if (!IsIdentifier(cls.Name)) {
-    throw Exception("Cannot register class " + quoted +
-                    ": a class name is a letter or underscore followed by letters, digits "
-                    "and underscores");
-  }
-  if (cls.Create == nullptr) throw Exception("Cannot register class " + quoted + ": no factory");
-  if (cls.Properties == nullptr) {
-    throw Exception("Cannot register class " + quoted + ": no property table");
-  }
+  detail::CheckRegistrable(cls);
   auto& registry = Registry();
   const detail::TModuleId module = detail::CurrentModule();
   if (auto found = registry.find(cls.Name); found != registry.end()) {
-    TRegistryEntry& entry = found->second;
-    if (!SameClass(entry.Class, cls)) {
-      throw Exception("Cannot register class " + quoted +
-                      ": another class is registered under that name");
-    }
-    if (std::find(entry.Owners.begin(), entry.Owners.end(), module) == entry.Owners.end()) {
-      entry.Owners.push_back(module);
-    }
+    auto& owners = found->second.Owners;
+    if (std::find(owners.begin(), owners.end(), module) == owners.end()) owners.push_back(module);
     return;
   }
   auto [it, inserted] = registry.emplace(std::string(cls.Name), TRegistryEntry{cls, {module}});
@@ -90,6 +75,24 @@ namespace detail {
 
 TModuleId CurrentModule() {
   return CurrentModuleRef();
+}
+
+void CheckRegistrable(const TComponentClass& cls) {
+  const std::string quoted = "\"" + std::string(cls.Name) + "\"";
+  if (!IsIdentifier(cls.Name)) {
+    throw Exception("Cannot register class " + quoted +
+                    ": a class name is a letter or underscore followed by letters, digits "
+                    "and underscores");
+  }
+  if (cls.Create == nullptr) throw Exception("Cannot register class " + quoted + ": no factory");
+  if (cls.Properties == nullptr) {
+    throw Exception("Cannot register class " + quoted + ": no property table");
+  }
+  const TComponentClass* known = FindClass(cls.Name);
+  if (known != nullptr && !SameClass(*known, cls)) {
+    throw Exception("Cannot register class " + quoted +
+                    ": another class is registered under that name");
+  }
 }
 
 TModuleScope::TModuleScope(TModuleId module) : FPrevious(CurrentModuleRef()) {

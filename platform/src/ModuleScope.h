@@ -3,6 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "vcl/ClassRegistry.h"
+#include "vcl/PaletteBitmap.h"
 
 namespace vcl::detail {
 
@@ -26,8 +32,18 @@ class TModuleScope {
   TModuleId FPrevious;
 };
 
+// Raises the Exception RegisterClass would raise for `cls`, changing nothing.
+void CheckRegistrable(const TComponentClass& cls);
+
 // Drops `module` from every registered class; a class no module holds any
 // more leaves the registry.
 void UnRegisterModuleClasses(TModuleId module);
+// The same for the palette: a page left empty goes too.
+void RemoveModuleComponents(TModuleId module);
+
+// The name of the package `module` is, empty for the program.
+std::string ModuleName(TModuleId module);
+// The bitmap resource `name` (in any case) of the package `module`, or null.
+std::shared_ptr<const TPaletteBitmap> ModuleBitmap(TModuleId module, std::string_view name);
 
 }  // namespace vcl::detail

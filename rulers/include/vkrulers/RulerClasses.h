@@ -1,0 +1,24 @@
+// Class references for THRuler and TVRuler, so that a program can stream forms
+// holding rulers without loading the package.
+#pragma once
+
+#include "vcl/ClassRegistry.h"
+
+namespace vkrulers {
+
+// The class reference of THRuler: the same one wherever it is asked for, so
+// that registering it from the program and from the package is one class.
+const vcl::TComponentClass& HRulerClass();
+// The class reference of TVRuler.
+const vcl::TComponentClass& VRulerClass();
+
+// Registers both classes in the class registry (a second call does nothing).
+void RegisterRulerClasses();
+
+// The initialisation and finalisation sections of the unit VkRulers, for the
+// unit table of a package that contains it; the unit has nothing to set up or
+// tear down.
+void VkRulersInitialization();
+void VkRulersFinalization();
+
+}  // namespace vkrulers
