@@ -99,7 +99,7 @@ class TPicture {
 };
 
 // Runs a shell command and gives its standard output; the exit status goes to `status`.
-inline std::string Run(const std::string& command, int* status = nullptr) {
+inline std::string Shell(const std::string& command, int* status = nullptr) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return out;

@@ -1,0 +1,179 @@
+// Pictures of forms and controls as files: PNG and SVG by extension, written
+// whole or not at all, with errors that name the file.
+#include <stdexcept>
+
+#include "support.h"
+#include "vcl/Exceptions.h"
+#include "vcl/backends/CairoRender.h"
+#include "vcl/backends/CairoSurface.h"
+#include "vcl/backends/Recording.h"
+
+namespace {
+
+using cairotest::ReadFile;
+using cairotest::TPicture;
+using cairotest::TSketch;
+
+class Render : public cairotest::TScratch {
+ protected:
+  Render() {
+    form.SetColor(vcl::clBtnFace);
+    form.SetWidth(40);
+    form.SetHeight(30);
+    sketch.SetLeft(5);
+    sketch.SetTop(4);
+    sketch.SetWidth(10);
+    sketch.SetHeight(6);
+    sketch.OnPaint = [](vcl::TCanvas& canvas) {
+      canvas.Pen().SetColor(vcl::clRed);
+      canvas.MoveTo(0, 0);
+      canvas.LineTo(10, 0);
+    };
+  }
+
+  // Expects `render` to raise an Exception that names `path`, and no file there.
+  void ExpectRefused(const std::function<void()>& render, const std::filesystem::path& path,
+                     const std::string& reason) {
+    try {
+      render();
+      ADD_FAILURE() << "no error for " << path;
+    } catch (const vcl::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+
+  vcl::TForm form;
+  TSketch sketch{&form};
+};
+
+TEST_F(Render, FormIsItsColourWithItsControlsAtTheirPlaces) {
+  TSketch hidden{&form};
+  hidden.SetWidth(40);
+  hidden.SetHeight(30);
+  hidden.SetVisible(false);
+  hidden.OnPaint = [](vcl::TCanvas& canvas) { canvas.Rectangle(0, 0, 40, 30); };
+
+  vcl::TWinControl panel(nullptr);
+  panel.SetParent(&form);
+  panel.SetColor(vcl::clBlue);
+  panel.SetLeft(20);
+  panel.SetTop(10);
+  panel.SetWidth(10);
+  panel.SetHeight(10);
+  TSketch inner{&panel};
+  inner.SetLeft(2);
+  inner.SetTop(3);
+  inner.SetWidth(4);
+  inner.SetHeight(4);
+  inner.OnPaint = [](vcl::TCanvas& canvas) {
+    canvas.Pen().SetColor(vcl::clLime);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(0, 4);
+  };
+
+  vcl::cairo::RenderForm(form, dir / "form.PNG");
+  TPicture p(dir / "form.PNG");
+  ASSERT_TRUE(p.Ok());
+  ASSERT_EQ(p.Width(), 40);
+  ASSERT_EQ(p.Height(), 30);
+  const vcl::TColor face = vcl::ColorToRGB(vcl::clBtnFace);
+  EXPECT_EQ(p.At(0, 0), face);
+  EXPECT_EQ(p.At(5, 4), vcl::clRed);
+  EXPECT_EQ(p.At(14, 4), vcl::clRed);
+  EXPECT_EQ(p.At(15, 4), face);
+  EXPECT_EQ(p.At(5, 5), face);
+  EXPECT_EQ(p.At(20, 10), vcl::clBlue);
+  EXPECT_EQ(p.At(29, 19), vcl::clBlue);
+  EXPECT_EQ(p.At(22, 13), vcl::clLime);
+  EXPECT_EQ(p.At(22, 16), vcl::clLime);
+  EXPECT_EQ(p.At(23, 13), vcl::clBlue);
+  EXPECT_EQ(p.At(30, 20), face);
+}
+
+TEST_F(Render, FormGetsItsOwnSurfaceBack) {
+  vcl::recording::TRecordLog log;
+  auto recording = std::make_shared<vcl::recording::TRecordingSurface>(&log);
+  form.SetSurface(recording);
+  vcl::cairo::RenderForm(form, dir / "form.png");
+  EXPECT_EQ(form.Surface(), recording);
+  sketch.Paint();
+  EXPECT_EQ(log.Records.size(), 1u) << "the control draws on the recording surface again";
+}
+
+TEST_F(Render, ControlAloneIsAPictureOfItsOwnSize) {
+  sketch.SetColor(vcl::clYellow);
+  vcl::cairo::RenderControl(sketch, dir / "sketch.png");
+  TPicture p(dir / "sketch.png");
+  ASSERT_TRUE(p.Ok());
+  ASSERT_EQ(p.Width(), 10);
+  ASSERT_EQ(p.Height(), 6);
+  EXPECT_EQ(p.CountOther(0, 0, 10, 1, vcl::clRed), 0);
+  EXPECT_EQ(p.CountOther(0, 1, 10, 6, vcl::clYellow), 0);
+  EXPECT_EQ(sketch.Canvas().Device(), nullptr) << "the form has no surface to give it";
+}
+
+TEST_F(Render, SvgIsTheSameDrawingInFormPixels) {
+  vcl::cairo::RenderForm(form, dir / "form.svg");
+  const std::string svg = ReadFile(dir / "form.svg");
+  EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("width=\"40px\" height=\"30px\""), std::string::npos);
+  // The background and the red line, as filled shapes.
+  EXPECT_NE(svg.find("rgb(75.294118%,75.294118%,75.294118%)"), std::string::npos);
+  EXPECT_NE(svg.find("rgb(100%,0%,0%)"), std::string::npos);
+  EXPECT_NE(svg.rfind("</svg>"), std::string::npos);
+}
+
+TEST_F(Render, BadTargetsAreRefusedWithTheFilesName) {
+  ExpectRefused([&] { vcl::cairo::RenderForm(form, dir / "form.bmp"); }, dir / "form.bmp",
+                "unknown picture type");
+  ExpectRefused([&] { vcl::cairo::RenderForm(form, dir / "form"); }, dir / "form",
+                "unknown picture type");
+  ExpectRefused([&] { vcl::cairo::RenderForm(form, dir / "no" / "such" / "form.png"); },
+                dir / "no" / "such" / "form.png", "No such file or directory");
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(Render, SizesOutsideTheLimitsAreRefused) {
+  const struct {
+    std::int32_t width, height;
+  } cases[] = {{0, 30}, {40, 0}, {-5, 30}, {40000, 30}, {20000, 20000}};
+  for (const auto& c : cases) {
+    form.SetWidth(c.width);
+    form.SetHeight(c.height);
+    ExpectRefused([&] { vcl::cairo::RenderForm(form, dir / "form.png"); }, dir / "form.png",
+                  "pixels");
+  }
+  sketch.SetWidth(0);
+  ExpectRefused([&] { vcl::cairo::RenderControl(sketch, dir / "sketch.svg"); }, dir / "sketch.svg",
+                "pixels");
+  EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(Render, FailingPaintLeavesTheExistingFileUntouched) {
+  for (const char* name : {"form.png", "form.svg"}) {
+    const auto path = dir / name;
+    cairotest::WriteFile(path, "earlier picture");
+    sketch.OnPaint = [](vcl::TCanvas& canvas) {
+      canvas.Rectangle(0, 0, 5, 5);
+      throw std::runtime_error("paint failed");
+    };
+    EXPECT_THROW(vcl::cairo::RenderForm(form, path), std::runtime_error);
+    EXPECT_THROW(vcl::cairo::RenderControl(sketch, path), std::runtime_error);
+    EXPECT_EQ(ReadFile(path), "earlier picture");
+  }
+  EXPECT_EQ(Entries().size(), 2u) << "no temporary file is left";
+}
+
+TEST_F(Render, SvgSurfaceIsWrittenOnce) {
+  vcl::cairo::TCairoSurface surface(vcl::cairo::TImageKind::Svg, 10, 10);
+  surface.SaveToFile(dir / "once.svg");
+  EXPECT_THROW(surface.SaveToFile(dir / "twice.svg"), vcl::Exception);
+  EXPECT_FALSE(std::filesystem::exists(dir / "twice.svg"));
+  // Its devices draw nothing now, without failing.
+  surface.DeviceFor(sketch)->Rectangle({0, 0, 5, 5}, vcl::clRed, vcl::clRed);
+}
+
+}  // namespace
