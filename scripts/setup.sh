@@ -10,7 +10,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libcairo2-dev libpango1.0-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-  poppler-utils
+  poppler-utils libgdk-pixbuf-2.0-dev
 )
 
 missing=()

@@ -1,0 +1,15 @@
+// The unit Vkrlrreg: registration of the rulers with the design environment.
+#pragma once
+
+namespace vkrulers::Vkrlrreg {
+
+// Places THRuler and TVRuler, in that order, on the component palette page
+// "VkGraph"; the design environment calls it when it installs the package.
+void Register();
+
+// The unit's initialisation and finalisation sections, for the package's unit
+// table; the unit has nothing to set up or tear down.
+void Initialization();
+void Finalization();
+
+}  // namespace vkrulers::Vkrlrreg

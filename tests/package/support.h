@@ -1,0 +1,92 @@
+// Helpers of the package tests: the paths of the built libraries, a record of
+// the steps package loading takes, and a snapshot of everything loading may
+// change.
+#pragma once
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vcl/ClassRegistry.h"
+#include "vcl/Package.h"
+#include "vcl/Palette.h"
+
+namespace package_test {
+
+inline const std::filesystem::path kPackageFile = VKRULERS_PACKAGE_FILE;
+
+inline std::filesystem::path Fixture(const std::string& name) {
+  return std::filesystem::path(VKRULERS_FIXTURE_DIR) / (name + ".so");
+}
+
+// Collects the steps package loading and unloading report while it lives.
+class TStepLog {
+ public:
+  TStepLog()
+      : FPrevious(vcl::SetPackageObserver([this](const std::string& s) { Steps.push_back(s); })) {}
+  TStepLog(const TStepLog&) = delete;
+  TStepLog& operator=(const TStepLog&) = delete;
+  ~TStepLog() { vcl::SetPackageObserver(std::move(FPrevious)); }
+
+  std::vector<std::string> Take() { return std::exchange(Steps, {}); }
+
+  std::vector<std::string> Steps;
+
+ private:
+  vcl::TPackageObserver FPrevious;
+};
+
+// The palette (pages with their classes), the class registry and the loaded
+// packages, by name.
+struct TWorld {
+  std::vector<std::pair<std::string, std::vector<std::string>>> Pages;
+  std::vector<std::string> Classes;
+  std::vector<std::string> Packages;
+  bool operator==(const TWorld&) const = default;
+};
+
+inline TWorld Snapshot() {
+  TWorld world;
+  for (const vcl::TPalettePage& page : vcl::PalettePages()) {
+    std::vector<std::string> names;
+    for (const vcl::TPaletteEntry& entry : page.Classes) names.emplace_back(entry.Class.Name);
+    world.Pages.emplace_back(page.Name, std::move(names));
+  }
+  for (const vcl::TComponentClass& cls : vcl::RegisteredClasses()) {
+    world.Classes.emplace_back(cls.Name);
+  }
+  for (vcl::TPackageHandle handle : vcl::LoadedPackages()) {
+    world.Packages.push_back(vcl::PackageDescription(handle).Name);
+  }
+  return world;
+}
+
+// The classes of palette page `name`, in order; empty when there is no such page.
+inline std::vector<std::string> PageClasses(const std::string& name) {
+  for (const auto& [page, classes] : Snapshot().Pages) {
+    if (page == name) return classes;
+  }
+  return {};
+}
+
+// Unloads the package on leaving the scope, if still loaded.
+class TLoaded {
+ public:
+  explicit TLoaded(const std::filesystem::path& file) : Handle(vcl::PackageLoad(file)) {}
+  TLoaded(const TLoaded&) = delete;
+  TLoaded& operator=(const TLoaded&) = delete;
+  ~TLoaded() {
+    const auto loaded = vcl::LoadedPackages();
+    if (std::find(loaded.begin(), loaded.end(), Handle) == loaded.end()) return;
+    try {
+      vcl::PackageUnload(Handle);
+    } catch (const vcl::EPackageError&) {
+      // The test that cares has looked at the failure already.
+    }
+  }
+  vcl::TPackageHandle Handle;
+};
+
+}  // namespace package_test
