@@ -1,0 +1,43 @@
+// The interpreter of `vkruler trace`: runs one ruler through a script of
+// commands on the recording platform and writes every paint pass, drawing
+// operation, message, print job event, error and result as JSON Lines.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace vkruler {
+
+// Exit statuses of a trace run.
+inline constexpr int kTraceOk = 0;
+// The records could not be written (the output stream failed).
+inline constexpr int kTraceOutputFailed = 1;
+// Bad input: a script that cannot be read, or a line that is not a good command.
+inline constexpr int kTraceBadInput = 2;
+
+// One run of one script. A run leaves no state behind: the application's
+// screen, printer and ShowMessage handler are put back as they were, and the
+// owner form and the ruler are destroyed, whether the run succeeds or not.
+class TTrace {
+ public:
+  // `source` names the script in messages (its path, or "-" for standard input).
+  TTrace(std::string_view script, std::ostream& out, std::ostream& err,
+         std::string source = "script");
+
+  // Runs the script from its first line: records go to `out`, and a message
+  // for bad input, naming the line, to `err`. Returns one of the statuses above.
+  int Run();
+
+ private:
+  std::string FScript;
+  std::ostream& FOut;
+  std::ostream& FErr;
+  std::string FSource;
+};
+
+// Reads the script at `path` ("-" for standard input) and runs it; a script
+// that cannot be read is bad input.
+int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err);
+
+}  // namespace vkruler

@@ -1,0 +1,37 @@
+// vkruler: the command-line front end of the ruler controls.
+#include <exception>
+#include <iostream>
+
+#include "Commands.h"
+
+namespace {
+
+// Status of every bad command line, as of bad input to a subcommand.
+constexpr int kBadArguments = 2;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"vkruler: render, print, trace and inspect measuring rulers", "vkruler"};
+  // At most one, checked here so that an unknown word is named as such;
+  // none at all is refused after parsing.
+  app.require_subcommand(0, 1);
+  vkruler::AddTraceCommand(app);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::RuntimeError& e) {
+    // A subcommand ran and failed; it has said why.
+    return e.get_exit_code();
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : kBadArguments;
+  } catch (const std::exception& e) {
+    std::cerr << "vkruler: " << e.what() << '\n';
+    return 1;
+  }
+  if (app.get_subcommands().empty()) {
+    std::cerr << "vkruler: a subcommand is required\nRun with --help for more information.\n";
+    return kBadArguments;
+  }
+  return 0;
+}
