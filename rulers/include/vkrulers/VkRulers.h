@@ -18,19 +18,30 @@
 
 namespace vkrulers {
 
+namespace detail {
+struct TDeviceChoice;
+struct TCustomScale;
+}  // namespace detail
+
 using vcl::TBevelCut;
 using vcl::TColor;
 
+// Where the ticks of a horizontal ruler stand.
 enum THRDivisionPlacement : std::uint8_t { dpTop, dpBottom, dpHMiddle };
+// Where the ticks of a vertical ruler stand.
 enum TVRDivisionPlacement : std::uint8_t { dpLeft, dpRight, dpVMiddle };
+// How a tick label is written: fixed-point with Decimals digits, or exponent form.
 enum TLabelFormat : std::uint8_t { lfFixed, lfScientific };
+// What a ruler measures: real inches or millimetres on its device, or its own range.
 enum TLengthUnits : std::uint8_t { luActualInches, luActualMM, luCustom };
 
+// The member names of the enumerations, for streaming and traces.
 extern const vcl::TEnumInfo THRDivisionPlacementInfo;
 extern const vcl::TEnumInfo TVRDivisionPlacementInfo;
 extern const vcl::TEnumInfo TLabelFormatInfo;
 extern const vcl::TEnumInfo TLengthUnitsInfo;
-extern const vcl::TEnumInfo TBevelCutInfo;
+// The bevel cuts are the platform's; their names come from its table.
+using vcl::TBevelCutInfo;
 
 // A plain control that adds nothing to TControl.
 class TMyControl : public vcl::TControl {
@@ -47,22 +58,33 @@ double RaiseToPower(double base, double exponent);
 // Upper bound on the ticks one paint pass draws, in every scale. Below it a
 // pass draws exactly what its rules give; at it the pass stops drawing ticks
 // (the bevel is still drawn).
-inline constexpr std::int64_t kMaxTicksPerPass = 100000;
+inline constexpr std::int64_t kMaxTicksPerPass = 4096;
 
+// The horizontal ruler: ticks along its width, at the top, the bottom or the middle.
 class THRuler : public vcl::TGraphicControl {
  public:
+  // A ruler on AOwner, which becomes its parent and gives it its colour when it
+  // is a windowed control; any other owner leaves it without a parent.
   explicit THRuler(vcl::TComponent* AOwner);
 
+  // Draws the whole ruler on DrawCanvas: background and border, the scale of
+  // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
   // Paints once on Printer.Canvas, XOffset and YOffset inches from its origin,
   // opening and closing the job on request.
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
+  // The label text of a tick value; while AutoLabelFormat is on it also
+  // chooses LabelFormat from the range.
   std::string DoubleToString(double value);
+  // The automatic number of decimals of the range and the step property.
   int SetProperDecimals() const;
+  // White or black, whichever contrasts with `color`.
   TColor ProperColor(TColor color) const;
+  // The lighter and the darker shade of `color` that the bevel is drawn in.
   TColor HighLightColor(TColor color) const;
   TColor ShadowColor(TColor color) const;
+  // Draws the bevel rings, inner and outer cut, on the control's own Canvas.
   void SetBevel(TBevelCut inner, TBevelCut outer, std::int64_t width);
 
   // Published properties of the ruler's own.
@@ -110,9 +132,18 @@ class THRuler : public vcl::TGraphicControl {
 
   std::string_view ClassName() const override { return "THRuler"; }
   std::span<const vcl::TPropInfo> PublishedProperties() const override { return Properties(); }
+  // The 26 published properties, in streaming order.
   static std::span<const vcl::TPropInfo> Properties();
 
  private:
+  // TickPos of a tick value; raises when the value cannot be mapped.
+  double MapValue(double value, double span) const;
+  // MapValue, keeping `previous` when the mapping fails.
+  double MapGuarded(double value, double span, double previous) const;
+  void PaintCustomScale(const detail::TDeviceChoice& device, const detail::TCustomScale& scale,
+                        double tickPos);
+  void PaintLengthScale(const detail::TDeviceChoice& device);
+
   vcl::TCanvas* FDrawCanvas = nullptr;
   bool FLeftToRight = false;
   double FXMin = 0;
@@ -136,20 +167,33 @@ class THRuler : public vcl::TGraphicControl {
   bool FAutoLabelFormat = false;
 };
 
+// The vertical ruler: ticks along its height, at the left, the right or the middle.
 class TVRuler : public vcl::TGraphicControl {
  public:
+  // A ruler on AOwner, as THRuler's.
   explicit TVRuler(vcl::TComponent* AOwner);
 
+  // Draws the whole ruler on DrawCanvas: background and border, the scale of
+  // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
+  // Paints once on Printer.Canvas, XOffset and YOffset inches from its origin,
+  // opening and closing the job on request.
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
+  // The label text of a tick value; while AutoLabelFormat is on it also
+  // chooses LabelFormat from the range.
   std::string DoubleToString(double value);
+  // The automatic number of decimals of the range and the step property.
   int SetProperDecimals() const;
+  // White or black, whichever contrasts with `color`.
   TColor ProperColor(TColor color) const;
+  // The lighter and the darker shade of `color` that the bevel is drawn in.
   TColor HighLightColor(TColor color) const;
   TColor ShadowColor(TColor color) const;
+  // Draws the bevel rings, inner and outer cut, on the control's own Canvas.
   void SetBevel(TBevelCut inner, TBevelCut outer, std::int64_t width);
 
+  // Published properties of the ruler's own.
   std::uint8_t Decimals() const { return FDecimals; }
   void SetDecimals(std::uint8_t value);
   double YMin() const { return FYMin; }
@@ -187,15 +231,23 @@ class TVRuler : public vcl::TGraphicControl {
   bool AutoLabelFormat() const { return FAutoLabelFormat; }
   void SetAutoLabelFormat(bool value);
 
+  // Internal state, readable for diagnostics.
   vcl::TCanvas* DrawCanvas() const { return FDrawCanvas; }
   std::int32_t PrintOffsetX() const { return FPrintOffsetX; }
   std::int32_t PrintOffsetY() const { return FPrintOffsetY; }
 
   std::string_view ClassName() const override { return "TVRuler"; }
   std::span<const vcl::TPropInfo> PublishedProperties() const override { return Properties(); }
+  // The 26 published properties, in streaming order.
   static std::span<const vcl::TPropInfo> Properties();
 
  private:
+  // TickPos of a tick value; raises when the value cannot be mapped.
+  double MapValue(double value, double span) const;
+  void PaintCustomScale(const detail::TDeviceChoice& device, const detail::TCustomScale& scale,
+                        double tickPos);
+  void PaintLengthScale(const detail::TDeviceChoice& device, double firstTickValue);
+
   double FYMin = 0;
   double FYMax = 0;
   std::uint8_t FDecimals = 0;

@@ -1,0 +1,336 @@
+#include "RulerCommon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "vcl/Bevel.h"
+#include "vcl/Control.h"
+#include "vcl/Exceptions.h"
+#include "vcl/NumberText.h"
+#include "vcl/Printer.h"
+#include "vcl/Screen.h"
+
+namespace vkrulers::detail {
+namespace {
+
+// Whole numbers up to 2^53 are spaced 1 apart as doubles; above it every double is whole.
+constexpr double kTwo53 = 9007199254740992.0;
+
+// The whole double next below or above a whole double k ≥ 0.
+double WholeBelow(double k) {
+  return k <= kTwo53 ? k - 1.0 : std::nextafter(k, 0.0);
+}
+double WholeAbove(double k) {
+  return k < kTwo53 ? k + 1.0 : std::nextafter(k, std::numeric_limits<double>::infinity());
+}
+
+// The corrections of the first-tick estimate take two or three steps; the bound
+// only makes sure that no input can keep them going.
+constexpr int kMaxCorrections = 64;
+
+// The smallest whole k ≥ 0 with `reached`(k × step), `reached` being monotone in k.
+template <class Pred>
+double SmallestMultiple(double estimate, double step, Pred reached) {
+  double k = std::floor(estimate);
+  if (!(k > 0)) k = 0.0;  // also turns -0 into +0
+  for (int i = 0; i < kMaxCorrections && k > 0 && reached(WholeBelow(k) * step); ++i)
+    k = WholeBelow(k);
+  for (int i = 0; i < kMaxCorrections && !reached(k * step); ++i) k = WholeAbove(k);
+  return k;
+}
+
+bool IsRing(TBevelCut cut) {
+  return cut == vcl::bvRaised || cut == vcl::bvLowered;
+}
+
+std::int32_t PrintOffset(std::int64_t ppi, double inches, const char* axis) {
+  const double pixels = static_cast<double>(ppi) * inches;
+  if (vcl::FitsInt64(pixels)) {
+    const std::int64_t offset = vcl::Round(pixels);
+    if (offset >= std::numeric_limits<std::int32_t>::min() &&
+        offset <= std::numeric_limits<std::int32_t>::max())
+      return static_cast<std::int32_t>(offset);
+  }
+  throw vcl::EIntOverflow(std::string("Print: the ") + axis + " offset of " +
+                          vcl::FloatToStr(inches) + " inches at " + vcl::IntToStr(ppi) +
+                          " pixels per inch lies outside the printer's coordinates");
+}
+
+}  // namespace
+
+bool StoreReal(double& field, double value) {
+  if (!(value < field || value > field)) return false;
+  field = value;
+  return true;
+}
+
+TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX,
+                           std::int32_t& offsetY) {
+  vcl::TPrinter& printer = vcl::Printer();
+  TDeviceChoice choice;
+  if (drawCanvas == &printer.Canvas()) {
+    const int screenWidth = vcl::Screen().Width();
+    if (screenWidth <= 0)
+      throw vcl::Exception("Cannot print: the screen is " + vcl::IntToStr(screenWidth) +
+                           " pixels wide, so the printing scale is undefined");
+    choice.DeviceScale = static_cast<double>(printer.PageWidth()) / screenWidth;
+    choice.PixelsPerInch = vcl::GetDeviceCaps(printer.Handle(), vcl::LOGPIXELSX);
+  } else {
+    choice.DeviceScale = 1.0;
+    offsetX = 0;
+    offsetY = 0;
+    choice.PixelsPerInch = vcl::Screen().PixelsPerInch();
+  }
+  return choice;
+}
+
+double AutomaticDivisionStep(double span) {
+  double s = span / 10.0;
+  int n = 0;
+  const bool below = s < 1;
+  const bool above = s >= 10;
+  // For s ≥ 0, Trunc(s) ≤ 0 is s < 1 and Trunc(s) < 10 is s < 10; comparing the
+  // reals spares a conversion that would not fit for a large s.
+  if (below) {
+    do {
+      ++n;
+      s = s * 10.0;
+    } while (s < 1);
+  } else if (above) {
+    do {
+      ++n;
+      s = static_cast<double>(static_cast<long double>(s) * 0.1L);
+    } while (s >= 10);
+  }
+  const std::int64_t d = vcl::Trunc(s);
+  const double m = d == 1 ? 1 : d == 2 ? 2 : d < 5 ? 5 : 10;
+  if (below) return m / RaiseToPower(10.0, n);
+  if (above) return m * RaiseToPower(10.0, n);
+  return m;
+}
+
+double FirstTickValue(double min, double step) {
+  if (min >= 0) {
+    const double estimate = min / step;
+    // A step below min's precision by this much: every multiple near min rounds to min.
+    if (!std::isfinite(estimate)) return min;
+    const double k = SmallestMultiple(estimate, step, [min](double v) { return v >= min; });
+    return k * step;
+  }
+  const double estimate = -min / step;
+  if (!std::isfinite(estimate)) return min;
+  // The first k with -k × step < min, then that value plus one step, as the
+  // search forms it (not (k - 1) × step).
+  const double k = SmallestMultiple(estimate, step, [min](double v) { return -v < min; });
+  const double v = -(k * step);
+  return v + step;
+}
+
+TCustomScale SettleCustomScale(double min, double max, double div, bool reversedWithStep) {
+  TCustomScale scale;
+  scale.ValueSpan = max - min;
+  scale.FirstTickValue = min;
+  if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(scale.ValueSpan)) return scale;
+  const bool reversed = reversedWithStep && div > 0 && scale.ValueSpan < 0;
+  if (!(scale.ValueSpan > 0) && !reversed) return scale;
+  scale.DivisionStep = div > 0 ? div : AutomaticDivisionStep(scale.ValueSpan);
+  // The automatic step of a span far below 1e-300 divides by a power of ten
+  // that overflows, giving 0.
+  if (!(scale.DivisionStep > 0)) return scale;
+  scale.FirstTickValue = FirstTickValue(min, scale.DivisionStep);
+  scale.Drawn = true;
+  return scale;
+}
+
+std::string LabelText(double value, double min, double max, std::uint8_t decimals, bool autoFormat,
+                      TLabelFormat& format) {
+  if (autoFormat) {
+    const std::size_t length = std::max(vcl::FloatToStr(max).size(), vcl::FloatToStr(min).size());
+    if (length > 6 || max < 0.00001)
+      format = lfScientific;
+    else
+      format = lfFixed;
+  }
+  if (format == lfScientific) return vcl::FloatToStrF(value, vcl::ffExponent, 3, 5);
+  return vcl::Str2Ext(value, 0, decimals);
+}
+
+int ProperDecimals(double min, double max, double div) {
+  double span = std::fabs(max - min);
+  if (span == 0 || std::isnan(span)) span = 1;
+  // A positive span passes 5 within about 330 multiplications, the smallest
+  // double included.
+  int n = 0;
+  while (!(span > 5)) {
+    ++n;
+    span = span * 10;
+  }
+  const double twice = 2 * div;
+  std::int64_t d = 0;
+  if (vcl::FitsInt64(twice)) {
+    d = static_cast<std::int64_t>(vcl::FloatToStr(twice).size()) -
+        static_cast<std::int64_t>(vcl::IntToStr(vcl::Round(twice)).size());
+  }
+  return d <= n + 1 ? n : static_cast<int>(d - 1);
+}
+
+std::uint8_t DecimalsField(int decimals) {
+  return static_cast<std::uint8_t>(std::clamp(decimals, 0, 255));
+}
+
+TColor ContrastColor(TColor color) {
+  const TColor c = vcl::ColorToRGB(color);
+  const int sum = vcl::GetRValue(c) + vcl::GetGValue(c) + vcl::GetBValue(c);
+  return sum < 382.5 ? vcl::RGB(255, 255, 255) : vcl::clBlack;
+}
+
+TColor LighterShade(TColor color) {
+  const TColor c = vcl::ColorToRGB(color);
+  if (c == 0) return vcl::RGB(50, 50, 50);
+  const auto shade = [](int v) {
+    return static_cast<int>(
+        std::max<std::int64_t>(std::min<std::int64_t>(vcl::Round(v * 1.2), 255), 100));
+  };
+  return vcl::RGB(shade(vcl::GetRValue(c)), shade(vcl::GetGValue(c)), shade(vcl::GetBValue(c)));
+}
+
+TColor DarkerShade(TColor color) {
+  const TColor c = vcl::ColorToRGB(color);
+  const auto shade = [](int v) {
+    return static_cast<int>(std::min<std::int64_t>(vcl::Round(v * 0.8), 160));
+  };
+  return vcl::RGB(shade(vcl::GetRValue(c)), shade(vcl::GetGValue(c)), shade(vcl::GetBValue(c)));
+}
+
+void DrawBevel(vcl::TGraphicControl& control, TBevelCut inner, TBevelCut outer, std::int64_t width,
+               TColor bevelColor) {
+  if (inner == vcl::bvSpace || outer == vcl::bvSpace) return;
+  vcl::TRect rect = control.ClientRect();
+  const TColor light = LighterShade(bevelColor);
+  const TColor dark = DarkerShade(bevelColor);
+  const auto ring = [&](TBevelCut cut, std::int64_t w) {
+    if (cut == vcl::bvRaised)
+      vcl::Frame3D(control.Canvas(), rect, light, dark, w);
+    else
+      vcl::Frame3D(control.Canvas(), rect, dark, light, w);
+  };
+  if (IsRing(outer) && outer == inner) {
+    ring(outer, vcl::MulChecked(2, width));
+    return;
+  }
+  if (IsRing(outer)) ring(outer, width);
+  if (IsRing(inner)) ring(inner, width);
+}
+
+void ApplyAutoColors(vcl::TControl& control, bool autoColor, TColor& ticColor, TColor& bevelColor) {
+  if (!autoColor || !control.ParentColor()) return;
+  const TColor contrast = ContrastColor(control.Color());
+  control.Font().SetColor(contrast);
+  ticColor = contrast;
+  bevelColor = control.Color();
+}
+
+std::int64_t Place(double deviceScale, double c, std::int64_t offset) {
+  return vcl::AddChecked(vcl::Round(deviceScale * c), offset);
+}
+
+void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBorder,
+                 TColor ticColor, double deviceScale, std::int32_t offsetX, std::int32_t offsetY) {
+  canvas.SetFont(control.Font());
+  canvas.Font().SetSize(control.Font().Size());
+  canvas.Brush().SetColor(control.Color());
+  canvas.Pen().SetColor(showBorder ? vcl::clBlack : control.Color());
+  const vcl::TRect r = control.ClientRect();
+  const auto at = [deviceScale](std::int64_t c, std::int32_t offset) {
+    return Place(deviceScale, static_cast<double>(c), offset);
+  };
+  canvas.Rectangle(at(r.Left, offsetX), at(r.Top, offsetY), at(r.Right, offsetX),
+                   at(r.Bottom, offsetY));
+  canvas.Pen().SetColor(ticColor);
+  canvas.Pen().SetStyle(vcl::psSolid);
+}
+
+void MiddleTick(vcl::TCanvas& canvas, bool horizontalRuler, std::int64_t across, std::int64_t start,
+                std::int64_t length, bool clear) {
+  const std::int64_t end = vcl::AddChecked(start, length);
+  if (clear) canvas.Pen().SetStyle(vcl::psClear);
+  if (horizontalRuler) {
+    canvas.MoveTo(across, start);
+    canvas.LineTo(across, end);
+  } else {
+    canvas.MoveTo(start, across);
+    canvas.LineTo(end, across);
+  }
+  canvas.Pen().SetStyle(vcl::psSolid);
+}
+
+int InchTickWeight(std::int32_t tickIndex) {
+  return 1 + (tickIndex % 2 == 0) + (tickIndex % 4 == 0) + (tickIndex % 8 == 0) +
+         (tickIndex % 16 == 0);
+}
+
+int MillimetreTickWeight(std::int32_t tickIndex) {
+  return 1 + (tickIndex % 2 == 0);
+}
+
+double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
+                         std::int32_t inchDivisions) {
+  double spacing = 0;
+  if (units == luActualInches) {
+    if (inchDivisions < 1) return 0;
+    spacing = static_cast<double>(pixelsPerInch) / inchDivisions;
+  } else {
+    spacing = static_cast<double>(vcl::Round(pixelsPerInch / 5.08));
+  }
+  return spacing > 0 ? spacing : 0;
+}
+
+void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
+                std::int32_t& offsetY, int sizeIndex, int resIndex, double xOffset, double yOffset,
+                bool doBeginDoc, bool doEndDoc) {
+  vcl::TPrinter& printer = vcl::Printer();
+  const int size = vcl::GetDeviceCaps(printer.Handle(), sizeIndex);
+  if (size <= 0)
+    throw vcl::EPrinter("Print: the printer reports a printable size of " + vcl::IntToStr(size) +
+                        " mm, so inches cannot be converted to pixels");
+  const double inches = size / 25.4;
+  const int res = vcl::GetDeviceCaps(printer.Handle(), resIndex);
+  const std::int64_t ppi = vcl::Round(res / inches);
+  // Both offsets are worked out before either is stored.
+  const std::int32_t x = PrintOffset(ppi, xOffset, "horizontal");
+  const std::int32_t y = PrintOffset(ppi, yOffset, "vertical");
+  offsetX = x;
+  offsetY = y;
+  drawCanvas = &printer.Canvas();
+  bool opened = false;
+  try {
+    if (doBeginDoc) {
+      printer.BeginDoc();
+      opened = true;
+    }
+    ruler.Paint();
+    if (doEndDoc) printer.EndDoc();
+  } catch (...) {
+    // A later screen paint must not land on the printer, nor a half-printed job stay open.
+    drawCanvas = &ruler.Canvas();
+    if (opened) {
+      try {
+        printer.Abort();
+      } catch (...) {
+        // The error that stopped the print is the one the caller needs.
+      }
+    }
+    throw;
+  }
+  drawCanvas = &ruler.Canvas();
+}
+
+vcl::TPropInfo InheritedProperty(std::string_view name,
+                                 std::optional<std::int64_t> declaredDefault) {
+  vcl::TPropInfo prop = vcl::ControlProperty(name);
+  if (declaredDefault) prop.Default = vcl::TPropValue(*declaredDefault);
+  return prop;
+}
+
+}  // namespace vkrulers::detail

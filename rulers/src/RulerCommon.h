@@ -1,0 +1,183 @@
+// What both rulers compute the same way: the device of a pass, the division
+// step and the first tick, the label text and the automatic decimals, the
+// colours and the bevel, the canvas set-up and the printing frame. Each ruler
+// keeps its own paint pass and calls these with its own axis.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "vcl/Arithmetic.h"
+#include "vcl/Canvas.h"
+#include "vcl/GraphicControl.h"
+#include "vcl/Properties.h"
+#include "vkrulers/VkRulers.h"
+
+namespace vkrulers::detail {
+
+// Stores `value` in `field` when they differ; true when it stored.
+template <class T>
+bool Store(T& field, T value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+// The range setters' rule: an unordered comparison (a NaN) counts as equal,
+// and so do 0 and -0.
+bool StoreReal(double& field, double value);
+
+// The target device of one pass.
+struct TDeviceChoice {
+  double DeviceScale = 1.0;
+  std::int32_t PixelsPerInch = 0;
+};
+
+// A printing pass when `drawCanvas` is the printer's canvas; any other pass
+// targets the screen and puts both offsets back to 0.
+TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX,
+                           std::int32_t& offsetY);
+
+// The custom scale of a pass. Drawn is false for a range the scale cannot be
+// divided over (an infinite end, a span that is zero, not finite, or negative
+// without a given step, a step that underflows to 0); FirstTickValue is then Min.
+struct TCustomScale {
+  bool Drawn = false;
+  double ValueSpan = 0;
+  double DivisionStep = 0;
+  double FirstTickValue = 0;
+};
+
+// Span, step and first tick of the range min to max with the step property
+// `div`. `reversedWithStep` lets a negative span with a positive `div` through
+// (the vertical ruler's reversed range, which draws no tick).
+TCustomScale SettleCustomScale(double min, double max, double div, bool reversedWithStep);
+
+// The 1-2-5 step that leaves 5 to 19 intervals in a positive finite span.
+double AutomaticDivisionStep(double span);
+
+// The smallest multiple k × step (k a whole number, the product a double) that
+// is not below `min`; for a negative `min` the multiple just below it plus one
+// step. Found from min ÷ step with a few corrections, for any distance from zero.
+double FirstTickValue(double min, double step);
+
+// The label text of `value` on a ruler with the range min to max; while
+// `autoFormat` it chooses `format` afresh.
+std::string LabelText(double value, double min, double max, std::uint8_t decimals, bool autoFormat,
+                      TLabelFormat& format);
+
+// The automatic number of decimals of the range min to max and the step
+// property `div`. A zero or NaN span counts as a span of 1.
+int ProperDecimals(double min, double max, double div);
+
+// `decimals` as the 8-bit field holds it (at most 255).
+std::uint8_t DecimalsField(int decimals);
+
+TColor ContrastColor(TColor color);
+TColor LighterShade(TColor color);
+TColor DarkerShade(TColor color);
+
+// Draws the rings of the bevel along the inside of the control's client rectangle.
+void DrawBevel(vcl::TGraphicControl& control, TBevelCut inner, TBevelCut outer, std::int64_t width,
+               TColor bevelColor);
+
+// The automatic colours of a pass, when `autoColor` and ParentColor are both on.
+void ApplyAutoColors(vcl::TControl& control, bool autoColor, TColor& ticColor, TColor& bevelColor);
+
+// Font, brush and pen of a pass, and the background with its border.
+void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBorder,
+                 TColor ticColor, double deviceScale, std::int32_t offsetX, std::int32_t offsetY);
+
+// Round(deviceScale × c) plus `offset`: a control coordinate on the device.
+std::int64_t Place(double deviceScale, double c, std::int64_t offset);
+
+// a < b, with the integer a compared as a real without rounding it.
+inline bool Below(std::int64_t a, double b) {
+  return static_cast<long double>(a) < static_cast<long double>(b);
+}
+
+// A middle tick from `start` to `start` + `length` along the line across the
+// ruler at `across` (a vertical line on the horizontal ruler, a horizontal one
+// on the vertical ruler). A `clear` tick, where a label may stand, draws
+// nothing but still moves the pen; the pen is solid again afterwards.
+void MiddleTick(vcl::TCanvas& canvas, bool horizontalRuler, std::int64_t across, std::int64_t start,
+                std::int64_t length, bool clear);
+
+// Tick lengths of the inch and millimetre scales, in tick units.
+int InchTickWeight(std::int32_t tickIndex);
+int MillimetreTickWeight(std::int32_t tickIndex);
+
+// The spacing of the inch or millimetre ticks in device pixels, or 0 when the
+// scale draws no tick (fewer than one division per inch, a spacing that would
+// not move the loop towards its end).
+double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
+                         std::int32_t inchDivisions);
+
+// Print: converts the offsets with the printer's resolution along the axis of
+// `sizeIndex` and `resIndex`, paints `ruler` once on the printer's canvas and
+// opens and closes the job on request. Whatever fails, `drawCanvas` is the
+// control's canvas again and a job this call opened is abandoned.
+void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
+                std::int32_t& offsetY, int sizeIndex, int resIndex, double xOffset, double yOffset,
+                bool doBeginDoc, bool doEndDoc);
+
+// A copy of the base control's entry for `name`, with the ruler's declared
+// default in place of the base's when one is given.
+vcl::TPropInfo InheritedProperty(std::string_view name,
+                                 std::optional<std::int64_t> declaredDefault = {});
+
+// The names and accessors that tell one ruler's axis from the other's.
+template <class C, auto Min, auto SetMin, auto Max, auto SetMax, auto Div, auto SetDiv,
+          auto Direction, auto SetDirection, auto Placement, auto SetPlacement>
+struct TAxisProperties {
+  std::string_view MinName, MaxName, DivName, DirectionName;
+  const vcl::TEnumInfo& PlacementInfo;
+  std::int64_t PlacementDefault;
+  std::int64_t HeightDefault, WidthDefault;
+
+  // The 26 published properties of a ruler, in streaming order.
+  std::array<vcl::TPropInfo, 26> Table() const {
+    namespace p = vcl::props;
+    using vcl::TPropKind;
+    constexpr std::int64_t kInt32Min = INT32_MIN;
+    constexpr std::int64_t kInt32Max = INT32_MAX;
+    return {
+        InheritedProperty("Align"),
+        InheritedProperty("Color"),
+        p::Integer<C, &C::Decimals, &C::SetDecimals>("Decimals", 0, 255, 0),
+        InheritedProperty("Height", HeightDefault),
+        p::Make<C, Min, SetMin>(MinName, TPropKind::Real),
+        p::Make<C, Max, SetMax>(MaxName, TPropKind::Real),
+        p::Make<C, Div, SetDiv>(DivName, TPropKind::Real),
+        p::Make<C, Direction, SetDirection>(DirectionName, TPropKind::Boolean, true),
+        p::Make<C, &C::ShowBorder, &C::SetBorderBoolean>("ShowBorder", TPropKind::Boolean, true),
+        p::Enumeration<C, Placement, SetPlacement>("DivisionPlacement", PlacementInfo,
+                                                   PlacementDefault),
+        p::Enumeration<C, &C::LengthUnits, &C::SetLengthUnits>("LengthUnits", TLengthUnitsInfo,
+                                                               luCustom),
+        InheritedProperty("Width", WidthDefault),
+        InheritedProperty("Visible"),
+        InheritedProperty("Font"),
+        InheritedProperty("ParentFont"),
+        InheritedProperty("ParentColor"),
+        p::Make<C, &C::TicColor, &C::SetTicColor>("TicColor", TPropKind::Color,
+                                                  std::int64_t{vcl::clBlack}),
+        p::Make<C, &C::AutoColor, &C::SetAutoColor>("AutoColor", TPropKind::Boolean, true),
+        p::Enumeration<C, &C::BevelInner, &C::SetBevelInner>("BevelInner", TBevelCutInfo),
+        p::Enumeration<C, &C::BevelOuter, &C::SetBevelOuter>("BevelOuter", TBevelCutInfo),
+        p::Integer<C, &C::BevelWidth, &C::SetBevelWidth>("BevelWidth", kInt32Min, kInt32Max),
+        p::Make<C, &C::BevelColor, &C::SetBevelColor>("BevelColor", TPropKind::Color),
+        p::Make<C, &C::AutoDecimals, &C::SetAutoDecimals>("AutoDecimals", TPropKind::Boolean),
+        p::Integer<C, &C::InchDivisions, &C::SetInchDivisions>("InchDivisions", kInt32Min,
+                                                               kInt32Max),
+        p::Enumeration<C, &C::LabelFormat, &C::SetLabelFormat>("LabelFormat", TLabelFormatInfo),
+        p::Make<C, &C::AutoLabelFormat, &C::SetAutoLabelFormat>("AutoLabelFormat",
+                                                                TPropKind::Boolean),
+    };
+  }
+};
+
+}  // namespace vkrulers::detail
