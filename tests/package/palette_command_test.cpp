@@ -1,0 +1,130 @@
+// `vkruler palette`: the palette and the package as the command prints them,
+// and the exported bitmaps as a real image library reads them.
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "support.h"
+
+using namespace package_test;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct TRun {
+  int Status = -1;
+  std::string Output;  // standard output and standard error
+};
+
+TRun RunVkruler(const std::string& arguments) {
+  TRun run;
+  const std::string command = std::string(VKRULER_EXE) + " " + arguments + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.Output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quote(const std::filesystem::path& path) {
+  return "'" + path.string() + "'";
+}
+
+class PaletteCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FDir =
+        std::filesystem::temp_directory_path() / ("vkrulers-palette-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(FDir);
+  }
+  void TearDown() override { std::filesystem::remove_all(FDir); }
+  std::filesystem::path FDir;
+};
+
+TEST_F(PaletteCommand, PrintsThePaletteAndThePackage) {
+  const TRun run = RunVkruler("palette");  // the package the build made
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  EXPECT_THAT(run.Output,
+              HasSubstr("Palette\n"
+                        "  Page \"VkGraph\"\n"
+                        "    THRuler: bitmap 24x24, 16 colours, from package vkrulerspkg\n"
+                        "    TVRuler: bitmap 24x24, 16 colours, from package vkrulerspkg\n"
+                        "Package vkrulerspkg\n"));
+  EXPECT_THAT(run.Output, HasSubstr("  Kind: package module, design-time only\n"
+                                    "  Requires: VCL40\n"
+                                    "  Contains: VkRulers, Vkrlrreg, vkrulerspkg\n"));
+  EXPECT_THAT(run.Output, HasSubstr("  Version: file 1.0.0.0, product 1.0.0.0, language 0409 US "
+                                    "English, code page 1252\n"));
+}
+
+TEST_F(PaletteCommand, ExportsBitmapsAnImageLibraryReads) {
+  const TRun run =
+      RunVkruler("palette " + Quote(kPackageFile) + " --export-bitmaps " + Quote(FDir / "out"));
+  ASSERT_EQ(run.Status, 0) << run.Output;
+  struct TCase {
+    const char* File;
+    std::pair<int, int> Face, Numeral;
+  };
+  for (const TCase& c :
+       {TCase{"THRULER.bmp", {5, 11}, {11, 11}}, TCase{"TVRULER.bmp", {11, 5}, {11, 11}}}) {
+    SCOPED_TRACE(c.File);
+    const auto path = FDir / "out" / c.File;
+    EXPECT_THAT(run.Output, HasSubstr("Wrote " + path.string() + "\n"));
+
+    // 4 bits per pixel and a 16-entry colour table, as the file header says.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(bytes.size(), 54u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[28]), 4);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[46]), 16);
+
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    ASSERT_NE(pixbuf, nullptr) << (error ? error->message : "");
+    EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 24);
+    EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 24);
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    const auto at = [&](std::pair<int, int> p) {
+      const guchar* px = pixels + p.second * stride + p.first * channels;
+      return vcl::RGB(px[0], px[1], px[2]);
+    };
+    std::set<vcl::TColor> colours;
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 24; ++x) colours.insert(at({x, y}));
+    }
+    EXPECT_LE(colours.size(), 16u);
+    for (auto corner : {std::pair{0, 0}, {23, 0}, {0, 23}, {23, 23}}) {
+      EXPECT_EQ(at(corner), vcl::clSilver);
+    }
+    EXPECT_EQ(at(c.Face), vcl::clYellow);
+    EXPECT_EQ(at(c.Numeral), vcl::clRed);
+    g_object_unref(pixbuf);
+  }
+}
+
+TEST_F(PaletteCommand, FailuresGiveTheirStatus) {
+  const TRun missing = RunVkruler("palette " + Quote(FDir / "nowhere.so"));
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_THAT(missing.Output, HasSubstr("Cannot load package \"" + (FDir / "nowhere.so").string() +
+                                        "\": no such file"));
+
+  std::filesystem::create_directories(FDir);
+  std::ofstream(FDir / "taken") << "a file where the directory should go\n";
+  const TRun blocked = RunVkruler("palette --export-bitmaps " + Quote(FDir / "taken"));
+  EXPECT_EQ(blocked.Status, 1);
+  EXPECT_THAT(blocked.Output, HasSubstr("cannot export the bitmaps"));
+  EXPECT_THAT(blocked.Output, HasSubstr("Package vkrulerspkg"));  // the rest is still shown
+}
+
+}  // namespace
