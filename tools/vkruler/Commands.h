@@ -10,4 +10,8 @@ namespace vkruler {
 // drawing operation as JSON Lines.
 void AddTraceCommand(CLI::App& app);
 
+// `vkruler palette [PACKAGE] [--export-bitmaps DIR]`: loads a package, prints
+// the component palette and the package's information, and unloads it.
+void AddPaletteCommand(CLI::App& app);
+
 }  // namespace vkruler

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   // none at all is refused after parsing.
   app.require_subcommand(0, 1);
   vkruler::AddTraceCommand(app);
+  vkruler::AddPaletteCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& e) {
