@@ -77,7 +77,11 @@ TEST_F(ScaleTest, TheAutomaticStepLeavesFiveToNineteenIntervals) {
                         {100, 10},
                         {300, 50},
                         {768, 100},
-                        {1000, 100}}) {
+                        {1000, 100},
+                        // The 0.1 is extended: in doubles 49.999999999999994 × 0.1 would
+                        // round up to 5 and give the step 100, 199.99999999999997 × 0.1 to 20.
+                        {499.99999999999994, 50},
+                        {1999.9999999999998, 100}}) {
     SCOPED_TRACE(c.Span);
     auto& h = Make<THRuler>();
     auto& v = Make<TVRuler>();
