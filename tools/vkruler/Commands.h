@@ -9,6 +9,12 @@ namespace vkruler {
 // `vkruler trace SCRIPT`: runs a script of ruler commands and writes every
 // drawing operation as JSON Lines.
 void AddTraceCommand(CLI::App& app);
+// `vkruler render [FORM] -o OUT.png|OUT.svg`: a form, the demo or one ruler as a picture.
+void AddRenderCommand(CLI::App& app);
+// `vkruler print [FORM] -o OUT.pdf`: every ruler of a form printed on one PDF page.
+void AddPrintCommand(CLI::App& app);
+// `vkruler demo-form -o FILE`: the demo as a form file.
+void AddDemoFormCommand(CLI::App& app);
 
 // `vkruler palette [PACKAGE] [--export-bitmaps DIR]`: loads a package, prints
 // the component palette and the package's information, and unloads it.

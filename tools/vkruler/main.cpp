@@ -17,6 +17,9 @@ int main(int argc, char** argv) {
   // none at all is refused after parsing.
   app.require_subcommand(0, 1);
   vkruler::AddTraceCommand(app);
+  vkruler::AddRenderCommand(app);
+  vkruler::AddPrintCommand(app);
+  vkruler::AddDemoFormCommand(app);
   vkruler::AddPaletteCommand(app);
   try {
     app.parse(argc, argv);

@@ -1,0 +1,198 @@
+#include "CommandSupport.h"
+
+#include <iostream>
+#include <string>
+
+#include "DemoForm.h"
+#include "vcl/FormStream.h"
+#include "vcl/Properties.h"
+#include "vcl/PropertyText.h"
+#include "vkrulers/RulerClasses.h"
+#include "vkrulers/VkRulers.h"
+
+namespace vkruler {
+namespace {
+
+// Every property path `--set` can reach on `object`: its own names, and the
+// dotted names of its sub-objects' (Font.Name ...).
+void CollectPropertyNames(const vcl::TPersistent& object, const std::string& prefix,
+                          std::string& names) {
+  for (const vcl::TPropInfo& prop : object.PublishedProperties()) {
+    if (prop.Kind == vcl::TPropKind::Object) {
+      if (prop.ConstObject) {
+        CollectPropertyNames(prop.ConstObject(object), prefix + std::string(prop.Name) + ".",
+                             names);
+      }
+      continue;
+    }
+    if (!names.empty()) names += ", ";
+    names += prefix + std::string(prop.Name);
+  }
+}
+
+void CollectGraphicControls(const vcl::TWinControl& window,
+                            std::vector<vcl::TGraphicControl*>& out) {
+  for (vcl::TControl* control : window.Controls()) {
+    if (!control->Visible()) continue;
+    if (auto* graphic = dynamic_cast<vcl::TGraphicControl*>(control)) {
+      out.push_back(graphic);
+    } else if (auto* child = dynamic_cast<vcl::TWinControl*>(control)) {
+      CollectGraphicControls(*child, out);
+    }
+  }
+}
+
+}  // namespace
+
+int IntArgument(std::string_view option, std::string_view text, int min, int max) {
+  const std::optional<std::int32_t> value = vcl::Int32FromText(text);
+  if (!value || *value < min || *value > max) {
+    throw EBadArgument(std::string(option) + " " + vcl::QuotedText(text) +
+                       ": expected a whole number from " + std::to_string(min) + " to " +
+                       std::to_string(max));
+  }
+  return *value;
+}
+
+void AddScreenOptions(CLI::App& command, TScreenOptions& options) {
+  command
+      .add_option("--screen-width", options.Width,
+                  "Screen.Width in pixels: printing scales a ruler so that one as wide as the "
+                  "screen is as wide as the page")
+      ->type_name("PIXELS")
+      ->capture_default_str();
+  command
+      .add_option("--screen-ppi", options.PixelsPerInch,
+                  "Screen.PixelsPerInch: the screen's inches and millimetres, its font sizes, and "
+                  "the inches that a control's Left and Top make on paper")
+      ->type_name("PPI")
+      ->capture_default_str();
+}
+
+int ScreenPixelsPerInch(const TScreenOptions& options) {
+  return IntArgument("--screen-ppi", options.PixelsPerInch, 1, kMaxScreenPixelsPerInch);
+}
+
+TScreenScope::TScreenScope(const TScreenOptions& options, std::optional<int> width)
+    : FPrevious(vcl::Screen()) {
+  const int ppi = ScreenPixelsPerInch(options);
+  const int pixels =
+      width ? *width : IntArgument("--screen-width", options.Width, 1, kMaxScreenWidth);
+  vcl::Screen().SetWidth(pixels);
+  vcl::Screen().SetPixelsPerInch(ppi);
+}
+
+TScreenScope::~TScreenScope() {
+  vcl::Screen() = FPrevious;
+}
+
+void AddFormOptions(CLI::App& command, TFormOptions& options) {
+  CLI::Option* form = command.add_option("FORM", options.FormFile,
+                                         "A form file to draw; without it, the built-in demo form");
+  CLI::Option* create = command
+                            .add_option("--new", options.NewClass,
+                                        "Draw one new ruler of this class instead of a form")
+                            ->check(CLI::IsMember({"THRuler", "TVRuler"}))
+                            ->type_name("CLASS");
+  command
+      .add_option("--set", options.Settings,
+                  "Assign a property of the --new ruler, as `vkruler trace`'s set command does: "
+                  "--set LengthUnits=luActualMM --set Font.Size=8 --set Color=#FFFFE0 (repeat "
+                  "for more; applied in order)")
+      ->type_name("NAME=VALUE")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->needs(create);
+  create->excludes(form);
+}
+
+std::string Describe(const vcl::TComponent& component) {
+  if (component.Name().empty()) return "the " + std::string(component.ClassName());
+  return component.Name() + " (" + std::string(component.ClassName()) + ")";
+}
+
+void ApplySetting(vcl::TControl& control, std::string_view setting) {
+  const std::string shown = "--set " + vcl::QuotedText(setting);
+  const std::size_t equals = setting.find('=');
+  if (equals == std::string_view::npos || equals == 0) {
+    throw EBadArgument(shown + ": expected NAME=VALUE, such as XMax=50");
+  }
+  const std::string_view name = setting.substr(0, equals);
+  const std::string_view text = setting.substr(equals + 1);
+
+  const vcl::TPropTarget target = vcl::ResolveProperty(control, name);
+  if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
+    std::string names;
+    CollectPropertyNames(control, "", names);
+    throw EBadArgument(shown + ": " + std::string(control.ClassName()) + " has no property " +
+                       vcl::QuotedText(name) + " to set; its properties are " + names);
+  }
+  if (!target.Prop->Set) throw EBadArgument(shown + ": " + std::string(name) + " is read-only");
+  vcl::TPropValue value;
+  try {
+    value = vcl::PropValueFromText(*target.Prop, text, name);
+  } catch (const vcl::EConvertError& e) {
+    throw EBadArgument(shown + ": " + e.what());
+  }
+  try {
+    vcl::SetPropValue(*target.Object, *target.Prop, value);
+  } catch (const std::exception& e) {
+    // A setter repaints at once, and the vertical ruler lets a failed paint out.
+    throw EBadArgument(shown + ": the ruler cannot be drawn with this value: " + e.what());
+  }
+}
+
+TCommandForm MakeCommandForm(const TFormOptions& options) {
+  vkrulers::RegisterRulerClasses();
+  TCommandForm result;
+  if (!options.FormFile.empty()) {
+    try {
+      result.Form = vcl::LoadForm(options.FormFile);
+    } catch (const vcl::EReadError& e) {
+      throw EBadArgument(e.what());
+    }
+    return result;
+  }
+  if (options.NewClass.empty()) {
+    result.Form = MakeDemoForm();
+    return result;
+  }
+  result.Form = std::make_unique<vcl::TForm>(nullptr);
+  result.Form->SetColor(vcl::clBtnFace);
+  if (options.NewClass == "THRuler") {
+    result.NewRuler = new vkrulers::THRuler(result.Form.get());
+  } else if (options.NewClass == "TVRuler") {
+    result.NewRuler = new vkrulers::TVRuler(result.Form.get());
+  } else {
+    throw EBadArgument("--new " + vcl::QuotedText(options.NewClass) +
+                       ": expected THRuler or TVRuler");
+  }
+  for (const std::string& setting : options.Settings) ApplySetting(*result.NewRuler, setting);
+  return result;
+}
+
+std::vector<vcl::TGraphicControl*> VisibleGraphicControls(const vcl::TForm& form) {
+  std::vector<vcl::TGraphicControl*> controls;
+  CollectGraphicControls(form, controls);
+  return controls;
+}
+
+void RunCommand(std::string_view name, const std::function<void()>& body) {
+  int status = 0;
+  try {
+    body();
+    return;
+  } catch (const EBadArgument& e) {
+    std::cerr << "vkruler " << name << ": " << e.what() << '\n';
+    status = kBadArgument;
+  } catch (const std::exception& e) {
+    std::cerr << "vkruler " << name << ": " << e.what() << '\n';
+    status = kOutputFailed;
+  }
+  throw CLI::RuntimeError(status);
+}
+
+void Warn(std::string_view name, std::string_view what) {
+  std::cerr << "vkruler " << name << ": warning: " << what << '\n';
+}
+
+}  // namespace vkruler

@@ -1,0 +1,392 @@
+// `vkruler print`: every ruler of a form, the demo or one ruler, printed with
+// the rulers' own Print on one page of one job of a PDF printer.
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "vcl/Arithmetic.h"
+#include "vcl/NumberText.h"
+#include "vcl/Printer.h"
+#include "vcl/PropertyText.h"
+#include "vcl/backends/PdfPrinter.h"
+#include "vkrulers/VkRulers.h"
+
+namespace vkruler {
+namespace {
+
+using vcl::cairo::TPaper;
+using vcl::cairo::TPdfPrinterSettings;
+using vkrulers::THRuler;
+using vkrulers::TVRuler;
+
+constexpr double kMillimetresPerInch = 25.4;
+// The longest --length taken at all; the page decides what fits.
+constexpr double kMaxLengthMM = 10000.0;
+
+struct TPrintOptions {
+  TFormOptions Form;
+  TScreenOptions Screen;
+  std::string Output;
+  std::string Paper = "a4";
+  std::string Dpi = "600";
+  std::string Length;
+};
+
+// A length on paper, as --length gives it.
+struct TLength {
+  double Millimetres = 0;
+  std::string Text;
+};
+
+TLength ParseLength(std::string_view text) {
+  const auto bad = [&](const std::string& why) {
+    return EBadArgument("--length " + vcl::QuotedText(text) + ": " + why);
+  };
+  std::size_t end = 0;
+  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) ++end;
+  const std::string_view number = text.substr(0, end);
+  std::string_view unit = text.substr(end);
+  while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                         std::chars_format::fixed);
+  if (number.empty() || ec != std::errc() || ptr != number.data() + number.size()) {
+    throw bad("expected a number and a unit, such as 200mm, 20cm or 8in");
+  }
+  double factor = 0;
+  if (unit == "mm") {
+    factor = 1;
+  } else if (unit == "cm") {
+    factor = 10;
+  } else if (unit == "in") {
+    factor = kMillimetresPerInch;
+  } else {
+    throw bad(unit.empty()
+                  ? "the unit is missing: write mm, cm or in after the number"
+                  : "unknown unit " + vcl::QuotedText(unit) + "; the units are mm, cm and in");
+  }
+  const double mm = value * factor;
+  if (!(mm > 0)) throw bad("a ruler must be longer than 0");
+  if (mm > kMaxLengthMM) throw bad("a ruler can be at most 10 m long");
+  return {mm, std::string(text)};
+}
+
+// --dpi N or --dpi X,Y.
+std::pair<int, int> ParseDpi(std::string_view text) {
+  const auto one = [&](std::string_view part) {
+    const std::optional<std::int32_t> dpi = vcl::Int32FromText(part);
+    if (!dpi || *dpi < vcl::cairo::kMinPrinterDpi || *dpi > vcl::cairo::kMaxPrinterDpi) {
+      throw EBadArgument("--dpi " + vcl::QuotedText(text) +
+                         ": expected N or X,Y, whole numbers of dots per inch from " +
+                         std::to_string(vcl::cairo::kMinPrinterDpi) + " to " +
+                         std::to_string(vcl::cairo::kMaxPrinterDpi));
+    }
+    return static_cast<int>(*dpi);
+  };
+  const std::size_t comma = text.find(',');
+  if (comma == std::string_view::npos) {
+    const int dpi = one(text);
+    return {dpi, dpi};
+  }
+  return {one(text.substr(0, comma)), one(text.substr(comma + 1))};
+}
+
+TPaper ParsePaper(std::string_view text) {
+  if (const std::optional<TPaper> paper = vcl::cairo::PaperFromName(text)) return *paper;
+  throw EBadArgument("--paper " + vcl::QuotedText(text) +
+                     ": unknown paper; the papers are a4 and letter");
+}
+
+std::string Millimetres(double mm) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(mm < 100 ? 2 : 1);
+  text << mm << " mm";
+  return text.str();
+}
+
+// One ruler of the form, either class.
+struct TRuler {
+  THRuler* Horizontal = nullptr;
+  TVRuler* Vertical = nullptr;
+
+  vcl::TGraphicControl& Control() const {
+    return Horizontal ? static_cast<vcl::TGraphicControl&>(*Horizontal) : *Vertical;
+  }
+  vkrulers::TLengthUnits Units() const {
+    return Horizontal ? Horizontal->LengthUnits() : Vertical->LengthUnits();
+  }
+  void Print(double xOffset, double yOffset) const {
+    if (Horizontal) {
+      Horizontal->Print(xOffset, yOffset, false, false);
+    } else {
+      Vertical->Print(xOffset, yOffset, false, false);
+    }
+  }
+};
+
+std::vector<TRuler> RulersOf(const vcl::TForm& form) {
+  std::vector<TRuler> rulers;
+  for (vcl::TGraphicControl* control : VisibleGraphicControls(form)) {
+    if (auto* h = dynamic_cast<THRuler*>(control)) rulers.push_back({h, nullptr});
+    if (auto* v = dynamic_cast<TVRuler*>(control)) rulers.push_back({nullptr, v});
+  }
+  return rulers;
+}
+
+// Where Print puts a ruler on the page, in the printer's device pixels.
+class TPageGeometry {
+ public:
+  TPageGeometry(const vcl::TPrinterCaps& caps, int screenWidth, int screenPixelsPerInch)
+      : FCaps(caps),
+        FDeviceScale(static_cast<double>(caps.HorzRes) / screenWidth),
+        FScreenPixelsPerInch(screenPixelsPerInch) {}
+
+  const vcl::TPrinterCaps& Caps() const { return FCaps; }
+  // Printer.PageWidth ÷ Screen.Width: device pixels per control pixel in a printing pass.
+  double DeviceScale() const { return FDeviceScale; }
+
+  // The offsets Print is given: the control's place on its window, in screen inches.
+  double XOffset(const vcl::TControl& c) const {
+    return static_cast<double>(c.WindowOrigin().X) / FScreenPixelsPerInch;
+  }
+  double YOffset(const vcl::TControl& c) const {
+    return static_cast<double>(c.WindowOrigin().Y) / FScreenPixelsPerInch;
+  }
+
+  // The printed rectangle of `ruler`: its offsets turned into device pixels
+  // with the resolution its class's Print uses, its size scaled by DeviceScale.
+  struct TBox {
+    double Left, Top, Right, Bottom;
+  };
+  TBox Box(const TRuler& ruler) const {
+    const int ppi = OffsetPixelsPerInch(ruler.Vertical != nullptr);
+    const vcl::TControl& c = ruler.Control();
+    const double left = static_cast<double>(vcl::Round(ppi * XOffset(c)));
+    const double top = static_cast<double>(vcl::Round(ppi * YOffset(c)));
+    return {left, top, left + c.Width() * FDeviceScale, top + c.Height() * FDeviceScale};
+  }
+
+  bool OnPage(const TBox& box) const {
+    // Half a pixel beyond the edge still lands on the last row or column.
+    return box.Left >= 0 && box.Top >= 0 && box.Right <= FCaps.HorzRes + 0.5 &&
+           box.Bottom <= FCaps.VertRes + 0.5;
+  }
+
+ private:
+  // Round(RES / (SIZE / 25.4)) of the axis the ruler's class converts its offsets with.
+  int OffsetPixelsPerInch(bool vertical) const {
+    const int res = vertical ? FCaps.VertRes : FCaps.HorzRes;
+    const int size = vertical ? FCaps.VertSize : FCaps.HorzSize;
+    return static_cast<int>(vcl::Round(res / (size / kMillimetresPerInch)));
+  }
+
+  vcl::TPrinterCaps FCaps;
+  double FDeviceScale;
+  int FScreenPixelsPerInch;
+};
+
+// Sizes the --new ruler so that it prints `length` long: its ticks are spaced
+// by LOGPIXELSX in a printing pass and its extent is DeviceScale device pixels
+// per control pixel. The scale's loop never draws a tick on the ruler's far
+// edge, so the ruler gets the fewest control pixels that reach beyond the
+// length: the tick that ends the length is drawn. Returns the length the
+// ruler has on paper, in millimetres.
+double SizeToLength(const TRuler& ruler, const TLength& length, const TPageGeometry& page,
+                    std::string_view paperName) {
+  const vcl::TPrinterCaps& caps = page.Caps();
+  const bool vertical = ruler.Vertical != nullptr;
+  if (vertical && caps.LogPixelsX != caps.LogPixelsY) {
+    throw EBadArgument("--length " + length.Text +
+                       ": a TVRuler spaces its ticks by the printer's horizontal resolution, so "
+                       "at --dpi " +
+                       std::to_string(caps.LogPixelsX) + "," + std::to_string(caps.LogPixelsY) +
+                       " it is not true to scale down the page; give one resolution for both");
+  }
+  const double devicePixels = length.Millimetres * caps.LogPixelsX / kMillimetresPerInch;
+  const double controlPixels = devicePixels / page.DeviceScale();
+  // Anything this long runs off every page; the check below says so.
+  const std::int64_t pixels = controlPixels < std::numeric_limits<std::int32_t>::max() - 1
+                                  ? vcl::Trunc(controlPixels) + 1
+                                  : std::numeric_limits<std::int32_t>::max();
+  const double start = vertical ? page.YOffset(ruler.Control()) : page.XOffset(ruler.Control());
+  const double startMM = start * kMillimetresPerInch;
+  const double printedMM =
+      static_cast<double>(pixels) * page.DeviceScale() / caps.LogPixelsX * kMillimetresPerInch;
+  const double paperMM = (vertical ? caps.VertRes : caps.HorzRes) * kMillimetresPerInch /
+                         (vertical ? caps.LogPixelsY : caps.LogPixelsX);
+  if (start < 0 || pixels >= std::numeric_limits<std::int32_t>::max() ||
+      startMM + printedMM > paperMM + 1e-9) {
+    const std::string edge = vertical ? "top" : "left";
+    throw EBadArgument("--length " + length.Text + ": a ruler " + Millimetres(length.Millimetres) +
+                       " long, " + Millimetres(startMM) + " from the " + edge +
+                       " edge, does not fit on the " + Millimetres(paperMM) + " of " +
+                       std::string(paperName) + " paper (move it with --set " +
+                       (vertical ? "Top" : "Left") + "=PIXELS or choose other --paper)");
+  }
+  if (vertical) {
+    ruler.Vertical->SetHeight(static_cast<std::int32_t>(pixels));
+  } else {
+    ruler.Horizontal->SetWidth(static_cast<std::int32_t>(pixels));
+  }
+  return printedMM;
+}
+
+// The application's printer for as long as it lives.
+class TPrinterScope {
+ public:
+  explicit TPrinterScope(std::unique_ptr<vcl::TPrinter> printer)
+      : FPrevious(vcl::SetPrinter(std::move(printer))) {}
+  ~TPrinterScope() { vcl::SetPrinter(std::move(FPrevious)); }
+  TPrinterScope(const TPrinterScope&) = delete;
+  TPrinterScope& operator=(const TPrinterScope&) = delete;
+
+ private:
+  std::unique_ptr<vcl::TPrinter> FPrevious;
+};
+
+bool SetsProperty(const std::vector<std::string>& settings, std::string_view name) {
+  for (const std::string& s : settings) {
+    if (s.starts_with(name) && s.size() > name.size() && s[name.size()] == '=') return true;
+  }
+  return false;
+}
+
+void Print(const TPrintOptions& options) {
+  // Every argument is read before anything is drawn, so that a bad one writes nothing.
+  const std::filesystem::path output = options.Output;
+  std::string extension = output.extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension != ".pdf") {
+    throw EBadArgument("-o " + options.Output + ": the printer writes PDF; name the file OUT.pdf");
+  }
+  TPdfPrinterSettings settings;
+  settings.Paper = ParsePaper(options.Paper);
+  std::tie(settings.DpiX, settings.DpiY) = ParseDpi(options.Dpi);
+  settings.OutputFile = output;
+  const vcl::TPrinterCaps caps = vcl::cairo::PdfPrinterCaps(settings);
+  const std::string_view paperName = vcl::cairo::PaperInfo(settings.Paper).Name;
+
+  std::optional<TLength> length;
+  if (!options.Length.empty()) {
+    length = ParseLength(options.Length);
+    const std::string along = options.Form.NewClass == "TVRuler" ? "Height" : "Width";
+    if (SetsProperty(options.Form.Settings, along)) {
+      throw EBadArgument("--length sets the ruler's " + along + "; leave out --set " + along);
+    }
+  }
+
+  // "page": the screen as wide as the paper at the screen's resolution, so that
+  // a form prints at the size it has on the screen.
+  std::optional<int> screenWidth;
+  if (options.Screen.Width == "page") {
+    const int ppi = ScreenPixelsPerInch(options.Screen);
+    screenWidth = static_cast<int>(std::max<std::int64_t>(
+        1, vcl::Round(static_cast<double>(caps.HorzRes) * ppi / caps.LogPixelsX)));
+    if (*screenWidth > kMaxScreenWidth) {
+      throw EBadArgument("--screen-width page: the paper is " + std::to_string(*screenWidth) +
+                         " pixels wide at --screen-ppi " + std::to_string(ppi) +
+                         ", more than the widest screen of " + std::to_string(kMaxScreenWidth));
+    }
+  }
+  TScreenScope screen(options.Screen, screenWidth);
+  const TPageGeometry page(caps, vcl::Screen().Width(), vcl::Screen().PixelsPerInch());
+
+  TCommandForm source = MakeCommandForm(options.Form);
+  const std::vector<TRuler> rulers = RulersOf(*source.Form);
+  if (rulers.empty()) {
+    throw EBadArgument(options.Form.FormFile.empty()
+                           ? "the ruler is not visible, so there is nothing to print"
+                           : options.Form.FormFile + ": the form has no visible ruler to print");
+  }
+  std::optional<double> printedMM;
+  if (length) printedMM = SizeToLength(rulers.front(), *length, page, paperName);
+
+  for (const TRuler& ruler : rulers) {
+    if (!page.OnPage(page.Box(ruler))) {
+      Warn("print", Describe(ruler.Control()) + " reaches beyond the " + std::string(paperName) +
+                        " page; the part beyond the edge is not printed");
+    }
+    if (ruler.Vertical && ruler.Units() != vkrulers::luCustom &&
+        caps.LogPixelsX != caps.LogPixelsY) {
+      Warn("print", Describe(ruler.Control()) +
+                        " spaces its ticks by the horizontal resolution; with two resolutions "
+                        "its inches or millimetres are not true to scale down the page");
+    }
+  }
+
+  TPrinterScope printer(
+      std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
+  vcl::TPrinter& job = vcl::Printer();
+  job.BeginDoc();
+  try {
+    for (const TRuler& ruler : rulers) {
+      ruler.Print(page.XOffset(ruler.Control()), page.YOffset(ruler.Control()));
+    }
+    job.EndDoc();
+  } catch (...) {
+    job.Abort();
+    throw;
+  }
+
+  std::cout << "wrote " << options.Output << ": " << rulers.size()
+            << (rulers.size() == 1 ? " ruler" : " rulers") << " on one " << paperName << " page at "
+            << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
+  if (printedMM) {
+    const vcl::TControl& c = rulers.front().Control();
+    std::cout << "; the " << c.ClassName() << " is "
+              << (rulers.front().Vertical ? c.Height() : c.Width()) << " pixels long, "
+              << Millimetres(*printedMM) << " on paper";
+  }
+  std::cout << '\n';
+}
+
+}  // namespace
+
+void AddPrintCommand(CLI::App& app) {
+  CLI::App* command = app.add_subcommand(
+      "print", "Print every ruler of a form with the rulers' own Print, on one page of a PDF file");
+  auto options = std::make_shared<TPrintOptions>();
+  AddFormOptions(*command, options->Form);
+  command->add_option("-o,--output", options->Output, "The PDF file to write")
+      ->required()
+      ->type_name("OUT.pdf");
+  command->add_option("--paper", options->Paper, "The paper: a4 or letter")->capture_default_str();
+  command
+      ->add_option("--dpi", options->Dpi,
+                   "The printer's resolution in dots per inch: N, or X,Y for two resolutions")
+      ->type_name("N|X,Y")
+      ->capture_default_str();
+  command
+      ->add_option("--length", options->Length,
+                   "With --new: size the ruler so that it prints this long, such as 200mm, 20cm or "
+                   "8in (its Width, or a TVRuler's Height, is worked out from the page width, "
+                   "the screen width and the resolution)")
+      ->type_name("LENGTH")
+      ->needs(command->get_option("--new"));
+  AddScreenOptions(*command, options->Screen);
+  command->footer(
+      "A ruler's Left and Top, turned into inches by --screen-ppi, place it on the page; its\n"
+      "size is scaled so that a ruler as wide as the screen is as wide as the paper.\n"
+      "--screen-width page makes the screen as wide as the paper, so that a form prints at\n"
+      "the size it has on the screen.\n"
+      "\n"
+      "Examples:\n"
+      "  vkruler print -o demo.pdf --screen-width page     the built-in demo form\n"
+      "  vkruler print --new THRuler --set LengthUnits=luActualMM --set Color=clWhite \\\n"
+      "      --set Left=96 --set Top=96 --length 200mm -o mm-ruler.pdf\n"
+      "                                                  a true-scale ruler to measure with\n"
+      "Exit status: 0 when the PDF is written; 2 for a bad argument or form file (nothing is\n"
+      "written); 1 when printing fails (an earlier file of that name is left as it was).");
+  command->callback([options] { RunCommand("print", [&] { Print(*options); }); });
+}
+
+}  // namespace vkruler

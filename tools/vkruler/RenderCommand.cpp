@@ -1,0 +1,78 @@
+// `vkruler render`: a form, the demo, or one ruler, as the screen shows it,
+// written to a PNG or SVG file.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "CommandSupport.h"
+#include "Commands.h"
+#include "vcl/backends/CairoRender.h"
+#include "vcl/backends/CairoSurface.h"
+
+namespace vkruler {
+namespace {
+
+struct TRenderOptions {
+  TFormOptions Form;
+  TScreenOptions Screen;
+  std::string Output;
+};
+
+// A picture of width × height pixels must be one the surface can hold.
+void CheckPictureSize(const std::string& what, std::int64_t width, std::int64_t height) {
+  using vcl::cairo::kMaxSurfaceArea;
+  using vcl::cairo::kMaxSurfaceSide;
+  const bool sides =
+      width >= 1 && height >= 1 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide;
+  if (!sides || width * height > kMaxSurfaceArea) {
+    throw EBadArgument(what + " is " + std::to_string(width) + " x " + std::to_string(height) +
+                       " pixels; a picture takes 1 to " + std::to_string(kMaxSurfaceSide) +
+                       " pixels a side and at most " + std::to_string(kMaxSurfaceArea) +
+                       " pixels in all");
+  }
+}
+
+void Render(const TRenderOptions& options) {
+  const std::filesystem::path output = options.Output;
+  if (!vcl::cairo::ImageKindOf(output)) {
+    throw EBadArgument("-o " + options.Output +
+                       ": the picture's name must end in .png or .svg, which choose its type");
+  }
+  TScreenScope screen(options.Screen);
+  TCommandForm source = MakeCommandForm(options.Form);
+  if (source.NewRuler) {
+    CheckPictureSize("the " + std::string(source.NewRuler->ClassName()), source.NewRuler->Width(),
+                     source.NewRuler->Height());
+    vcl::cairo::RenderControl(*source.NewRuler, output);
+  } else {
+    const std::string what =
+        options.Form.FormFile.empty() ? "the demo form" : "the form of " + options.Form.FormFile;
+    CheckPictureSize(what, source.Form->Width(), source.Form->Height());
+    vcl::cairo::RenderForm(*source.Form, output);
+  }
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App& app) {
+  CLI::App* command = app.add_subcommand(
+      "render", "Draw a form and its rulers as the screen shows them, into a PNG or SVG file");
+  auto options = std::make_shared<TRenderOptions>();
+  AddFormOptions(*command, options->Form);
+  command->add_option("-o,--output", options->Output, "The picture to write: OUT.png or OUT.svg")
+      ->required()
+      ->type_name("OUT");
+  AddScreenOptions(*command, options->Screen);
+  command->footer(
+      "Examples:\n"
+      "  vkruler render -o demo.png                      the built-in demo form\n"
+      "  vkruler render examples/rulers.vkform -o form.svg\n"
+      "  vkruler render --new THRuler --set LengthUnits=luActualMM --set Width=400 -o mm.png\n"
+      "A form file to start from: vkruler demo-form -o demo.vkform\n"
+      "Exit status: 0 when the picture is written; 2 for a bad argument or form file (nothing\n"
+      "is written); 1 when drawing or writing the picture fails (an earlier file of that\n"
+      "name is left as it was).");
+  command->callback([options] { RunCommand("render", [&] { Render(*options); }); });
+}
+
+}  // namespace vkruler
