@@ -52,7 +52,8 @@ class TMyControl : public vcl::TControl {
 
 // Base raised to exponent, through the natural logarithm and the exponential
 // in extended precision, rounded once to a double; 10 to a whole n from 1 to
-// 22 is exact. The three undefined cases show a message and give 1.
+// 22 is exact. The three undefined cases show a message and give 1; a NaN
+// argument gives a NaN.
 double RaiseToPower(double base, double exponent);
 
 // Upper bound on the ticks one paint pass draws, in every scale. Below it a
@@ -71,7 +72,9 @@ class THRuler : public vcl::TGraphicControl {
   // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
   // Paints once on Printer.Canvas, XOffset and YOffset inches from its origin,
-  // opening and closing the job on request.
+  // opening and closing the job on request. When it fails, DrawCanvas is the
+  // control's Canvas again and a job it opened is abandoned before the error
+  // reaches the caller.
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
   // The label text of a tick value; while AutoLabelFormat is on it also
@@ -177,7 +180,9 @@ class TVRuler : public vcl::TGraphicControl {
   // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
   // Paints once on Printer.Canvas, XOffset and YOffset inches from its origin,
-  // opening and closing the job on request.
+  // opening and closing the job on request. When it fails, DrawCanvas is the
+  // control's Canvas again and a job it opened is abandoned before the error
+  // reaches the caller.
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
   // The label text of a tick value; while AutoLabelFormat is on it also
