@@ -2,6 +2,7 @@
 // recorded drawing puts them, its background, border and bevel shades, and
 // label ink where labels are drawn; printed to PDF, its ticks land on the
 // paper's pixels at the printer's resolution.
+#include <functional>
 #include <variant>
 #include <vector>
 
@@ -36,10 +37,14 @@ class Ruler : public cairotest::TScratch {
   // What one paint of the ruler draws, recorded.
   template <class R>
   std::vector<R> Recorded() {
+    return RecordedOf<R>(form, *ruler);
+  }
+  template <class R>
+  static std::vector<R> RecordedOf(vcl::TForm& owner, vcl::TGraphicControl& control) {
     vcl::recording::TRecordLog log;
-    form.SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&log));
-    ruler->Paint();
-    form.SetSurface(nullptr);
+    owner.SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&log));
+    control.Paint();
+    owner.SetSurface(nullptr);
     std::vector<R> out;
     for (const auto& record : log.Records)
       if (const R* r = std::get_if<R>(&record)) out.push_back(*r);
@@ -99,6 +104,75 @@ TEST_F(Ruler, TicksStandWhereTheRecordedDrawingPutsThem) {
   EXPECT_EQ(p->At(40, 12), kFace);
   EXPECT_EQ(p->At(20, 5), vcl::clBlack);
   EXPECT_EQ(p->At(20, 6), kFace);
+}
+
+TEST_F(Ruler, EveryRecordedTickIsOnItsPixelsInEveryPlacement) {
+  using vkrulers::THRuler;
+  using vkrulers::TVRuler;
+  const struct {
+    const char* what;
+    std::function<vcl::TGraphicControl*(vcl::TForm&)> make;
+  } cases[] = {
+      {"horizontal at the bottom",
+       [](vcl::TForm& f) {
+         auto* r = new THRuler(&f);
+         r->SetDivisionPlacement(vkrulers::dpBottom);
+         return r;
+       }},
+      {"horizontal in the middle, right to left",
+       [](vcl::TForm& f) {
+         auto* r = new THRuler(&f);
+         r->SetDivisionPlacement(vkrulers::dpHMiddle);
+         r->SetLefttoRight(false);
+         return r;
+       }},
+      {"horizontal in millimetres",
+       [](vcl::TForm& f) {
+         auto* r = new THRuler(&f);
+         r->SetLengthUnits(vkrulers::luActualMM);
+         return r;
+       }},
+      {"vertical", [](vcl::TForm& f) { return new TVRuler(&f); }},
+      {"vertical on the right, top to bottom",
+       [](vcl::TForm& f) {
+         auto* r = new TVRuler(&f);
+         r->SetDivisionPlacement(vkrulers::dpRight);
+         r->SetBottomToTop(false);
+         return r;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vcl::TForm owner;
+    owner.SetWidth(300);
+    owner.SetHeight(300);
+    vcl::TGraphicControl* control = c.make(owner);
+    const std::vector<TLineRecord> lines = RecordedOf<TLineRecord>(owner, *control);
+    ASSERT_GE(lines.size(), 5u);
+    vcl::cairo::RenderControl(*control, dir / "ruler.png");
+    TPicture p(dir / "ruler.png");
+    ASSERT_TRUE(p.Ok());
+    // Inside the bevel ring every pixel a line covers is in the tick colour.
+    auto interior = [&](std::int64_t x, std::int64_t y) {
+      return x >= 1 && y >= 1 && x < p.Width() - 1 && y < p.Height() - 1;
+    };
+    int checked = 0;
+    for (const TLineRecord& line : lines) {
+      ASSERT_TRUE(line.From.X == line.To.X || line.From.Y == line.To.Y);
+      const std::int64_t dx = line.To.X > line.From.X ? 1 : line.To.X < line.From.X ? -1 : 0;
+      const std::int64_t dy = line.To.Y > line.From.Y ? 1 : line.To.Y < line.From.Y ? -1 : 0;
+      for (vcl::TPoint q = line.From; q != line.To; q = {q.X + dx, q.Y + dy}) {
+        if (!interior(q.X, q.Y)) continue;
+        ASSERT_EQ(p.At(static_cast<int>(q.X), static_cast<int>(q.Y)), line.Pen)
+            << "(" << q.X << ", " << q.Y << ")";
+        ++checked;
+      }
+      if (interior(line.To.X, line.To.Y)) {
+        EXPECT_EQ(p.At(static_cast<int>(line.To.X), static_cast<int>(line.To.Y)), kFace);
+      }
+    }
+    EXPECT_GE(checked, 35);
+  }
 }
 
 TEST_F(Ruler, BackgroundAndBevelShades) {
