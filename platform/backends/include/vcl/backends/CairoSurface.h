@@ -34,9 +34,9 @@ inline constexpr std::int64_t kMaxSurfaceArea = std::int64_t{1} << 26;
 class TCairoSurface : public TSurface {
  public:
   // A surface of width × height pixels whose pixel (0, 0) is the pixel `origin`
-  // of the window; its pixels start black. Raises Exception for a size of 0,
-  // a negative size, one beyond kMaxSurfaceSide or kMaxSurfaceArea, or a
-  // surface Cairo refuses.
+  // of the window; an image starts black, an SVG drawing empty. Raises
+  // Exception for a size of 0 or less, one beyond kMaxSurfaceSide or
+  // kMaxSurfaceArea, or a surface Cairo refuses.
   TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height, TPoint origin = {});
   ~TCairoSurface() override;
   TCairoSurface(const TCairoSurface&) = delete;
