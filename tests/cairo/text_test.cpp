@@ -134,6 +134,16 @@ TEST_F(Text, DegenerateSizesAndResolutionsMeasureSafely) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
+TEST_F(Text, LongTextsMeasureAsTheSumOfTheirCharacters) {
+  // Far beyond what Pango can hold in one layout, at a small and at a capped size.
+  for (auto [size, count] : {std::pair{8, 400000}, {2000, 1000}}) {
+    canvas().Font().SetSize(size);
+    const std::string text(static_cast<std::size_t>(count), 'W');
+    EXPECT_EQ(canvas().TextWidth(text), count * canvas().TextWidth("W")) << size;
+    canvas().TextOut(-canvas().TextWidth(text) / 2, 0, text);
+  }
+}
+
 TEST_F(Text, EachLabelIsShapedOnce) {
   const std::size_t before = surface->TextLayoutsBuilt();
   for (int i = 0; i < 10; ++i) {

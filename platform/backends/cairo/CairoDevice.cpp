@@ -208,7 +208,8 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
                   static_cast<double>(c.Right - c.Left), static_cast<double>(c.Bottom - c.Top));
   cairo_clip(cr);
   FText->Draw(cr, static_cast<double>(Wide(at.X) + target.Offset.X),
-              static_cast<double>(Wide(at.Y) + target.Offset.Y), font, text, Resolution());
+              static_cast<double>(Wide(at.Y) + target.Offset.Y), font, text, Resolution(),
+              static_cast<double>(c.Left), static_cast<double>(c.Right));
   cairo_restore(cr);
 }
 

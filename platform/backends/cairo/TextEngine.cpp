@@ -1,8 +1,10 @@
 #include "TextEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "vcl/backends/CairoFonts.h"
 
@@ -38,13 +40,17 @@ TContextPtr NewContext(int pixelsPerInch) {
   return context;
 }
 
+// The size in pixels of `points` on a context of `pixelsPerInch` down, before the cap.
+double FontPixels(std::int64_t points, int pixelsPerInch) {
+  return static_cast<double>(points) * pixelsPerInch / 72.0;
+}
+
 // The font of `name` at `points` on a context of `pixelsPerInch` down.
 TFontDescriptionPtr Description(std::string_view name, std::int64_t points, int pixelsPerInch) {
   TFontDescriptionPtr desc(pango_font_description_new());
   const std::string family = name.empty() ? std::string("sans-serif") : std::string(name);
   pango_font_description_set_family(desc.get(), family.c_str());
-  const double pixels = static_cast<double>(points) * pixelsPerInch / 72.0;
-  if (pixels > kMaxFontPixels) {
+  if (FontPixels(points, pixelsPerInch) > kMaxFontPixels) {
     pango_font_description_set_absolute_size(desc.get(), kMaxFontPixels * kPango);
   } else {
     // Below the cap points × PANGO_SCALE fits an int at any accepted resolution.
@@ -55,6 +61,25 @@ TFontDescriptionPtr Description(std::string_view name, std::int64_t points, int 
 
 std::int64_t Points(const TFontSpec& font) {
   return std::llabs(static_cast<std::int64_t>(font.Size));
+}
+
+// Pango keeps extents in 32-bit units of 1/1024 pixel, so a layout must stay
+// well below 2^21 pixels wide: long texts are shaped in pieces of at most
+// this many characters, each character allowed 8 em.
+std::size_t PieceLength(double fontPixels) {
+  constexpr double kPieceWidth = 1 << 20;
+  return static_cast<std::size_t>(
+      std::max(1.0, std::floor(kPieceWidth / (8.0 * std::max(1.0, std::ceil(fontPixels))))));
+}
+
+// The byte length of the first `chars` characters of valid UTF-8 `text`.
+std::size_t PrefixBytes(std::string_view text, std::size_t chars) {
+  std::size_t i = 0;
+  for (; i < text.size() && chars > 0; --chars) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u) ++i;
+  }
+  return i;
 }
 
 std::string CacheKey(const TFontSpec& font, std::string_view text) {
@@ -76,12 +101,18 @@ struct TTextEngine::TFontLine {
   double Baseline = 0;
 };
 
-// One shaped text and where it is drawn relative to its cell.
-struct TTextEngine::TLine {
+// A piece of a shaped text and where it is drawn relative to the text's cell.
+struct TTextEngine::TPiece {
   TLayoutPtr Layout;
-  TTextExtent Extent;
-  double OriginX = 0;  // device pixels across, before the aspect scaling
+  double OriginX = 0;  // device pixels across from the cell's left edge
   double OriginY = 0;
+  std::int64_t Width = 0;
+};
+
+// One shaped text: its pieces, left to right, and its extent.
+struct TTextEngine::TLine {
+  std::vector<TPiece> Pieces;
+  TTextExtent Extent;
 };
 
 struct TTextEngine::TContext {
@@ -89,6 +120,7 @@ struct TTextEngine::TContext {
   TContextPtr Pango;
   std::unordered_map<std::string, TFontLine> Fonts;
   std::unordered_map<std::string, TLine> Lines;
+  std::size_t LineBytes = 0;
 };
 
 TTextEngine::TTextEngine() = default;
@@ -138,30 +170,44 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
   const std::string key = CacheKey(font, text);
   auto it = context.Lines.find(key);
   if (it != context.Lines.end()) return it->second;
-  if (context.Lines.size() >= kMaxCachedLayouts) context.Lines.clear();
+  if (context.Lines.size() >= kMaxCachedLayouts || context.LineBytes > kMaxCachedBytes) {
+    context.Lines.clear();
+    context.LineBytes = 0;
+  }
 
   const TFontLine fontLine = FontLineFor(context, font);
-  TLine line;
-  line.Layout.reset(pango_layout_new(context.Pango.get()));
-  TFontDescriptionPtr desc = Description(font.Name, Points(font), resolution.Y);
-  pango_layout_set_font_description(line.Layout.get(), desc.get());
-  // One line, always: a line break in a label is shown, not obeyed.
-  pango_layout_set_single_paragraph_mode(line.Layout.get(), TRUE);
-  const std::string valid = SanitizedText(text);
-  pango_layout_set_text(line.Layout.get(), valid.data(), static_cast<int>(valid.size()));
-  PangoRectangle logical;
-  pango_layout_get_extents(line.Layout.get(), nullptr, &logical);
-  ++FLayoutsBuilt;
-
+  const TFontDescriptionPtr desc = Description(font.Name, Points(font), resolution.Y);
+  const std::size_t pieceLength = PieceLength(FontPixels(Points(font), resolution.Y));
   // The layout is shaped at the vertical resolution; across, it is stretched
   // to the horizontal one, so that text keeps its shape on paper whose pixels
   // are not square.
   const double aspect = static_cast<double>(resolution.X) / resolution.Y;
-  const double left = std::floor(logical.x / kPango * aspect);
-  const double right = std::ceil((logical.x + logical.width) / kPango * aspect);
-  line.Extent = TTextExtent{static_cast<std::int64_t>(right - left), fontLine.Height};
-  line.OriginX = -left;
-  line.OriginY = fontLine.Baseline - pango_layout_get_baseline(line.Layout.get()) / kPango;
+  const std::string valid = SanitizedText(text);
+  std::string_view rest = valid;
+  TLine line;
+  std::int64_t width = 0;
+  while (!rest.empty()) {
+    const std::string_view part = rest.substr(0, PrefixBytes(rest, pieceLength));
+    rest.remove_prefix(part.size());
+    TPiece piece;
+    piece.Layout.reset(pango_layout_new(context.Pango.get()));
+    pango_layout_set_font_description(piece.Layout.get(), desc.get());
+    // One line, always: a line break in a label is shown, not obeyed.
+    pango_layout_set_single_paragraph_mode(piece.Layout.get(), TRUE);
+    pango_layout_set_text(piece.Layout.get(), part.data(), static_cast<int>(part.size()));
+    PangoRectangle logical;
+    pango_layout_get_extents(piece.Layout.get(), nullptr, &logical);
+    ++FLayoutsBuilt;
+    const double left = std::floor(logical.x / kPango * aspect);
+    const double right = std::ceil((logical.x + logical.width) / kPango * aspect);
+    piece.Width = static_cast<std::int64_t>(right - left);
+    piece.OriginX = static_cast<double>(width) - left;
+    piece.OriginY = fontLine.Baseline - pango_layout_get_baseline(piece.Layout.get()) / kPango;
+    width += piece.Width;
+    line.Pieces.push_back(std::move(piece));
+  }
+  line.Extent = TTextExtent{width, fontLine.Height};
+  context.LineBytes += key.size();
   return context.Lines.emplace(key, std::move(line)).first->second;
 }
 
@@ -172,17 +218,28 @@ TTextExtent TTextEngine::Measure(const TFontSpec& font, std::string_view text,
 }
 
 void TTextEngine::Draw(cairo_t* cr, double x, double y, const TFontSpec& font,
-                       std::string_view text, TResolution resolution) {
+                       std::string_view text, TResolution resolution, double visibleLeft,
+                       double visibleRight) {
   if (Points(font) == 0 || resolution.X <= 0 || resolution.Y <= 0 || text.empty()) return;
   const TLine& line = LineFor(font, text, resolution);
   const double aspect = static_cast<double>(resolution.X) / resolution.Y;
+  // Glyphs may reach a little beyond their piece; a line height is ample.
+  const double margin = static_cast<double>(line.Extent.Height);
   cairo_save(cr);
   cairo_set_source_rgb(cr, GetRValue(font.Color) / 255.0, GetGValue(font.Color) / 255.0,
                        GetBValue(font.Color) / 255.0);
-  cairo_translate(cr, x + line.OriginX, y);
-  cairo_scale(cr, aspect, 1.0);
-  cairo_move_to(cr, 0, line.OriginY);
-  pango_cairo_show_layout(cr, line.Layout.get());
+  for (const TPiece& piece : line.Pieces) {
+    const double left = x + piece.OriginX;
+    if (left + static_cast<double>(piece.Width) + margin < visibleLeft ||
+        left - margin > visibleRight)
+      continue;
+    cairo_save(cr);
+    cairo_translate(cr, left, y);
+    cairo_scale(cr, aspect, 1.0);
+    cairo_move_to(cr, 0, piece.OriginY);
+    pango_cairo_show_layout(cr, piece.Layout.get());
+    cairo_restore(cr);
+  }
   cairo_restore(cr);
 }
 

@@ -28,8 +28,10 @@ struct TResolution {
 
 // Font sizes beyond this many device pixels are drawn at this size.
 inline constexpr double kMaxFontPixels = 4096;
-// The cache is emptied when it would grow past this many layouts.
+// The cache is emptied when it would grow past this many texts, or this many
+// bytes of them.
 inline constexpr std::size_t kMaxCachedLayouts = 4096;
+inline constexpr std::size_t kMaxCachedBytes = std::size_t{1} << 22;
 
 class TTextEngine {
  public:
@@ -43,13 +45,15 @@ class TTextEngine {
   // text in one font.
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution);
   // Draws `text` in the font's colour with the top-left corner of its cell at
-  // (x, y), in the device pixels of `cr`'s user space.
+  // (x, y), in the device pixels of `cr`'s user space; only the parts near the
+  // columns visibleLeft to visibleRight are drawn.
   void Draw(cairo_t* cr, double x, double y, const TFontSpec& font, std::string_view text,
-            TResolution resolution);
+            TResolution resolution, double visibleLeft, double visibleRight);
 
   std::size_t LayoutsBuilt() const { return FLayoutsBuilt; }
 
  private:
+  struct TPiece;
   struct TLine;
   struct TFontLine;
   struct TContext;
