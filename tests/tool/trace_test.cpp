@@ -119,7 +119,7 @@ TEST(Trace, BadInputStopsAtItsLineAndKeepsWhatCameBefore) {
       {"create THRuler\nset Font.Name \"Arial\n", 2, "no closing double quote"},
       {"create THRuler\nset Font.Name \"Arial\"x\n", 2, "closing double quote must be followed"},
       {"create THRuler\nset Font.Name Ari\"al\n", 2, "a double quote may only begin a word"},
-      {"create THRuler\nset Font.Name \"\xff\"\n", 2, "word 3 is not valid UTF-8 text: \"\xff\""},
+      {"create THRuler\nset Font.Name \"\xff\"\n", 2, "word 3 is not valid UTF-8 text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

@@ -1,6 +1,7 @@
 #include "Trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +9,10 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -225,8 +228,8 @@ std::vector<std::string> SplitWords(std::string_view line) {
   }
   for (std::size_t k = 0; k < words.size(); ++k) {
     if (!IsUtf8(words[k])) {
-      throw EBadInput("word " + std::to_string(k + 1) +
-                      " is not valid UTF-8 text: " + QuotedText(words[k]));
+      // The word itself is left out: its bytes would not be text either.
+      throw EBadInput("word " + std::to_string(k + 1) + " is not valid UTF-8 text");
     }
   }
   return words;
