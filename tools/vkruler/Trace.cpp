@@ -221,7 +221,8 @@ std::vector<std::string> SplitWords(std::string_view line) {
     // and is not a #RRGGBB colour.
     if (word.front() == '#' && (words.empty() || !vcl::IsHexColorText(word))) break;
     if (word.find('"') != std::string_view::npos) {
-      throw EBadInput("a double quote may only begin a word: " + QuotedText(word));
+      throw EBadInput("a double quote may only begin a word" +
+                      (IsUtf8(word) ? ": " + QuotedText(word) : std::string()));
     }
     words.emplace_back(word);
     i = end;
