@@ -143,19 +143,42 @@ TEST_F(PdfPrinter, OneDevicePixelLandsOnItsOwnPixelAtThePrintersResolution) {
 }
 
 TEST_F(PdfPrinter, PixelsThatAreNotSquareKeepAnInchAnInch) {
+  vcl::TPrinter& square = Use();
+  square.Canvas().Font().SetSize(20);
+  const vcl::TTextExtent squareText = square.Canvas().TextExtent("Wide text");
+
   vcl::TPrinter& p = Use(TPdfPrinterSettings{TPaper::A4, 300, 600, {}});
-  EXPECT_EQ(p.Canvas().PixelsPerInch(), 600);
+  vcl::TCanvas& canvas = p.Canvas();
+  EXPECT_EQ(canvas.PixelsPerInch(), 600);
+  canvas.Font().SetSize(20);
+  const vcl::TTextExtent text = canvas.TextExtent("Wide text");
+  // Text keeps its shape on paper: half as many pixels across, as many down.
+  EXPECT_NEAR(static_cast<double>(text.Width), squareText.Width / 2.0, 1.0);
+  EXPECT_EQ(text.Height, squareText.Height);
+
   p.BeginDoc();
-  p.Canvas().MoveTo(300, 0);
-  p.Canvas().LineTo(300, 600);  // one inch across, down to one inch
+  canvas.MoveTo(300, 0);
+  canvas.LineTo(300, 600);  // one inch across, down to one inch
+  canvas.Brush().SetStyle(vcl::bsClear);
+  canvas.TextOut(0, 700, "Wide text");
   p.EndDoc();
-  auto page = Rasterise(dir / "out.pdf", 700);
+  auto page = Rasterise(dir / "out.pdf", 1300);
   EXPECT_TRUE(Dark(page->At(600, 300)));
   EXPECT_TRUE(Dark(page->At(601, 300)));
   EXPECT_TRUE(White(page->At(599, 300)));
   EXPECT_TRUE(White(page->At(602, 300)));
   EXPECT_TRUE(Dark(page->At(600, 599)));
   EXPECT_TRUE(White(page->At(600, 600)));
+  // At 600 dpi the text's ink spans about twice its width in 300-dpi pixels.
+  int first = -1, last = -1;
+  for (int x = 0; x < 1300; ++x) {
+    if (page->CountOther(x, 700, x + 1, 700 + static_cast<int>(text.Height), vcl::clWhite)) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  }
+  ASSERT_GE(first, 0);
+  EXPECT_NEAR(last + 1 - first, 2 * text.Width, 0.08 * 2 * text.Width);
 }
 
 TEST_F(PdfPrinter, TextIsWrittenAndMeasuredAtThePrintersResolution) {

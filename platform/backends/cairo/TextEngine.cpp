@@ -177,7 +177,8 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
 
   const TFontLine fontLine = FontLineFor(context, font);
   const TFontDescriptionPtr desc = Description(font.Name, Points(font), resolution.Y);
-  const std::size_t pieceLength = PieceLength(FontPixels(Points(font), resolution.Y));
+  const std::size_t pieceLength =
+      PieceLength(std::min(FontPixels(Points(font), resolution.Y), kMaxFontPixels));
   // The layout is shaped at the vertical resolution; across, it is stretched
   // to the horizontal one, so that text keeps its shape on paper whose pixels
   // are not square.
