@@ -47,8 +47,14 @@ TPackageState& State() {
   return state;
 }
 
+// An observer only watches: its failure must not leave a load or an unload
+// half done, so it is ignored.
 void Observe(const std::string& step) {
-  if (State().Observer) State().Observer(step);
+  if (!State().Observer) return;
+  try {
+    State().Observer(step);
+  } catch (...) {
+  }
 }
 
 std::string Quoted(std::string_view text) {

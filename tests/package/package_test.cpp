@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -55,6 +56,19 @@ TEST(Package, LoadsAndUnloadsAgainAndAgain) {
     EXPECT_THAT([&] { vcl::PackageUnload(handle); },
                 ::testing::ThrowsMessage<vcl::EPackageError>(HasSubstr("not a loaded package")));
   }
+}
+
+// The library has no entry routine of its own: opening it runs none of its
+// units and registers nothing until Initialize is called.
+TEST(Package, OpeningTheLibraryRunsNothing) {
+  const TWorld before = Snapshot();
+  TStepLog log;
+  void* library = ::dlopen(kPackageFile.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << ::dlerror();
+  EXPECT_NE(::dlsym(library, "Initialize"), nullptr);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_TRUE(log.Steps.empty());
+  ::dlclose(library);
 }
 
 TEST(Package, DescribesItself) {

@@ -199,6 +199,7 @@ bool IsPackageLoaded(std::string_view name);
 // "initialization VkRulers" or "register Vkrlrreg".
 using TPackageObserver = std::function<void(const std::string& step)>;
 // Installs `observer` (an empty one for none) and returns the previous one.
+// An exception the observer raises is ignored.
 TPackageObserver SetPackageObserver(TPackageObserver observer);
 
 }  // namespace vcl
