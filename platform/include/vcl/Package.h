@@ -185,7 +185,9 @@ TPackageHandle PackageLoad(const std::filesystem::path& file,
 // Removes the package's classes from the palette and the class registry,
 // runs Finalize and closes the library. Raises EPackageError for a handle that
 // is not loaded or a package another loaded package requires (nothing
-// changes), and after unloading when a finalisation section failed.
+// changes), and after unloading when a finalisation section failed. The
+// package's code goes with it: components of its classes must be destroyed
+// first.
 void PackageUnload(TPackageHandle package);
 
 // The loaded packages, in the order they were loaded.
