@@ -30,6 +30,8 @@ constexpr double kPango = PANGO_SCALE;
 TContextPtr NewContext(int pixelsPerInch) {
   TContextPtr context(pango_font_map_create_context(pango_cairo_font_map_get_default()));
   pango_cairo_context_set_resolution(context.get(), pixelsPerInch);
+  // Labels are numbers: the same metrics and fallback fonts whatever the user's locale.
+  pango_context_set_language(context.get(), pango_language_from_string("en"));
   cairo_font_options_t* options = cairo_font_options_create();
   // Whole-pixel advances make a text's width the sum of its glyphs' widths,
   // the same at every position, as on the platform the controls come from.
