@@ -5,10 +5,13 @@
 
 #include <cairo.h>
 
+#include <exception>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "TextEngine.h"
+#include "vcl/AtomicFile.h"
 #include "vcl/Device.h"
 
 namespace vcl::cairo::detail {
@@ -48,6 +51,15 @@ class TCairoDevice : public TDevice {
 
 // Sets the defaults every drawing context of the backend starts with.
 void PrepareContext(cairo_t* cr);
+
+// Where a Cairo encoder writes: a file being written, and the error that
+// stopped it, kept until the encoder returns (Cairo is C and cannot pass it on).
+struct TFileSink {
+  TAtomicFile* File = nullptr;
+  std::exception_ptr Error;
+};
+// A cairo_write_func_t for a TFileSink.
+cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length);
 
 // Raises Exception "cannot write <path>: <what>" for a Cairo error status.
 void CheckStatus(cairo_status_t status, const std::string& path);

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include "CairoDevice.h"
@@ -77,23 +76,6 @@ class TControlDevice : public TCairoDevice {
   std::shared_ptr<TSurfaceState> FState;
   const TControl& FControl;
 };
-
-struct TFileSink {
-  TAtomicFile* File;
-  std::exception_ptr Error;
-};
-
-cairo_status_t WriteToFile(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<TFileSink*>(closure);
-  try {
-    sink->File->Write(std::string_view(reinterpret_cast<const char*>(data), length));
-    return CAIRO_STATUS_SUCCESS;
-  } catch (...) {
-    // Cairo is C: the error waits here until the encoder returns.
-    sink->Error = std::current_exception();
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-}
 
 }  // namespace
 }  // namespace detail
@@ -185,7 +167,7 @@ void TCairoSurface::WriteTo(TAtomicFile& file) {
     cairo_surface_flush(s.Surface);
     detail::TFileSink sink{&file, nullptr};
     const cairo_status_t status =
-        cairo_surface_write_to_png_stream(s.Surface, detail::WriteToFile, &sink);
+        cairo_surface_write_to_png_stream(s.Surface, detail::WriteToSink, &sink);
     if (sink.Error) std::rethrow_exception(sink.Error);
     detail::CheckStatus(status, path);
     return;

@@ -63,9 +63,9 @@ namespace detail {
 // output file, which takes its place only when the document is complete.
 struct TPrintJob {
   std::unique_ptr<TAtomicFile> File;
+  TFileSink Sink;
   cairo_surface_t* Pdf = nullptr;
   cairo_t* Cr = nullptr;
-  std::exception_ptr WriteError;
 
   ~TPrintJob() {
     if (Cr) cairo_destroy(Cr);
@@ -81,18 +81,6 @@ struct TPrinterState {
 };
 
 namespace {
-
-cairo_status_t WriteToJob(void* closure, const unsigned char* data, unsigned int length) {
-  auto* job = static_cast<TPrintJob*>(closure);
-  try {
-    job->File->Write(std::string_view(reinterpret_cast<const char*>(data), length));
-    return CAIRO_STATUS_SUCCESS;
-  } catch (...) {
-    // Cairo is C: the error waits here until the job is finished.
-    job->WriteError = std::current_exception();
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-}
 
 // The printer's canvas device: it draws on the page of the job open at each
 // operation, and on nothing between jobs.
@@ -191,7 +179,8 @@ void TPdfPrinter::StartJob() {
   }
   const TPaperMicrons paper = Microns(settings.Paper);
   const double points = 72.0 / kMicronsPerInch;
-  job->Pdf = cairo_pdf_surface_create_for_stream(detail::WriteToJob, job.get(),
+  job->Sink.File = job->File.get();
+  job->Pdf = cairo_pdf_surface_create_for_stream(detail::WriteToSink, &job->Sink,
                                                  paper.Width * points, paper.Height * points);
   if (cairo_status_t status = cairo_surface_status(job->Pdf); status != CAIRO_STATUS_SUCCESS)
     detail::PrintError(path, cairo_status_to_string(status));
@@ -212,9 +201,9 @@ void TPdfPrinter::FinishJob() {
   cairo_destroy(job->Cr);
   job->Cr = nullptr;
   cairo_surface_finish(job->Pdf);
-  if (job->WriteError) {
+  if (job->Sink.Error) {
     try {
-      std::rethrow_exception(job->WriteError);
+      std::rethrow_exception(job->Sink.Error);
     } catch (const Exception& e) {
       throw EPrinter(std::string("cannot print: ") + e.what());
     }
