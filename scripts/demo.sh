@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the demo.
+# The main job: installs what is missing, builds into build/ (or
+# $VKRULERS_BUILD_DIR), then draws the built-in demo form as the screen shows
+# it (out/demo.png) and prints its rulers on an A4 page (out/demo.pdf).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
-"$build_dir/bin/vkruler" trace "$root/examples/demo.trace"
+
+vkruler="$build_dir/bin/vkruler"
+out="$root/out"
+mkdir -p "$out"
+"$vkruler" render -o "$out/demo.png"
+# The screen as wide as the paper, so that the form prints at its screen size.
+"$vkruler" print --screen-width page -o "$out/demo.pdf" >/dev/null
+
+echo
+echo "demo: the form as the screen shows it: $out/demo.png"
+echo "demo: its rulers printed on A4 paper:  $out/demo.pdf"
+echo "demo: for a form file to start from, run: $vkruler demo-form -o demo.vkform"

@@ -119,9 +119,14 @@ void ApplySetting(vcl::TControl& control, std::string_view setting) {
   const std::string_view name = setting.substr(0, equals);
   const std::string_view text = setting.substr(equals + 1);
 
-  const vcl::TPropTarget target = vcl::ResolveProperty(control, name);
+  vcl::TPropTarget target = vcl::ResolveProperty(control, name);
+  // A control's place is not in its class's table (forms write it apart), yet
+  // every control has it.
+  if (!target.Prop && (name == "Left" || name == "Top")) {
+    target = {&control, &vcl::ControlProperty(name)};
+  }
   if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
-    std::string names;
+    std::string names = "Left, Top";
     CollectPropertyNames(control, "", names);
     throw EBadArgument(shown + ": " + std::string(control.ClassName()) + " has no property " +
                        vcl::QuotedText(name) + " to set; its properties are " + names);

@@ -1,0 +1,165 @@
+#include "CliSupport.h"
+
+#include <cairo.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace clitest {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+TRun RunProgram(const std::string& program, const std::vector<std::string>& args) {
+  char pattern[] = "/tmp/vkruler-cli-run-XXXXXX";
+  TRun result;
+  if (!mkdtemp(pattern)) {
+    ADD_FAILURE() << "cannot make a directory for the output of " << program;
+    return result;
+  }
+  const std::filesystem::path scratch = pattern;
+  const std::string out = (scratch / "out").string(), err = (scratch / "err").string();
+
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned == 0) {
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0) {
+    }
+    if (WIFEXITED(wstatus)) result.Status = WEXITSTATUS(wstatus);
+    result.Out = ReadFile(out);
+    result.Err = ReadFile(err);
+  } else {
+    ADD_FAILURE() << "cannot run " << program;
+  }
+  std::filesystem::remove_all(scratch);
+  return result;
+}
+
+TRun RunVkruler(const std::vector<std::string>& args) {
+  return RunProgram(VKRULER_EXE, args);
+}
+
+void TScratch::SetUp() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vkruler-cli-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  dir = pattern;
+}
+
+void TScratch::TearDown() {
+  std::filesystem::remove_all(dir);
+}
+
+std::vector<std::string> TScratch::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<TPixels> ReadPng(const std::filesystem::path& path) {
+  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
+  std::optional<TPixels> result;
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    TPixels pixels;
+    pixels.Width = cairo_image_surface_get_width(surface);
+    pixels.Height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    for (int y = 0; y < pixels.Height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < pixels.Width; ++x) pixels.Values.push_back(row[x] & 0xFFFFFFu);
+    }
+    result = std::move(pixels);
+  }
+  cairo_surface_destroy(surface);
+  return result;
+}
+
+TPixels Grey(const TPixels& picture) {
+  TPixels grey = picture;
+  for (std::uint32_t& v : grey.Values) v = ((v >> 16 & 0xFF) + (v >> 8 & 0xFF) + (v & 0xFF)) / 3;
+  return grey;
+}
+
+std::optional<TPixels> ReadPgm(const std::filesystem::path& path) {
+  const std::string data = ReadFile(path);
+  std::istringstream header(data);
+  std::string magic;
+  TPixels pixels;
+  int maxValue = 0;
+  header >> magic >> pixels.Width >> pixels.Height >> maxValue;
+  if (magic != "P5" || maxValue != 255 || pixels.Width <= 0 || pixels.Height <= 0) return {};
+  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+  const std::size_t count = static_cast<std::size_t>(pixels.Width) * pixels.Height;
+  if (data.size() < start + count) return {};
+  for (std::size_t i = 0; i < count; ++i)
+    pixels.Values.push_back(static_cast<unsigned char>(data[start + i]));
+  return pixels;
+}
+
+std::optional<TPixels> RasterisePdf(const std::filesystem::path& pdf, int dpi, int width,
+                                    int height) {
+  const std::filesystem::path prefix = pdf.parent_path() / (pdf.stem().string() + "-raster");
+  const TRun run =
+      RunProgram("pdftoppm", {"-r", std::to_string(dpi), "-gray", "-x", "0", "-y", "0", "-W",
+                              std::to_string(width), "-H", std::to_string(height), "-singlefile",
+                              pdf.string(), prefix.string()});
+  if (run.Status != 0) {
+    ADD_FAILURE() << "pdftoppm failed: " << run.Err;
+    return {};
+  }
+  std::optional<TPixels> picture = ReadPgm(prefix.string() + ".pgm");
+  std::filesystem::remove(prefix.string() + ".pgm");
+  return picture;
+}
+
+std::vector<int> DarkColumns(const TPixels& picture, int y) {
+  std::vector<int> columns;
+  for (int x = 0; x < picture.Width; ++x) {
+    if (picture.At(x, y) < 128) columns.push_back(x);
+  }
+  return columns;
+}
+
+std::vector<int> DarkRows(const TPixels& picture, int x) {
+  std::vector<int> rows;
+  for (int y = 0; y < picture.Height; ++y) {
+    if (picture.At(x, y) < 128) rows.push_back(y);
+  }
+  return rows;
+}
+
+}  // namespace clitest

@@ -1,0 +1,176 @@
+// vkruler print, checked on paper: poppler's pdfinfo for the page, and
+// pdftoppm at the printer's own resolution for where the ticks land.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <regex>
+
+#include "CliSupport.h"
+
+namespace clitest {
+namespace {
+
+using ::testing::HasSubstr;
+
+class PrintTest : public TScratch {
+ protected:
+  // pdfinfo's page size in points and its page count.
+  struct TInfo {
+    double Width = 0, Height = 0;
+    int Pages = 0;
+  };
+  TInfo Info(const std::string& pdf) {
+    const TRun run = RunProgram("pdfinfo", {pdf});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    TInfo info;
+    std::smatch m;
+    if (std::regex_search(run.Out, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) {
+      info.Width = std::stod(m[1]);
+      info.Height = std::stod(m[2]);
+    }
+    if (std::regex_search(run.Out, m, std::regex(R"(Pages:\s+([0-9]+))")))
+      info.Pages = std::stoi(m[1]);
+    return info;
+  }
+};
+
+struct TPaperCase {
+  std::string Paper;
+  double WidthPts, HeightPts;
+  int HorzRes;  // device pixels across the paper at 600 dpi
+};
+
+void PrintTo(const TPaperCase& c, std::ostream* os) {
+  *os << c.Paper;
+}
+
+class PaperTest : public PrintTest, public ::testing::WithParamInterface<TPaperCase> {};
+
+// A millimetre ruler one inch from the left: the page has the paper's size,
+// and at 600 dpi the ticks stand at device x 600, then every Round(600 / 5.08)
+// = 118 pixels, as far as the ruler reaches (Width × PageWidth / Screen.Width).
+TEST_P(PaperTest, MillimetreTicksLandOnTheDevicePixelsOfTheRules) {
+  const TPaperCase& c = GetParam();
+  const std::string pdf = Path("mm.pdf");
+  const TRun run = RunVkruler({"print", "--new", "THRuler", "--set", "LengthUnits=luActualMM",
+                               "--set", "ShowBorder=false", "--set", "Width=1000", "--set",
+                               "Left=96", "--paper", c.Paper, "-o", pdf});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+
+  const TInfo info = Info(pdf);
+  EXPECT_NEAR(info.Width, c.WidthPts, 0.01);
+  EXPECT_NEAR(info.Height, c.HeightPts, 0.01);
+  EXPECT_EQ(info.Pages, 1);
+
+  const std::optional<TPixels> page = RasterisePdf(pdf, 600, c.HorzRes, 40);
+  ASSERT_TRUE(page);
+  const double reach = 1000.0 * c.HorzRes / 1920;
+  std::vector<int> ticks;
+  for (int k = 0; 118 * k < reach; ++k) ticks.push_back(600 + 118 * k);
+  EXPECT_EQ(DarkColumns(*page, 10), ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, PaperTest,
+                         ::testing::Values(TPaperCase{"a4", 595.28, 841.89, 4960},
+                                           TPaperCase{"letter", 612, 792, 5100}));
+
+struct TLengthCase {
+  std::string Class, Units, Length;
+  int Dpi;
+  double Millimetres;
+  int Offset = 96;  // Left and Top, in screen pixels at 96 per inch
+};
+
+void PrintTo(const TLengthCase& c, std::ostream* os) {
+  *os << c.Class << ' ' << c.Units << ' ' << c.Length << " at " << c.Dpi << " dpi";
+}
+
+class LengthTest : public PrintTest, public ::testing::WithParamInterface<TLengthCase> {};
+
+// --length sizes the ruler so that its ticks, from the first to the one that
+// ends the length, span that length on paper within a device pixel. The
+// resolutions are ones at which the scale's own spacing is a whole number of
+// pixels (Round(508 / 5.08) = 100; 600 / 8 = 75), so that only the sizing is measured.
+TEST_P(LengthTest, TicksSpanTheLengthOnPaper) {
+  const TLengthCase& c = GetParam();
+  const std::string pdf = Path("ruler.pdf");
+  const TRun run = RunVkruler(
+      {"print", "--new", c.Class, "--set", "LengthUnits=" + c.Units, "--set", "ShowBorder=false",
+       "--set", "Left=" + std::to_string(c.Offset), "--set", "Top=" + std::to_string(c.Offset),
+       "--length", c.Length, "--dpi", std::to_string(c.Dpi), "-o", pdf});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, HasSubstr("on paper"));
+
+  const double span = c.Millimetres * c.Dpi / 25.4;
+  const bool vertical = c.Class == "TVRuler";
+  // Where Print puts the ruler: Round(ppi × Offset / 96), ppi being the dpi here.
+  const int start = static_cast<int>(std::nearbyint(c.Dpi * c.Offset / 96.0));
+  const int across = start + 40, along = start + static_cast<int>(span) + 40;
+  const std::optional<TPixels> page =
+      RasterisePdf(pdf, c.Dpi, vertical ? across : along, vertical ? along : across);
+  ASSERT_TRUE(page);
+  // Just inside the ruler's ticking edge.
+  const std::vector<int> ticks =
+      vertical ? DarkRows(*page, start + 3) : DarkColumns(*page, start + 3);
+  ASSERT_GE(ticks.size(), 2u);
+  EXPECT_NEAR(ticks.front(), start, 1);
+  EXPECT_NEAR(ticks.back() - ticks.front(), span, 1.0) << c.Length;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, LengthTest,
+    ::testing::Values(TLengthCase{"THRuler", "luActualMM", "200mm", 508, 200, 12},
+                      TLengthCase{"THRuler", "luActualInches", "6in", 600, 152.4},
+                      TLengthCase{"TVRuler", "luActualMM", "15cm", 508, 150},
+                      TLengthCase{"TVRuler", "luActualInches", "3in", 600, 76.2}));
+
+// Every visible ruler of a form goes on one page of one job, at its Left and
+// Top turned into inches; with --screen-width page a ruler keeps on paper the
+// size it has on the screen (96 pixels: one inch).
+TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
+  WriteFile(Path("two.vkform"),
+            "object Two: TForm\n"
+            "  Width = 794\n"
+            "  Height = 400\n"
+            "  Color = clWhite\n"
+            "  object Across: THRuler\n"
+            "    Left = 96\n"
+            "    Top = 48\n"
+            "    Width = 96\n"
+            "  end\n"
+            "  object Down: TVRuler\n"
+            "    Left = 288\n"
+            "    Top = 192\n"
+            "    Height = 96\n"
+            "  end\n"
+            "  object Hidden: THRuler\n"
+            "    Left = 0\n"
+            "    Top = 96\n"
+            "    Width = 700\n"
+            "    Visible = False\n"
+            "  end\n"
+            "end\n");
+  const std::string pdf = Path("two.pdf");
+  const TRun run = RunVkruler({"print", Path("two.vkform"), "--screen-width", "page", "-o", pdf});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, HasSubstr("2 rulers"));
+  EXPECT_EQ(Info(pdf).Pages, 1);
+
+  const std::optional<TPixels> page = RasterisePdf(pdf, 600, 2400, 2000);
+  ASSERT_TRUE(page);
+  // Across: border from x 600 (1 in) over one inch, in the rows from 300 (0.5 in).
+  const std::vector<int> across = DarkColumns(*page, 310);
+  ASSERT_FALSE(across.empty());
+  EXPECT_EQ(across.front(), 600);
+  EXPECT_NEAR(across.back(), 1199, 1);
+  // Down: its left border at x 1800 (3 in), from y 1200 (2 in) for one inch.
+  const std::vector<int> down = DarkRows(*page, 1800);
+  ASSERT_FALSE(down.empty());
+  EXPECT_EQ(down.front(), 1200);
+  EXPECT_NEAR(down.back(), 1799, 1);
+  // The hidden ruler, which would cross x 0 to 1800 at y 600, is not printed.
+  EXPECT_TRUE(DarkColumns(*page, 610).empty());
+}
+
+}  // namespace
+}  // namespace clitest
