@@ -1,10 +1,15 @@
 // The PDF printer read back with poppler: page size, where device pixels land
 // at the printer's resolution, text, and jobs that fail or are abandoned.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <regex>
 
 #include "support.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
+#include "vcl/backends/CairoRender.h"
 #include "vcl/backends/PdfPrinter.h"
 
 namespace {
@@ -277,6 +282,50 @@ TEST_F(PdfPrinter, JobsThatCannotStartOrFinishSayWhichFile) {
   p.BeginDoc();
   p.EndDoc();
   EXPECT_NEAR(PageSize(dir / "out.pdf").first, 595.28, 0.01);
+}
+
+// Writing stops short (a file size limit stands in for a full disk): the
+// error names the file, and neither a picture nor a document is left.
+TEST_F(PdfPrinter, AWriteThatFailsHalfwayLeavesNothing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  cairotest::WriteFile(dir / "out.pdf", "earlier document");
+  auto check = [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{200, 200};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int failures = 0;
+    auto names = [&](const std::exception& e, const std::filesystem::path& path) {
+      return std::string(e.what()).find(path.string()) != std::string::npos;
+    };
+    vcl::TPrinter& p = Use();
+    p.BeginDoc();
+    p.Canvas().TextOut(100, 100, "some text to make the document longer");
+    try {
+      p.EndDoc();
+      ++failures;
+    } catch (const vcl::EPrinter& e) {
+      failures += !names(e, dir / "out.pdf");
+    }
+    vcl::TForm form;
+    form.SetWidth(300);
+    form.SetHeight(300);
+    cairotest::TSketch sketch{&form};
+    sketch.SetWidth(300);
+    sketch.SetHeight(300);
+    sketch.OnPaint = [](vcl::TCanvas& canvas) {
+      for (int i = 0; i < 300; i += 3) canvas.TextOut(0, i, std::to_string(i * 7919));
+    };
+    try {
+      vcl::cairo::RenderForm(form, dir / "form.png");
+      ++failures;
+    } catch (const vcl::Exception& e) {
+      failures += !names(e, dir / "form.png");
+    }
+    failures += ReadFile(dir / "out.pdf") != "earlier document";
+    failures += Entries().size() != 1;
+    std::exit(failures);
+  };
+  EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
