@@ -65,12 +65,15 @@ TEST_F(Render, FormIsItsColourWithItsControlsAtTheirPlaces) {
   TSketch inner{&panel};
   inner.SetLeft(2);
   inner.SetTop(3);
-  inner.SetWidth(4);
+  inner.SetWidth(14);
   inner.SetHeight(4);
   inner.OnPaint = [](vcl::TCanvas& canvas) {
     canvas.Pen().SetColor(vcl::clLime);
     canvas.MoveTo(0, 0);
     canvas.LineTo(0, 4);
+    canvas.LineTo(14, 4);
+    canvas.MoveTo(0, 1);
+    canvas.LineTo(14, 1);  // beyond the panel's right edge at 10
   };
 
   vcl::cairo::RenderForm(form, dir / "form.PNG");
@@ -89,6 +92,8 @@ TEST_F(Render, FormIsItsColourWithItsControlsAtTheirPlaces) {
   EXPECT_EQ(p.At(22, 13), vcl::clLime);
   EXPECT_EQ(p.At(22, 16), vcl::clLime);
   EXPECT_EQ(p.At(23, 13), vcl::clBlue);
+  EXPECT_EQ(p.At(29, 14), vcl::clLime);
+  EXPECT_EQ(p.At(30, 14), face) << "a window cuts its controls at its bounds";
   EXPECT_EQ(p.At(30, 20), face);
 }
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "CairoDevice.h"
 #include "vcl/Control.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Screen.h"
+#include "vcl/WinControl.h"
 
 namespace vcl::cairo {
 namespace detail {
@@ -35,6 +37,9 @@ struct TSurfaceState {
 
 namespace {
 
+// In 128 bits: places on the window and the surface's origin are any 64-bit values.
+using Wide = __int128;
+
 cairo_status_t AppendSvg(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<TSurfaceState*>(closure)->Svg.append(reinterpret_cast<const char*>(data), length);
   return CAIRO_STATUS_SUCCESS;
@@ -43,6 +48,27 @@ cairo_status_t AppendSvg(void* closure, const unsigned char* data, unsigned int 
 // The device of one control: its coordinates are moved by the control's
 // place on the window and cut to its bounds, both read at every operation.
 class TControlDevice : public TCairoDevice {
+  // Where `control`'s top-left pixel lies on the surface, or none when that
+  // does not even fit 64 bits (the control is nowhere near the surface).
+  std::optional<TPoint> SurfacePlace(const TControl& control) const {
+    const TPoint window = control.WindowOrigin();
+    const Wide x = Wide(window.X) - FState->Origin.X;
+    const Wide y = Wide(window.Y) - FState->Origin.Y;
+    constexpr Wide kMin = INT64_MIN, kMax = INT64_MAX;
+    if (x < kMin || x > kMax || y < kMin || y > kMax) return std::nullopt;
+    return TPoint{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)};
+  }
+
+  // The pixels of the surface that `control`, placed at `place`, covers.
+  TRect Bounds(TPoint place, const TControl& control) const {
+    auto clamp = [](Wide v, std::int64_t hi) {
+      return static_cast<std::int64_t>(std::clamp<Wide>(v, 0, hi));
+    };
+    return TRect{clamp(place.X, FState->Width), clamp(place.Y, FState->Height),
+                 clamp(Wide(place.X) + std::max(control.Width(), 0), FState->Width),
+                 clamp(Wide(place.Y) + std::max(control.Height(), 0), FState->Height)};
+  }
+
  public:
   TControlDevice(std::shared_ptr<TSurfaceState> state, const TControl& control)
       : TCairoDevice("control", state->Text), FState(std::move(state)), FControl(control) {}
@@ -50,22 +76,22 @@ class TControlDevice : public TCairoDevice {
  protected:
   TDrawTarget Target() const override {
     if (FState->Finished) return {};
-    // In 128 bits: a control's place and the surface's origin are any 64-bit values.
-    using Wide = __int128;
-    const TPoint window = FControl.WindowOrigin();
-    const Wide x = Wide(window.X) - FState->Origin.X;
-    const Wide y = Wide(window.Y) - FState->Origin.Y;
-    auto clamp = [](Wide v, std::int64_t hi) {
-      return static_cast<std::int64_t>(std::clamp<Wide>(v, 0, hi));
-    };
-    const TRect clip{clamp(x, FState->Width), clamp(y, FState->Height),
-                     clamp(x + std::max(FControl.Width(), 0), FState->Width),
-                     clamp(y + std::max(FControl.Height(), 0), FState->Height)};
-    // A control whose place does not even fit 64 bits relative to the surface
-    // is nowhere near it.
-    constexpr Wide kMin = INT64_MIN, kMax = INT64_MAX;
-    if (x < kMin || x > kMax || y < kMin || y > kMax) return {};
-    return {FState->Cr, TPoint{static_cast<std::int64_t>(x), static_cast<std::int64_t>(y)}, clip};
+    const std::optional<TPoint> offset = SurfacePlace(FControl);
+    if (!offset) return {};
+    TRect clip = Bounds(*offset, FControl);
+    // Windows inside the form cut their controls to their own bounds, as on
+    // the screen; the form itself is the surface.
+    for (const TWinControl* w = FControl.Parent(); w && w->Parent(); w = w->Parent()) {
+      const std::optional<TPoint> place = SurfacePlace(*w);
+      if (!place) return {};
+      const TRect outer = Bounds(*place, *w);
+      clip.Left = std::max(clip.Left, outer.Left);
+      clip.Top = std::max(clip.Top, outer.Top);
+      // Never below Left and Top: an empty clip stays empty, not turned round.
+      clip.Right = std::max(clip.Left, std::min(clip.Right, outer.Right));
+      clip.Bottom = std::max(clip.Top, std::min(clip.Bottom, outer.Bottom));
+    }
+    return {FState->Cr, *offset, clip};
   }
   TResolution Resolution() const override {
     const int ppi = Screen().PixelsPerInch();
