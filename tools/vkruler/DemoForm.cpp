@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "CommandSupport.h"
 #include "vcl/FormStream.h"
@@ -52,7 +53,7 @@ std::unique_ptr<vcl::TForm> MakeDemoForm() {
   auto form = std::make_unique<vcl::TForm>(nullptr);
   form->SetName("DemoForm");
   form->SetWidth(760);
-  form->SetHeight(520);
+  form->SetHeight(400);
   form->SetColor(kFormColor);
 
   // Along the top and the left edge, as a drawing program shows them: true
@@ -62,56 +63,73 @@ std::unique_ptr<vcl::TForm> MakeDemoForm() {
   top.SetLengthUnits(vkrulers::luActualMM);
   top.SetDivisionPlacement(vkrulers::dpBottom);
 
-  auto& left = Place<TVRuler>(*form, "InchLeft", 0, 36, 33, 484);
+  auto& left = Place<TVRuler>(*form, "InchLeft", 0, 36, 33, 364);
   OwnColors(left, kPaper, kInk);
   left.SetLengthUnits(vkrulers::luActualInches);
   left.SetBottomToTop(false);
   left.SetDivisionPlacement(vkrulers::dpRight);
 
-  // Custom scales on the dark form, coloured by AutoColor.
-  auto& percent = Place<THRuler>(*form, "Percent", 72, 64, 560, 33);
+  // Horizontal rulers on the dark form, one above the other.
+  constexpr int kLeft = 64, kWidth = 520, kRow = 56, kFirstRow = 60;
+  int row = kFirstRow;
+  const auto next = [&] { return std::exchange(row, row + kRow); };
+
+  // Custom scales, coloured by AutoColor: an automatic step of 10 ...
+  auto& percent = Place<THRuler>(*form, "Percent", kLeft, next(), kWidth, 33);
   percent.SetXMin(0);
   percent.SetXMax(100);
 
-  auto& balance = Place<THRuler>(*form, "Balance", 72, 128, 560, 33);
-  balance.SetXMin(-2.5);
-  balance.SetXMax(2.5);
+  // ... a range through zero running right to left, ticks in the middle ...
+  auto& balance = Place<THRuler>(*form, "Balance", kLeft, next(), kWidth, 33);
+  balance.SetXMin(-40);
+  balance.SetXMax(40);
   balance.SetLefttoRight(false);
   balance.SetDivisionPlacement(vkrulers::dpHMiddle);
   balance.SetBevelInner(vcl::bvLowered);
   balance.SetBevelWidth(2);
 
-  auto& micro = Place<THRuler>(*form, "Microns", 72, 192, 560, 33);
-  micro.SetXMin(0);
-  micro.SetXMax(4e-6);
-  micro.SetDivisionPlacement(vkrulers::dpBottom);
-  micro.SetLabelFormat(vkrulers::lfScientific);
-  micro.SetBevelOuter(vcl::bvLowered);
+  // ... a range so small that the labels take the scientific form ...
+  auto& microns = Place<THRuler>(*form, "Microns", kLeft, next(), kWidth, 33);
+  microns.SetXMin(0);
+  microns.SetXMax(4e-6);
+  microns.SetDivisionPlacement(vkrulers::dpBottom);
+  microns.SetAutoLabelFormat(true);
+  microns.SetBevelOuter(vcl::bvLowered);
 
-  // A true length running right to left, in a colour of its own.
-  auto& backwards = Place<THRuler>(*form, "MillimetreBack", 72, 256, 560, 33);
+  // ... and a step of its own.
+  auto& quarters = Place<THRuler>(*form, "Quarters", kLeft, next(), kWidth, 33);
+  quarters.SetXMin(0);
+  quarters.SetXMax(250);
+  quarters.SetXDiv(12.5);
+  quarters.SetDivisionPlacement(vkrulers::dpBottom);
+
+  // True lengths: millimetres right to left in a colour of their own, and
+  // sixteenths of an inch.
+  auto& backwards = Place<THRuler>(*form, "MillimetreBack", kLeft, next(), kWidth, 33);
   OwnColors(backwards, kAmber, kInk);
   backwards.SetLengthUnits(vkrulers::luActualMM);
   backwards.SetLefttoRight(false);
   backwards.SetDivisionPlacement(vkrulers::dpHMiddle);
 
-  auto& inches = Place<THRuler>(*form, "InchBottom", 72, 320, 560, 33);
+  auto& inches = Place<THRuler>(*form, "Sixteenths", kLeft, next(), kWidth, 33);
   inches.SetLengthUnits(vkrulers::luActualInches);
   inches.SetInchDivisions(16);
 
-  // Vertical rulers: a value scale each way up, and true lengths.
-  auto& depth = Place<TVRuler>(*form, "Depth", 664, 64, 33, 420);
+  // Vertical rulers to the right, as tall as the rows: a value scale each
+  // way up, and millimetres counted from the bottom.
+  const int height = row - kRow + 33 - kFirstRow;
+  auto& depth = Place<TVRuler>(*form, "Depth", 616, kFirstRow, 33, height);
   depth.SetYMin(0);
   depth.SetYMax(1000);
   depth.SetBottomToTop(false);
   depth.SetDivisionPlacement(vkrulers::dpLeft);
 
-  auto& level = Place<TVRuler>(*form, "Level", 712, 64, 33, 420);
+  auto& level = Place<TVRuler>(*form, "Level", 664, kFirstRow, 33, height);
   level.SetYMin(-1);
   level.SetYMax(1);
   level.SetDivisionPlacement(vkrulers::dpVMiddle);
 
-  auto& upward = Place<TVRuler>(*form, "MillimetreUp", 72, 384, 33, 100);
+  auto& upward = Place<TVRuler>(*form, "MillimetreUp", 712, kFirstRow, 33, height);
   upward.SetLengthUnits(vkrulers::luActualMM);
   upward.SetDivisionPlacement(vkrulers::dpRight);
 
