@@ -25,6 +25,11 @@ inline constexpr int kOutputFailed = 1;
 // An argument, or a form file that one names, is bad; nothing was written.
 inline constexpr int kBadArgument = 2;
 
+// Why render and print fail in a command built without the Cairo backend.
+inline constexpr const char* kWithoutCairo =
+    "this vkruler was built without the Cairo backend (VKRULERS_BUILD_CAIRO=OFF), so it "
+    "cannot draw pictures or PDF pages";
+
 // A bad argument: the command stops with status 2 and this message.
 class EBadArgument : public std::runtime_error {
  public:

@@ -15,20 +15,13 @@
 #include "vcl/NumberText.h"
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
+#if VKRULER_HAS_CAIRO
 #include "vcl/backends/PdfPrinter.h"
+#endif
 #include "vkrulers/VkRulers.h"
 
 namespace vkruler {
 namespace {
-
-using vcl::cairo::TPaper;
-using vcl::cairo::TPdfPrinterSettings;
-using vkrulers::THRuler;
-using vkrulers::TVRuler;
-
-constexpr double kMillimetresPerInch = 25.4;
-// The longest --length taken at all; the page decides what fits.
-constexpr double kMaxLengthMM = 10000.0;
 
 struct TPrintOptions {
   TFormOptions Form;
@@ -38,6 +31,16 @@ struct TPrintOptions {
   std::string Dpi = "600";
   std::string Length;
 };
+
+#if VKRULER_HAS_CAIRO
+using vcl::cairo::TPaper;
+using vcl::cairo::TPdfPrinterSettings;
+using vkrulers::THRuler;
+using vkrulers::TVRuler;
+
+constexpr double kMillimetresPerInch = 25.4;
+// The longest --length taken at all; the page decides what fits.
+constexpr double kMaxLengthMM = 10000.0;
 
 // A length on paper, as --length gives it.
 struct TLength {
@@ -348,6 +351,12 @@ void Print(const TPrintOptions& options) {
   }
   std::cout << '\n';
 }
+
+#else
+void Print(const TPrintOptions&) {
+  throw std::runtime_error(kWithoutCairo);
+}
+#endif
 
 }  // namespace
 

@@ -6,8 +6,10 @@
 
 #include "CommandSupport.h"
 #include "Commands.h"
+#if VKRULER_HAS_CAIRO
 #include "vcl/backends/CairoRender.h"
 #include "vcl/backends/CairoSurface.h"
+#endif
 
 namespace vkruler {
 namespace {
@@ -18,6 +20,7 @@ struct TRenderOptions {
   std::string Output;
 };
 
+#if VKRULER_HAS_CAIRO
 // A picture of width × height pixels must be one the surface can hold.
 void CheckPictureSize(const std::string& what, std::int64_t width, std::int64_t height) {
   using vcl::cairo::kMaxSurfaceArea;
@@ -51,6 +54,12 @@ void Render(const TRenderOptions& options) {
     vcl::cairo::RenderForm(*source.Form, output);
   }
 }
+
+#else
+void Render(const TRenderOptions&) {
+  throw std::runtime_error(kWithoutCairo);
+}
+#endif
 
 }  // namespace
 
