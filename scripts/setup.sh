@@ -8,6 +8,7 @@ build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 
 packages=(
   g++ cmake ninja-build pkg-config
+  dpkg-dev file
   libcairo2-dev libpango1.0-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   poppler-utils libgdk-pixbuf-2.0-dev

@@ -26,12 +26,20 @@ struct TPaletteOptions {
   bool Steps = false;
 };
 
-// The package the build made: lib/vkrulerspkg.so beside the bin/ this program is in.
+// The package the build made: lib/vkrulerspkg.so beside the bin/ this program
+// is in; for an installed program, where the installation put the package
+// (VKRULER_INSTALLED_PACKAGE, relative to the program's directory).
 std::filesystem::path DefaultPackage() {
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "vkrulerspkg.so";
-  return exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
+  const auto built = exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
+#ifdef VKRULER_INSTALLED_PACKAGE
+  if (!std::filesystem::exists(built, error)) {
+    return (exe.parent_path() / VKRULER_INSTALLED_PACKAGE).lexically_normal();
+  }
+#endif
+  return built;
 }
 
 std::string Joined(const std::vector<std::string>& items) {
@@ -161,8 +169,10 @@ void AddPaletteCommand(CLI::App& app) {
       "(pages, classes, bitmap sizes and colours) and the package's information and version, "
       "and unload it");
   auto options = std::make_shared<TPaletteOptions>();
-  palette->add_option("PACKAGE", options->Package,
-                      "The package file (default: lib/vkrulerspkg.so beside this program's bin/)");
+  palette->add_option(
+      "PACKAGE", options->Package,
+      "The package file (default: lib/vkrulerspkg.so beside this program's bin/, or the "
+      "installed package)");
   palette
       ->add_option("--export-bitmaps", options->ExportDir,
                    "Write each of the package's palette bitmaps to DIR/CLASSNAME.bmp "

@@ -1,0 +1,132 @@
+# Installation of vkrulers for the programs that build on it: the shared
+# libraries with their public headers as the exported target set vkrulers::,
+# the package files find_package(vkrulers) and pkg-config read, the vkruler
+# command with its man page, the package vkrulerspkg, and the Debian package
+# that CPack makes of all of it. Included from the top-level CMakeLists once
+# every target exists.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+option(VKRULERS_BUILD_MAN "Write the man page vkruler.1 from the built command's help" ON)
+
+# Where vkrulersConfig.cmake and the package vkrulerspkg.so go, relative to
+# the prefix; they follow CMAKE_INSTALL_LIBDIR when the prefix changes.
+set(VKRULERS_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vkrulers)
+set(VKRULERS_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/vkrulers)
+
+# The libraries a consumer links, under the names they have in vkrulers::.
+set(_vkrulers_libraries vkrulers_platform vkrulers_rulers)
+set_target_properties(vkrulers_platform PROPERTIES EXPORT_NAME platform)
+set_target_properties(vkrulers_rulers PROPERTIES EXPORT_NAME rulers)
+if(TARGET vkrulers_cairo)
+  list(APPEND _vkrulers_libraries vkrulers_cairo)
+  set_target_properties(vkrulers_cairo PROPERTIES EXPORT_NAME cairo)
+endif()
+
+# An installed tree outside the system's library directories finds its own
+# libraries through a run path relative to each file; one in /usr needs none
+# (and Debian wants none there).
+if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES
+   AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  file(RELATIVE_PATH _vkrulers_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+  file(RELATIVE_PATH _vkrulers_pkg_to_lib ${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}
+       ${CMAKE_INSTALL_FULL_LIBDIR})
+  set_target_properties(${_vkrulers_libraries} PROPERTIES INSTALL_RPATH "\$ORIGIN")
+  foreach(_vkrulers_tool vkruler vkdesign)
+    if(TARGET ${_vkrulers_tool})
+      set_target_properties(${_vkrulers_tool} PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_bin_to_lib}")
+    endif()
+  endforeach()
+  if(TARGET vkrulerspkg)
+    set_target_properties(vkrulerspkg PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
+  endif()
+endif()
+
+install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+                NAMELINK_COMPONENT Development
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# Public headers only: the private ones live beside the sources.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/vcl
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+        FILES_MATCHING PATTERN "*.h")
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/rulers/include/vkrulers
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+        FILES_MATCHING PATTERN "*.h")
+# The recording backend is part of the platform library, the others of the
+# Cairo one; their headers come with their library.
+install(FILES ${PROJECT_SOURCE_DIR}/platform/backends/include/vcl/backends/Recording.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vcl/backends COMPONENT Development)
+if(TARGET vkrulers_cairo)
+  file(GLOB _vkrulers_cairo_headers CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/platform/backends/include/vcl/backends/*.h)
+  list(REMOVE_ITEM _vkrulers_cairo_headers
+       ${PROJECT_SOURCE_DIR}/platform/backends/include/vcl/backends/Recording.h)
+  install(FILES ${_vkrulers_cairo_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vcl/backends
+          COMPONENT Development)
+endif()
+
+install(EXPORT vkrulersTargets NAMESPACE vkrulers:: FILE vkrulersTargets.cmake
+        DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT Development)
+if(TARGET vkrulers_cairo)
+  set(VKRULERS_HAVE_CAIRO ON)
+else()
+  set(VKRULERS_HAVE_CAIRO OFF)
+endif()
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vkrulersConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/cmake/vkrulersConfig.cmake
+                              INSTALL_DESTINATION ${VKRULERS_INSTALL_CMAKEDIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/vkrulersConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/cmake/vkrulersConfig.cmake
+              ${PROJECT_BINARY_DIR}/cmake/vkrulersConfigVersion.cmake
+        DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT Development)
+
+# pkg-config: vkrulers for the rulers and the platform, vkrulers-cairo for the
+# screens and the PDF printer on top of them.
+set(VKRULERS_DL_LIBS_FLAG "")
+foreach(_vkrulers_lib IN LISTS CMAKE_DL_LIBS)
+  string(APPEND VKRULERS_DL_LIBS_FLAG " -l${_vkrulers_lib}")
+endforeach()
+string(STRIP "${VKRULERS_DL_LIBS_FLAG}" VKRULERS_DL_LIBS_FLAG)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT Development)
+if(TARGET vkrulers_cairo)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-cairo.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cairo.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cairo.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+endif()
+
+if(TARGET vkrulerspkg)
+  # A package is loaded by path, never linked against: it lives in a
+  # directory of its own, as plug-ins do on Debian.
+  install(TARGETS vkrulerspkg LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
+endif()
+
+# The programs. Without a package file named, they load the installed
+# package: VKRULER_INSTALLED_PACKAGE is its path relative to their directory.
+file(RELATIVE_PATH _vkrulers_bin_to_package ${CMAKE_INSTALL_FULL_BINDIR}
+     ${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}/vkrulerspkg.so)
+foreach(_vkrulers_tool vkruler vkdesign)
+  if(TARGET ${_vkrulers_tool})
+    target_compile_definitions(${_vkrulers_tool}
+                               PRIVATE VKRULER_INSTALLED_PACKAGE="${_vkrulers_bin_to_package}")
+    install(TARGETS ${_vkrulers_tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+  endif()
+endforeach()
+if(TARGET vkruler)
+  if(VKRULERS_BUILD_MAN)
+    include(${CMAKE_CURRENT_LIST_DIR}/VkrulerManPage.cmake)
+  endif()
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime
+          FILES_MATCHING PATTERN "*.md")
+endif()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VkrulersDebian.cmake)

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Checks vkrulers as the people who build on it get it:
+#  1. installs it into a temporary prefix, builds examples/consumer against
+#     that prefix with find_package and once more with pkg-config alone, runs
+#     both, and runs the installed vkruler;
+#  2. makes the Debian packages with cpack, checks their control data and
+#     contents with dpkg-deb, and builds the example against their files.
+# Uses its own build directory, build-package-check/ (or
+# $VKRULERS_PACKAGE_BUILD_DIR), configured without tests and benchmarks and
+# with the script's arguments as further CMake options.
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${VKRULERS_PACKAGE_BUILD_DIR:-$root/build-package-check}"
+work="$(mktemp -d "${TMPDIR:-/tmp}/vkrulers-package-check.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+step() { printf '\npackage-check: %s\n' "$*"; }
+fail() {
+  printf 'package-check: FAILED: %s\n' "$*" >&2
+  exit 1
+}
+
+# Runs the example program in directory $1 and checks the two files it writes.
+run_example() {
+  local dir=$1
+  shift
+  (cd "$dir" && "$@" ./rulers_demo out.png out.pdf) || fail "the example in $dir did not run"
+  [[ "$(head -c 8 "$dir/out.png" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] ||
+    fail "$dir/out.png is no PNG file"
+  [[ "$(head -c 5 "$dir/out.pdf")" == "%PDF-" ]] || fail "$dir/out.pdf is no PDF file"
+  # The vertical ruler's scale runs from 0 to 250: its labels are on the page.
+  pdftotext "$dir/out.pdf" - | grep -qx 120 || fail "$dir/out.pdf holds no ruler labels"
+}
+
+configure() {
+  cmake -S "$root" -B "$build_dir" -G Ninja -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF \
+    "${cmake_options[@]}" "$@" >/dev/null
+}
+cmake_options=("$@")
+
+# ---------------------------------------------------------------- 1. install
+prefix="$work/prefix"
+step "building and installing into $prefix"
+configure -DCMAKE_INSTALL_PREFIX="$prefix"
+cmake --build "$build_dir"
+cmake --install "$build_dir" >"$work/install.log"
+
+for header in vkrulers/VkRulers.h vkrulers/RulerClasses.h vcl/WinControl.h vcl/backends/CairoRender.h \
+  vcl/backends/PdfPrinter.h vcl/backends/Recording.h; do
+  [[ -f "$prefix/include/$header" ]] || fail "the installed tree lacks the header $header"
+done
+# Only public headers: the private ones of the sources stay behind.
+private="$(cd "$root" && find platform/src rulers/src platform/backends/cairo -name '*.h' -printf '%f\n')"
+for header in $private; do
+  if find "$prefix/include" -name "$header" | grep -q .; then
+    fail "the private header $header was installed"
+  fi
+done
+
+step "building examples/consumer with find_package(vkrulers)"
+cmake -S "$root/examples/consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+found="$(sed -n 's/^vkrulers_DIR:PATH=//p' "$work/consumer/CMakeCache.txt")"
+[[ "$found" == "$prefix"/* ]] || fail "find_package found vkrulers in $found, not in $prefix"
+cmake --build "$work/consumer"
+run_example "$work/consumer"
+
+step "refusing a version that is not there"
+mkdir -p "$work/version"
+cat >"$work/version/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(version_check LANGUAGES CXX)
+find_package(vkrulers 2.0 CONFIG QUIET)
+if(vkrulers_FOUND)
+  message(FATAL_ERROR "vkrulers 2.0 was found in ${vkrulers_DIR}")
+endif()
+find_package(vkrulers 1.0.0 EXACT CONFIG REQUIRED)
+EOF
+cmake -S "$work/version" -B "$work/version/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+  fail "find_package took a wrong version"
+
+step "building the example with pkg-config alone"
+libdir="$(dirname "$(find "$prefix" -name vkrulers.pc)")"
+flags="$(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs vkrulers-cairo)" ||
+  fail "pkg-config cannot read vkrulers-cairo.pc"
+mkdir -p "$work/pkgconfig"
+# shellcheck disable=SC2086 # the flags are words
+g++ -std=c++20 -Wall -Wextra -Werror -o "$work/pkgconfig/rulers_demo" "$root/examples/consumer/main.cpp" $flags
+run_example "$work/pkgconfig" env LD_LIBRARY_PATH="$(dirname "$libdir")"
+
+step "running the installed vkruler"
+"$prefix/bin/vkruler" --help >/dev/null
+"$prefix/bin/vkruler" render -o "$work/demo.png"
+# Without a package file it loads the installed package.
+"$prefix/bin/vkruler" palette | grep -q 'Page "VkGraph"' || fail "the installed vkruler finds no package"
+subcommands="$("$prefix/bin/vkruler" --help |
+  awk '/^Subcommands:$/ { on = 1; next } on && /^$/ { exit } on && /^  [^ ]/ { print $1 }')"
+[[ -n "$subcommands" ]] || fail "vkruler --help lists no subcommands"
+for sub in $subcommands; do
+  gzip -dc "$prefix/share/man/man1/vkruler.1.gz" | grep -qF ".SS \"vkruler ${sub//-/\\-}\"" ||
+    fail "the installed man page does not describe vkruler $sub"
+done
+
+# ----------------------------------------------------------- 2. Debian packages
+step "making the Debian packages"
+configure -DCMAKE_INSTALL_PREFIX=/usr
+cmake --build "$build_dir"
+(cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null)
+arch="$(dpkg --print-architecture)"
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
+runtime="$work/deb/vkrulers_1.0.0_$arch.deb"
+dev="$work/deb/vkrulers-dev_1.0.0_$arch.deb"
+[[ -f "$runtime" && -f "$dev" ]] || fail "cpack made $(ls "$work/deb"), not vkrulers and vkrulers-dev"
+
+# Field $2 of the package $1's control data.
+field() { dpkg-deb --field "$1" "$2"; }
+dpkg-deb --info "$runtime"
+dpkg-deb --info "$dev"
+[[ "$(field "$runtime" Version)" == 1.0.0 ]] || fail "vkrulers has version $(field "$runtime" Version)"
+for dependency in libc6 libstdc++6 libcairo2 libpango-1.0-0 libpangocairo-1.0-0; do
+  field "$runtime" Depends | grep -q "\b$dependency\b" ||
+    fail "vkrulers does not depend on $dependency: $(field "$runtime" Depends)"
+done
+for dependency in "vkrulers (= 1.0.0)" libcairo2-dev; do
+  field "$dev" Depends | grep -qF "$dependency" ||
+    fail "vkrulers-dev does not depend on $dependency: $(field "$dev" Depends)"
+done
+
+# The paths of package $1, one a line, without the leading "./".
+contents() { dpkg-deb --contents "$1" | sed 's/ -> .*//' | awk '{ print $NF }' | sed 's|^\./||'; }
+contents "$runtime" >"$work/runtime.txt"
+contents "$dev" >"$work/dev.txt"
+cat "$work/runtime.txt" "$work/dev.txt"
+expect() {
+  grep -qx "$2" "$work/$1.txt" || fail "the package $1 lacks $2"
+}
+expect runtime "usr/lib/$multiarch/libvkrulers.so.1.0.0"
+expect runtime "usr/lib/$multiarch/libvkrulers-platform.so.1.0.0"
+expect runtime "usr/lib/$multiarch/libvkrulers-cairo.so.1.0.0"
+expect runtime "usr/lib/$multiarch/vkrulers/vkrulerspkg.so"
+expect runtime usr/bin/vkruler
+expect runtime usr/share/man/man1/vkruler.1.gz
+expect dev usr/include/vkrulers/VkRulers.h
+expect dev usr/include/vcl/Control.h
+expect dev "usr/lib/$multiarch/libvkrulers.so"
+expect dev "usr/lib/$multiarch/cmake/vkrulers/vkrulersConfig.cmake"
+expect dev "usr/lib/$multiarch/cmake/vkrulers/vkrulersConfigVersion.cmake"
+expect dev "usr/lib/$multiarch/pkgconfig/vkrulers.pc"
+if grep -q '^usr/include/' "$work/runtime.txt"; then fail "vkrulers holds headers"; fi
+
+step "building the example against the Debian packages' files"
+dpkg-deb -x "$runtime" "$work/root"
+dpkg-deb -x "$dev" "$work/root"
+if readelf -d "$work/root/usr/bin/vkruler" "$work/root/usr/lib/$multiarch"/*.so.1.0.0 | grep -qi 'R\(UN\)\?PATH'; then
+  fail "files for /usr carry a run path"
+fi
+grep -qx "prefix=/usr" "$work/root/usr/lib/$multiarch/pkgconfig/vkrulers.pc" || fail "vkrulers.pc is not for /usr"
+cmake -S "$root/examples/consumer" -B "$work/consumer-deb" -G Ninja -DCMAKE_PREFIX_PATH="$work/root/usr" >/dev/null
+cmake --build "$work/consumer-deb"
+run_example "$work/consumer-deb"
+
+step "all checks passed"
