@@ -1,0 +1,27 @@
+// Registration of the suite's benchmarks and the names the target report reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vkbench {
+
+// Benchmark names: "<path>/<case>", the path one of these.
+inline constexpr std::string_view kRecordingPath = "Recording";
+inline constexpr std::string_view kCairoPath = "Cairo";
+inline constexpr std::string_view kFloorPath = "Floor";
+
+inline std::string BenchmarkName(std::string_view path, std::string_view caseName) {
+  return std::string(path) + "/" + std::string(caseName);
+}
+
+// Counters every paint benchmark reports, per pass.
+inline constexpr const char* kAllocationsCounter = "allocs";
+inline constexpr const char* kLabelsCounter = "labels";
+
+// The paint passes of every ruler case on the recording device and on Cairo, and their floors.
+void RegisterPaintBenchmarks();
+// Writing and reading a form of 100 rulers, as text and as files.
+void RegisterFormBenchmarks();
+
+}  // namespace vkbench

@@ -1,0 +1,246 @@
+#include "CairoFloor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace vkbench {
+namespace {
+
+using vcl::TRect;
+using namespace vcl::recording;
+
+TRect Intersection(const TRect& a, const TRect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+          std::min(a.Bottom, b.Bottom)};
+}
+
+bool Empty(const TRect& r) {
+  return r.Left >= r.Right || r.Top >= r.Bottom;
+}
+
+// The pixels of an axis-parallel one-pixel line from `from` up to, not including, `to`.
+TRect LinePixels(vcl::TPoint from, vcl::TPoint to) {
+  if (from.X == to.X) {
+    return to.Y >= from.Y ? TRect{from.X, from.Y, from.X + 1, to.Y}
+                          : TRect{from.X, to.Y + 1, from.X + 1, from.Y + 1};
+  }
+  if (from.Y == to.Y) {
+    return to.X >= from.X ? TRect{from.X, from.Y, to.X, from.Y + 1}
+                          : TRect{to.X + 1, from.Y, from.X + 1, from.Y + 1};
+  }
+  throw std::runtime_error("the floor draws only horizontal and vertical lines");
+}
+
+void SetSource(cairo_t* cr, double r, double g, double b) {
+  cairo_set_source_rgb(cr, r, g, b);
+}
+
+}  // namespace
+
+TCairoFloor::TCairoFloor(const std::vector<TRecord>& records,
+                         const std::map<std::string, TFloorCanvas, std::less<>>& canvases) {
+  for (const TRecord& record : records) {
+    std::visit(
+        [&](const auto& r) {
+          using R = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<R, TJobRecord>) {
+            return;
+          } else {
+            const auto it = canvases.find(r.Canvas);
+            if (it == canvases.end())
+              throw std::runtime_error("the floor has no canvas " + std::string(r.Canvas));
+            const TFloorCanvas& canvas = it->second;
+            if constexpr (std::is_same_v<R, TLineRecord>) {
+              if (r.From != r.To) AddFill(canvas.Cr, r.Pen, LinePixels(r.From, r.To), canvas.Clip);
+            } else if constexpr (std::is_same_v<R, TRectRecord>) {
+              const TRect& q = r.Rect;
+              if (!r.Pen) {
+                if (r.Brush)
+                  AddFill(canvas.Cr, *r.Brush, {q.Left, q.Top, q.Right - 1, q.Bottom - 1},
+                          canvas.Clip);
+              } else if (!Empty(q)) {
+                if (r.Brush)
+                  AddFill(canvas.Cr, *r.Brush, {q.Left + 1, q.Top + 1, q.Right - 1, q.Bottom - 1},
+                          canvas.Clip);
+                AddFill(canvas.Cr, *r.Pen, {q.Left, q.Top, q.Right, q.Top + 1}, canvas.Clip);
+                AddFill(canvas.Cr, *r.Pen, {q.Left, q.Bottom - 1, q.Right, q.Bottom}, canvas.Clip);
+                AddFill(canvas.Cr, *r.Pen, {q.Left, q.Top + 1, q.Left + 1, q.Bottom - 1},
+                        canvas.Clip);
+                AddFill(canvas.Cr, *r.Pen, {q.Right - 1, q.Top + 1, q.Right, q.Bottom - 1},
+                        canvas.Clip);
+              }
+            } else if constexpr (std::is_same_v<R, TFrameRecord>) {
+              // The rings do not overlap, so each colour can be one fill.
+              const TRect& c = canvas.Clip;
+              const std::int64_t skip = std::max<std::int64_t>(
+                  0, std::min({c.Left - r.Rect.Left, c.Top - r.Rect.Top, r.Rect.Right - c.Right,
+                               r.Rect.Bottom - c.Bottom}));
+              for (int pass = 0; pass < 2; ++pass) {
+                for (std::int64_t k = skip; k < r.Width; ++k) {
+                  const TRect ring{r.Rect.Left + k, r.Rect.Top + k, r.Rect.Right - k,
+                                   r.Rect.Bottom - k};
+                  if (Empty(ring) || Empty(Intersection(ring, c))) break;
+                  const std::int64_t lx = ring.Left, t = ring.Top, rx = ring.Right - 1,
+                                     b = ring.Bottom - 1;
+                  if (pass == 0) {
+                    AddFill(canvas.Cr, r.TopLeft, {lx, t, rx, t + 1}, c);
+                    AddFill(canvas.Cr, r.TopLeft, {lx, t, lx + 1, b}, c);
+                  } else {
+                    AddFill(canvas.Cr, r.BottomRight, {rx, t, rx + 1, b + 1}, c);
+                    AddFill(canvas.Cr, r.BottomRight, {lx, b, rx + 1, b + 1}, c);
+                  }
+                }
+              }
+            } else if constexpr (std::is_same_v<R, TTextRecord>) {
+              AddText(r, canvas);
+            }
+          }
+        },
+        record);
+  }
+}
+
+TCairoFloor::~TCairoFloor() {
+  for (PangoLayout* layout : FLayouts) g_object_unref(layout);
+  for (auto& [resolution, context] : FContexts) g_object_unref(context);
+}
+
+void TCairoFloor::AddFill(cairo_t* cr, vcl::TColor color, const TRect& rect, const TRect& clip) {
+  const TRect r = Intersection(rect, clip);
+  if (Empty(r)) return;
+  const TColorRGB rgb{vcl::GetRValue(color) / 255.0, vcl::GetGValue(color) / 255.0,
+                      vcl::GetBValue(color) / 255.0};
+  if (!FOps.empty()) {
+    if (auto* last = std::get_if<TFill>(&FOps.back());
+        last && last->Cr == cr && last->Color == rgb) {
+      last->Rects.push_back(r);
+      return;
+    }
+  }
+  FOps.emplace_back(TFill{cr, rgb, {r}});
+}
+
+PangoContext* TCairoFloor::ContextFor(int dpiX, int dpiY) {
+  auto& context = FContexts[{dpiX, dpiY}];
+  if (!context) {
+    // The same font options as the backend's text: whole-pixel advances, grey antialiasing.
+    context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pango_cairo_context_set_resolution(context, dpiY);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+  }
+  return context;
+}
+
+void TCairoFloor::AddText(const TTextRecord& text, const TFloorCanvas& canvas) {
+  PangoContext* context = ContextFor(canvas.DpiX, canvas.DpiY);
+  PangoFontDescription* desc = pango_font_description_new();
+  pango_font_description_set_family(desc, text.Font.empty() ? "sans-serif" : text.Font.c_str());
+  pango_font_description_set_size(desc, std::abs(text.Size) * PANGO_SCALE);
+
+  // The line of the font alone gives the cell's height and baseline.
+  PangoLayout* empty = pango_layout_new(context);
+  pango_layout_set_font_description(empty, desc);
+  PangoRectangle fontLogical;
+  pango_layout_get_extents(empty, nullptr, &fontLogical);
+  const double fontTop = std::floor(fontLogical.y / double(PANGO_SCALE));
+  const double fontHeight =
+      std::ceil((fontLogical.y + fontLogical.height) / double(PANGO_SCALE)) - fontTop;
+  const double fontBaseline = pango_layout_get_baseline(empty) / double(PANGO_SCALE) - fontTop;
+  g_object_unref(empty);
+
+  PangoLayout* layout = pango_layout_new(context);
+  FLayouts.push_back(layout);
+  pango_layout_set_font_description(layout, desc);
+  pango_font_description_free(desc);
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  pango_layout_set_text(layout, text.Text.data(), static_cast<int>(text.Text.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  const double aspect = static_cast<double>(canvas.DpiX) / canvas.DpiY;
+  const double left = std::floor(logical.x / double(PANGO_SCALE) * aspect);
+  const double right = std::ceil((logical.x + logical.width) / double(PANGO_SCALE) * aspect);
+  const auto width = static_cast<std::int64_t>(right - left);
+  const auto height = static_cast<std::int64_t>(fontHeight);
+
+  const TRect cell{text.At.X, text.At.Y, text.At.X + width, text.At.Y + height};
+  if (text.Background) AddFill(canvas.Cr, *text.Background, cell, canvas.Clip);
+  const TRect reach{cell.Left - height, cell.Top - height, cell.Right + height,
+                    cell.Bottom + height};
+  if (text.Text.empty() || Empty(Intersection(reach, canvas.Clip))) return;
+  const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  FOps.emplace_back(
+      TShownText{canvas.Cr,
+                 {vcl::GetRValue(text.Color) / 255.0, vcl::GetGValue(text.Color) / 255.0,
+                  vcl::GetBValue(text.Color) / 255.0},
+                 layout,
+                 static_cast<double>(text.At.X) - left,
+                 static_cast<double>(text.At.Y) + fontBaseline - baseline,
+                 aspect});
+}
+
+void TCairoFloor::Draw() const {
+  for (const auto& op : FOps) {
+    if (const TFill* fill = std::get_if<TFill>(&op)) {
+      SetSource(fill->Cr, fill->Color.R, fill->Color.G, fill->Color.B);
+      for (const TRect& r : fill->Rects)
+        cairo_rectangle(fill->Cr, static_cast<double>(r.Left), static_cast<double>(r.Top),
+                        static_cast<double>(r.Right - r.Left),
+                        static_cast<double>(r.Bottom - r.Top));
+      cairo_fill(fill->Cr);
+    } else {
+      const TShownText& text = std::get<TShownText>(op);
+      SetSource(text.Cr, text.Color.R, text.Color.G, text.Color.B);
+      if (text.Aspect == 1.0) {
+        cairo_move_to(text.Cr, text.X, text.Y);
+        pango_cairo_show_layout(text.Cr, text.Layout);
+      } else {
+        // Stretched across to the horizontal resolution, as the backend shows such text.
+        cairo_save(text.Cr);
+        cairo_translate(text.Cr, text.X, 0);
+        cairo_scale(text.Cr, text.Aspect, 1.0);
+        cairo_move_to(text.Cr, 0, text.Y);
+        pango_cairo_show_layout(text.Cr, text.Layout);
+        cairo_restore(text.Cr);
+      }
+    }
+  }
+}
+
+std::size_t TCairoFloor::Fills() const {
+  return static_cast<std::size_t>(
+      std::count_if(FOps.begin(), FOps.end(), [](const auto& op) { return op.index() == 0; }));
+}
+
+std::size_t TCairoFloor::Texts() const {
+  return FOps.size() - Fills();
+}
+
+std::size_t DifferingPixels(cairo_surface_t* a, cairo_surface_t* b) {
+  cairo_surface_flush(a);
+  cairo_surface_flush(b);
+  const int w = cairo_image_surface_get_width(a);
+  const int h = cairo_image_surface_get_height(a);
+  if (w != cairo_image_surface_get_width(b) || h != cairo_image_surface_get_height(b) ||
+      cairo_image_surface_get_format(a) != cairo_image_surface_get_format(b))
+    return static_cast<std::size_t>(std::max(w, 0)) * static_cast<std::size_t>(std::max(h, 0));
+  const int strideA = cairo_image_surface_get_stride(a);
+  const int strideB = cairo_image_surface_get_stride(b);
+  const unsigned char* pa = cairo_image_surface_get_data(a);
+  const unsigned char* pb = cairo_image_surface_get_data(b);
+  std::size_t differing = 0;
+  for (int y = 0; y < h; ++y) {
+    const auto* rowA = reinterpret_cast<const std::uint32_t*>(pa + y * strideA);
+    const auto* rowB = reinterpret_cast<const std::uint32_t*>(pb + y * strideB);
+    // RGB24 leaves the top byte of each pixel undefined.
+    for (int x = 0; x < w; ++x) differing += (rowA[x] & 0xFFFFFFu) != (rowB[x] & 0xFFFFFFu);
+  }
+  return differing;
+}
+
+}  // namespace vkbench

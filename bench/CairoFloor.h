@@ -1,0 +1,80 @@
+// The floor of a Cairo pass: the rectangles, lines, texts and frames that the
+// pass drew, turned once into the fewest direct Cairo and Pango calls that
+// draw the same pixels (one fill per run of rectangles in one colour, one
+// shown layout per text), with every Pango layout shaped beforehand. Drawing
+// the floor costs what those primitives cost at all.
+#pragma once
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "vcl/Geometry.h"
+#include "vcl/backends/Recording.h"
+
+namespace vkbench {
+
+// Where the records of one canvas are drawn: a context whose user space is in
+// the canvas's device pixels, its resolution, and the device pixels a pass may
+// touch there.
+struct TFloorCanvas {
+  cairo_t* Cr = nullptr;
+  int DpiX = 96;
+  int DpiY = 96;
+  vcl::TRect Clip;
+};
+
+class TCairoFloor {
+ public:
+  // Prepares the drawing of `records` on the canvases named in `canvases`;
+  // raises std::runtime_error for a record of another canvas or a slanted
+  // line (the rulers draw none).
+  TCairoFloor(const std::vector<vcl::recording::TRecord>& records,
+              const std::map<std::string, TFloorCanvas, std::less<>>& canvases);
+  ~TCairoFloor();
+  TCairoFloor(const TCairoFloor&) = delete;
+  TCairoFloor& operator=(const TCairoFloor&) = delete;
+
+  // Draws everything once.
+  void Draw() const;
+
+  std::size_t Fills() const;
+  std::size_t Texts() const;
+
+ private:
+  struct TColorRGB {
+    double R = 0, G = 0, B = 0;
+    bool operator==(const TColorRGB&) const = default;
+  };
+  struct TFill {
+    cairo_t* Cr;
+    TColorRGB Color;
+    std::vector<vcl::TRect> Rects;
+  };
+  struct TShownText {
+    cairo_t* Cr;
+    TColorRGB Color;
+    PangoLayout* Layout;
+    double X, Y;    // where the layout's top-left corner goes
+    double Aspect;  // horizontal over vertical resolution
+  };
+
+  void AddFill(cairo_t* cr, vcl::TColor color, const vcl::TRect& rect, const vcl::TRect& clip);
+  void AddText(const vcl::recording::TTextRecord& text, const TFloorCanvas& canvas);
+  PangoContext* ContextFor(int dpiX, int dpiY);
+
+  std::vector<std::variant<TFill, TShownText>> FOps;
+  std::map<std::pair<int, int>, PangoContext*> FContexts;
+  std::vector<PangoLayout*> FLayouts;
+};
+
+// The number of pixels in which two image surfaces of one size and format
+// differ; every pixel when their sizes or formats differ.
+std::size_t DifferingPixels(cairo_surface_t* a, cairo_surface_t* b);
+
+}  // namespace vkbench

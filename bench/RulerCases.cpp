@@ -1,0 +1,108 @@
+#include "RulerCases.h"
+
+#include <array>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace vkbench {
+namespace {
+
+using vkrulers::THRuler;
+using vkrulers::TVRuler;
+
+// A horizontal custom ruler of 1920 pixels from `min` to `max` with the step `div`.
+std::function<void(THRuler&)> Custom1920(double min, double max, double div) {
+  return [=](THRuler& r) {
+    r.SetWidth(1920);
+    r.SetXMax(max);
+    r.SetXMin(min);
+    r.SetXMax(max);
+    r.SetXDiv(div);
+  };
+}
+
+std::function<void(THRuler&)> Length1920(vkrulers::TLengthUnits units) {
+  return [=](THRuler& r) {
+    r.SetWidth(1920);
+    r.SetLengthUnits(units);
+  };
+}
+
+const std::array<TRulerCase, 9>& Cases() {
+  static const std::array<TRulerCase, 9> cases{{
+      {"HDefault", false, {}, {}, false, 0},
+      {"VDefault", true, {}, {}, false, 0},
+      {"Custom1920", false, Custom1920(0, 1000, 0), {}, false, 0},
+      {"Inches1920", false, Length1920(vkrulers::luActualInches), {}, false, 0},
+      {"Millimetres1920", false, Length1920(vkrulers::luActualMM), {}, false, 0},
+      {"Print600", false, {}, {}, true, 0},
+      {"XMin0", false, Custom1920(0, 100, 1), {}, false, 0},
+      {"XMin1e12", false, Custom1920(1e12, 1e12 + 100, 1), {}, false, 0},
+      // The widest ruler a control can be with the smallest positive step: the
+      // loop runs to the tick cap, every tick at x = 0 and every label beside it.
+      {"TickCapWorst",
+       false,
+       [](THRuler& r) {
+         r.SetWidth(std::numeric_limits<std::int32_t>::max());
+         r.SetXDiv(std::numeric_limits<double>::denorm_min());
+       },
+       {},
+       false,
+       1920},
+  }};
+  return cases;
+}
+
+}  // namespace
+
+std::span<const TRulerCase> RulerCases() {
+  return Cases();
+}
+
+const TRulerCase& RulerCase(std::string_view name) {
+  for (const TRulerCase& c : Cases())
+    if (c.Name == name) return c;
+  throw std::out_of_range("no ruler case " + std::string(name));
+}
+
+TRulerRig::TRulerRig(const TRulerCase& rulerCase) : FCase(rulerCase) {
+  FForm.SetWidth(1920);
+  FForm.SetHeight(1080);
+  if (FCase.Vertical) {
+    FVRuler = new TVRuler(&FForm);
+    FRuler = FVRuler;
+    if (FCase.ConfigureV) FCase.ConfigureV(*FVRuler);
+  } else {
+    FHRuler = new THRuler(&FForm);
+    FRuler = FHRuler;
+    if (FCase.ConfigureH) FCase.ConfigureH(*FHRuler);
+  }
+}
+
+std::int32_t TRulerRig::ViewWidth() const {
+  return FCase.ViewWidth > 0 ? FCase.ViewWidth : FRuler->Width();
+}
+
+std::int32_t TRulerRig::ViewHeight() const {
+  return FRuler->Height();
+}
+
+void TRulerRig::Pass() {
+  if (!FCase.Printing) {
+    FRuler->Paint();
+  } else if (FHRuler) {
+    FHRuler->Print(kPrintOffsetInches, kPrintOffsetInches, false, false);
+  } else {
+    FVRuler->Print(kPrintOffsetInches, kPrintOffsetInches, false, false);
+  }
+}
+
+TPrinterScope::TPrinterScope(std::unique_ptr<vcl::TPrintBackend> backend)
+    : FPrevious(vcl::SetPrinter(std::make_unique<vcl::TPrinter>(std::move(backend)))) {}
+
+TPrinterScope::~TPrinterScope() {
+  vcl::SetPrinter(std::move(FPrevious));
+}
+
+}  // namespace vkbench

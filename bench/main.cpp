@@ -1,0 +1,73 @@
+// vkrulers_bench: the benchmark suite. Takes Google Benchmark's flags, plus
+// --vkbench_markdown=FILE to write the table of targets as Markdown too.
+// Exits 0 when every target is met, 1 when one is missed, 2 when the run
+// could not work them all out or its arguments are wrong.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Benchmarks.h"
+#include "Targets.h"
+#include "vcl/AtomicFile.h"
+#include "vcl/Screen.h"
+#include "vkrulers/RulerClasses.h"
+
+int main(int argc, char** argv) {
+  constexpr std::string_view kMarkdownFlag = "--vkbench_markdown=";
+  std::string markdownPath;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (i > 0 && arg.starts_with(kMarkdownFlag)) {
+      markdownPath = std::string(arg.substr(kMarkdownFlag.size()));
+      if (markdownPath.empty()) {
+        std::cerr << "vkrulers_bench: " << kMarkdownFlag << " needs a file name\n";
+        return 2;
+      }
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+
+  // The screen every case assumes: 1920 pixels at 96 pixels per inch.
+  vcl::Screen().SetWidth(1920);
+  vcl::Screen().SetPixelsPerInch(96);
+  vkrulers::RegisterRulerClasses();
+  vkbench::RegisterPaintBenchmarks();
+  vkbench::RegisterFormBenchmarks();
+
+  vkbench::TKeepingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+
+  const vkbench::TVerdict verdict =
+      vkbench::ReportTargets(reporter.Measurements(), std::cout, false);
+  if (!markdownPath.empty()) {
+    std::ostringstream markdown;
+    vkbench::ReportTargets(reporter.Measurements(), markdown, true);
+    try {
+      vcl::WriteFileAtomically(markdownPath, markdown.str());
+    } catch (const std::exception& e) {
+      std::cerr << "vkrulers_bench: " << e.what() << "\n";
+      return 2;
+    }
+  }
+  switch (verdict) {
+    case vkbench::TVerdict::Met:
+      return 0;
+    case vkbench::TVerdict::Missed:
+      return 1;
+    case vkbench::TVerdict::Unmeasured:
+      return 2;
+  }
+  return 2;
+}

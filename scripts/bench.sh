@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmark suite when needed (into build/, or $VKRULERS_BUILD_DIR)
+# and runs it: every benchmark three times, then the table of targets with
+# the ratio each one measured in this run. Exits 0 when every target is met,
+# 1 when one is missed, 2 when a ratio could not be measured.
+# Arguments go to vkrulers_bench: Google Benchmark's flags (a later
+# --benchmark_repetitions overrides the default), or --vkbench_markdown=FILE to
+# write the table of targets as Markdown too.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
+
+if [[ ! -f "$build_dir/build.ninja" ]]; then
+  # A fresh machine: install what is missing, configure and build everything.
+  "$root/scripts/setup.sh" -DVKRULERS_BUILD_BENCH=ON -DVKRULERS_BUILD_CAIRO=ON
+else
+  cmake -S "$root" -B "$build_dir" -DVKRULERS_BUILD_BENCH=ON -DVKRULERS_BUILD_CAIRO=ON >/dev/null
+  cmake --build "$build_dir" --target vkrulers_bench
+fi
+exec "$build_dir/bin/vkrulers_bench" --benchmark_repetitions=3 "$@"
