@@ -1,0 +1,550 @@
+#include "DesignApp.h"
+
+#include <iostream>
+
+#include "FormPrinting.h"
+#include "TestChannel.h"
+#include "vcl/Arithmetic.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Exceptions.h"
+#include "vcl/FormStream.h"
+#include "vcl/Screen.h"
+#include "vcl/backends/CairoRender.h"
+
+namespace vkdesign {
+namespace {
+
+// The package the build made: lib/vkrulerspkg.so beside the bin/ this program is in.
+std::filesystem::path DefaultPackage() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return "vkrulerspkg.so";
+  return exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
+}
+
+constexpr int kNewFormWidth = 640;
+constexpr int kNewFormHeight = 400;
+
+struct TMenuItem {
+  const char* Label;
+  const char* Action;
+  const char* Accel;
+};
+
+}  // namespace
+
+TDesignApp::TDesignApp(TDesignOptions options) : FOptions(std::move(options)) {
+  FLoop = g_main_loop_new(nullptr, FALSE);
+}
+
+TDesignApp::~TDesignApp() {
+  g_main_loop_unref(FLoop);
+}
+
+void TDesignApp::LoadPackage() {
+  const std::filesystem::path file = FOptions.Package.empty() ? DefaultPackage() : FOptions.Package;
+  try {
+    FPackage = vcl::PackageLoad(file, vcl::TPackageUse::Design);
+  } catch (const vcl::Exception& e) {
+    FPackageError = e.what();
+  }
+}
+
+void TDesignApp::UnloadPackage() {
+  if (!FPackage) return;
+  try {
+    vcl::PackageUnload(FPackage);
+  } catch (const vcl::Exception& e) {
+    std::cerr << "vkdesign: " << e.what() << '\n';
+  }
+  FPackage = {};
+}
+
+void TDesignApp::AddActions() {
+  GSimpleActionGroup* group = g_simple_action_group_new();
+  auto add = [&](const char* name, void (*handler)(GSimpleAction*, GVariant*, gpointer)) {
+    GSimpleAction* action = g_simple_action_new(name, nullptr);
+    g_signal_connect(action, "activate", G_CALLBACK(handler), this);
+    g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
+    g_object_unref(action);
+  };
+  using Self = TDesignApp;
+  add(
+      "new", +[](GSimpleAction*, GVariant*, gpointer p) {
+        auto* app = static_cast<Self*>(p);
+        app->ConfirmDiscard([app] { app->NewForm(); });
+      });
+  add(
+      "open", +[](GSimpleAction*, GVariant*, gpointer p) {
+        auto* app = static_cast<Self*>(p);
+        app->ConfirmDiscard([app] {
+          app->ChooseFile(false, "Open a form", "", [app](const std::filesystem::path& path) {
+            try {
+              app->OpenForm(path);
+            } catch (const std::exception& e) {
+              app->ShowError("The form cannot be opened", e.what());
+            }
+          });
+        });
+      });
+  add(
+      "save", +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->Save({}); });
+  add(
+      "save-as", +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->SaveAs({}); });
+  auto exportAs = [](Self* app, const char* extension) {
+    const std::string stem = app->FFile.empty() ? "form" : app->FFile.stem().string();
+    app->ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
+                    [app](const std::filesystem::path& path) {
+                      try {
+                        app->ExportForm(path);
+                        app->Status("exported " + path.string());
+                      } catch (const std::exception& e) {
+                        app->ShowError("The picture cannot be written", e.what());
+                      }
+                    });
+  };
+  static decltype(exportAs) exporter = exportAs;
+  add(
+      "export-png",
+      +[](GSimpleAction*, GVariant*, gpointer p) { exporter(static_cast<Self*>(p), "png"); });
+  add(
+      "export-svg",
+      +[](GSimpleAction*, GVariant*, gpointer p) { exporter(static_cast<Self*>(p), "svg"); });
+  add(
+      "print", +[](GSimpleAction*, GVariant*, gpointer p) {
+        auto* app = static_cast<Self*>(p);
+        if (!app->FForm) return;
+        auto pass = std::make_shared<std::unique_ptr<TFormView::TForeignPass>>();
+        RunPrintDialog(
+            app->FWindow, *app->FForm,
+            [app, pass] { *pass = std::make_unique<TFormView::TForeignPass>(*app->FView); },
+            [pass] { pass->reset(); }, [app](const std::string& message) { app->Status(message); });
+      });
+  add(
+      "quit", +[](GSimpleAction*, GVariant*, gpointer p) {
+        auto* app = static_cast<Self*>(p);
+        app->ConfirmDiscard([app] { app->Quit(0); });
+      });
+  add(
+      "delete", +[](GSimpleAction*, GVariant*, gpointer p) {
+        static_cast<Self*>(p)->FView->DeleteSelected();
+      });
+  add(
+      "calibrate", +[](GSimpleAction*, GVariant*, gpointer p) {
+        auto* app = static_cast<Self*>(p);
+        RunCalibrationDialog(app->FWindow, vcl::Screen().PixelsPerInch(),
+                             app->FMonitor.PixelsPerInch,
+                             [app](std::optional<double> ppi) { app->Calibrate(ppi); });
+      });
+  gtk_widget_insert_action_group(GTK_WIDGET(FWindow), "app", G_ACTION_GROUP(group));
+  g_object_unref(group);
+}
+
+void TDesignApp::BuildWindow() {
+  FWindow = GTK_WINDOW(gtk_window_new());
+  g_object_ref_sink(FWindow);
+  gtk_window_set_default_size(FWindow, 1100, 640);
+  AddActions();
+
+  const std::pair<const char*, std::vector<TMenuItem>> menus[] = {
+      {"_File",
+       {{"_New", "app.new", "<Control>n"},
+        {"_Open…", "app.open", "<Control>o"},
+        {"_Save", "app.save", "<Control>s"},
+        {"Save _As…", "app.save-as", "<Control><Shift>s"},
+        {"Export _PNG…", "app.export-png", nullptr},
+        {"Export S_VG…", "app.export-svg", nullptr},
+        {"_Print…", "app.print", "<Control>p"},
+        {"_Quit", "app.quit", "<Control>q"}}},
+      {"_Edit", {{"_Delete ruler", "app.delete", nullptr}}},
+      {"_Screen", {{"_Calibrate…", "app.calibrate", nullptr}}},
+  };
+  GMenu* bar = g_menu_new();
+  GtkEventController* shortcuts = gtk_shortcut_controller_new();
+  for (const auto& [title, items] : menus) {
+    GMenu* menu = g_menu_new();
+    for (const TMenuItem& item : items) {
+      GMenuItem* entry = g_menu_item_new(item.Label, item.Action);
+      if (item.Accel) {
+        g_menu_item_set_attribute(entry, "accel", "s", item.Accel);
+        gtk_shortcut_controller_add_shortcut(
+            GTK_SHORTCUT_CONTROLLER(shortcuts),
+            gtk_shortcut_new(gtk_shortcut_trigger_parse_string(item.Accel),
+                             gtk_named_action_new(item.Action)));
+      }
+      g_menu_append_item(menu, entry);
+      g_object_unref(entry);
+    }
+    g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
+    g_object_unref(menu);
+  }
+  gtk_widget_add_controller(GTK_WIDGET(FWindow), shortcuts);
+  GtkWidget* menubar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(bar));
+  g_object_unref(bar);
+
+  FPalette = std::make_unique<TPaletteBar>();
+  FView = std::make_unique<TFormView>();
+  FInspector = std::make_unique<TInspector>();
+  FPalette->Rebuild();
+  FPalette->OnChoose = [this](std::optional<vcl::TComponentClass> cls) {
+    FView->SetPendingClass(cls);
+    if (cls) Status("click on the form to place a " + std::string(cls->Name));
+  };
+  FView->OnPlaced = [this] { FPalette->Release(); };
+  FView->OnSelect = [this](vcl::TControl* control) { FInspector->SetTarget(control); };
+  FView->OnChange = [this] {
+    FInspector->Refresh();
+    SetModified(true);
+  };
+  FView->OnError = [this](const std::string& text) { Status(text); };
+  FInspector->OnChange = [this] { SetModified(true); };
+
+  GtkWidget* formScroller = gtk_scrolled_window_new();
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(formScroller), FView->Widget());
+  gtk_widget_set_hexpand(formScroller, TRUE);
+  gtk_widget_set_vexpand(formScroller, TRUE);
+  GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_paned_set_start_child(GTK_PANED(paned), formScroller);
+  gtk_paned_set_end_child(GTK_PANED(paned), FInspector->Widget());
+  gtk_paned_set_resize_end_child(GTK_PANED(paned), FALSE);
+  gtk_paned_set_shrink_end_child(GTK_PANED(paned), FALSE);
+
+  FStatusLabel = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(FStatusLabel), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(FStatusLabel), PANGO_ELLIPSIZE_END);
+  gtk_widget_set_margin_start(FStatusLabel, 6);
+  gtk_widget_set_margin_top(FStatusLabel, 2);
+  gtk_widget_set_margin_bottom(FStatusLabel, 2);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(box), menubar);
+  gtk_box_append(GTK_BOX(box), FPalette->Widget());
+  gtk_box_append(GTK_BOX(box), paned);
+  gtk_box_append(GTK_BOX(box), FStatusLabel);
+  gtk_window_set_child(FWindow, box);
+
+  g_signal_connect(FWindow, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer p) -> gboolean {
+                     auto* app = static_cast<TDesignApp*>(p);
+                     if (app->FClosing) return FALSE;
+                     app->ConfirmDiscard([app] { app->Quit(0); });
+                     return TRUE;
+                   }),
+                   this);
+  g_signal_connect(FWindow, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer p) {
+                     auto* app = static_cast<TDesignApp*>(p);
+                     GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
+                     g_signal_connect_swapped(surface, "enter-monitor", G_CALLBACK(+[](gpointer q) {
+                                                static_cast<TDesignApp*>(q)->UpdateScreen();
+                                              }),
+                                              app);
+                     app->UpdateScreen();
+                   }),
+                   this);
+}
+
+int TDesignApp::Run() {
+  LoadPackage();
+  BuildWindow();
+  if (!FOptions.TestScript.empty()) {
+    FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
+  }
+  vcl::TShowMessageHandler previous =
+      vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
+  gtk_widget_realize(GTK_WIDGET(FWindow));
+
+  int status = 0;
+  if (!FPackageError.empty()) {
+    std::cerr << "vkdesign: " << FPackageError << '\n';
+    Status(FPackageError);
+  }
+  NewForm();
+  if (!FOptions.FormFile.empty()) {
+    try {
+      OpenForm(FOptions.FormFile);
+    } catch (const std::exception& e) {
+      std::cerr << "vkdesign: " << e.what() << '\n';
+      if (FTests) status = 2;
+      ShowError("The form cannot be opened", e.what());
+    }
+  }
+  if (status == 0) {
+    gtk_window_present(FWindow);
+    if (FTests) FTests->Start();
+    g_main_loop_run(FLoop);
+    status = FStatus;
+  }
+
+  // The form's components are the package's: they go before it is unloaded.
+  FTests.reset();
+  FView->SetForm(nullptr);
+  FInspector->SetTarget(nullptr);
+  FForm.reset();
+  gtk_window_destroy(FWindow);
+  g_object_unref(FWindow);
+  FWindow = nullptr;
+  FPalette.reset();
+  FView.reset();
+  FInspector.reset();
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  vcl::SetShowMessageHandler(std::move(previous));
+  UnloadPackage();
+  return status;
+}
+
+void TDesignApp::Quit(int status) {
+  FStatus = status;
+  FClosing = true;
+  g_main_loop_quit(FLoop);
+}
+
+void TDesignApp::Status(const std::string& text) {
+  if (FStatusLabel) gtk_label_set_text(GTK_LABEL(FStatusLabel), text.c_str());
+}
+
+void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
+  FView->SetForm(form.get());
+  FForm = std::move(form);
+  FFile = std::move(file);
+  SetModified(false);
+}
+
+void TDesignApp::NewForm() {
+  auto form = std::make_unique<vcl::TForm>(nullptr);
+  form->SetName("Form1");
+  form->SetWidth(kNewFormWidth);
+  form->SetHeight(kNewFormHeight);
+  SetForm(std::move(form), {});
+  Status("a new form");
+}
+
+void TDesignApp::OpenForm(const std::filesystem::path& path) {
+  std::unique_ptr<vcl::TForm> form = vcl::LoadForm(path);
+  SetForm(std::move(form), path);
+  Status("opened " + path.string());
+}
+
+void TDesignApp::SaveForm(const std::filesystem::path& path) {
+  if (!FForm) throw vcl::Exception("there is no form to save");
+  vcl::SaveForm(*FForm, path);
+  FFile = path;
+  SetModified(false);
+  Status("saved " + path.string());
+}
+
+void TDesignApp::ExportForm(const std::filesystem::path& path) {
+  if (!FForm) throw vcl::Exception("there is no form to export");
+  TFormView::TForeignPass pass(*FView);
+  vcl::cairo::RenderForm(*FForm, path);
+}
+
+int TDesignApp::PrintToFile(const std::filesystem::path& path) {
+  if (!FForm) throw vcl::Exception("there is no form to print");
+  vcl::cairo::TPdfPrinterSettings settings;
+  settings.OutputFile = path;
+  TFormView::TForeignPass pass(*FView);
+  return PrintFormToPdf(*FForm, settings);
+}
+
+void TDesignApp::Save(std::function<void()> after) {
+  if (FFile.empty()) {
+    SaveAs(std::move(after));
+    return;
+  }
+  try {
+    SaveForm(FFile);
+    if (after) after();
+  } catch (const std::exception& e) {
+    ShowError("The form cannot be saved", e.what());
+  }
+}
+
+void TDesignApp::SaveAs(std::function<void()> after) {
+  const std::string suggested =
+      FFile.empty() ? (FForm && !FForm->Name().empty() ? FForm->Name() : "form") + ".vkform"
+                    : FFile.filename().string();
+  ChooseFile(true, "Save the form", suggested, [this, after](const std::filesystem::path& path) {
+    try {
+      SaveForm(path);
+      if (after) after();
+    } catch (const std::exception& e) {
+      ShowError("The form cannot be saved", e.what());
+    }
+  });
+}
+
+void TDesignApp::ConfirmDiscard(std::function<void()> proceed) {
+  if (!FModified) {
+    proceed();
+    return;
+  }
+  const std::string name = FFile.empty() ? "the new form" : FFile.filename().string();
+  GtkWidget* dialog = gtk_message_dialog_new(
+      FWindow, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Save the changes to %s?", name.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "Without saving, the changes are lost.");
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Discard",
+                         GTK_RESPONSE_REJECT, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  struct TAsk {
+    TDesignApp* App;
+    std::function<void()> Proceed;
+  };
+  auto* ask = new TAsk{this, std::move(proceed)};
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer data) {
+                     std::unique_ptr<TAsk> ask(static_cast<TAsk*>(data));
+                     gtk_window_destroy(GTK_WINDOW(d));
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       ask->App->Save(ask->Proceed);
+                     } else if (response == GTK_RESPONSE_REJECT) {
+                       ask->Proceed();
+                     }
+                   }),
+                   ask);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void TDesignApp::ChooseFile(bool save, const std::string& title, const std::string& suggested,
+                            std::function<void(const std::filesystem::path&)> chosen) {
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      title.c_str(), FWindow, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+      save ? "_Save" : "_Open", "_Cancel");
+  if (save && !suggested.empty()) {
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), suggested.c_str());
+  }
+  if (!save || suggested.ends_with(".vkform")) {
+    GtkFileFilter* forms = gtk_file_filter_new();
+    gtk_file_filter_set_name(forms, "Form files (*.vkform)");
+    gtk_file_filter_add_pattern(forms, "*.vkform");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), forms);
+    g_object_unref(forms);
+    GtkFileFilter* all = gtk_file_filter_new();
+    gtk_file_filter_set_name(all, "All files");
+    gtk_file_filter_add_pattern(all, "*");
+    gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), all);
+    g_object_unref(all);
+  }
+  using TChosen = std::function<void(const std::filesystem::path&)>;
+  g_signal_connect(chooser, "response",
+                   G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
+                     std::unique_ptr<TChosen> callback(static_cast<TChosen*>(data));
+                     std::filesystem::path path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog))) {
+                         if (char* p = g_file_get_path(file)) {
+                           path = p;
+                           g_free(p);
+                         }
+                         g_object_unref(file);
+                       }
+                     }
+                     g_object_unref(dialog);
+                     if (!path.empty()) (*callback)(path);
+                   }),
+                   new TChosen(std::move(chosen)));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void TDesignApp::SetModified(bool modified) {
+  FModified = modified;
+  UpdateTitle();
+}
+
+void TDesignApp::UpdateTitle() {
+  if (!FWindow) return;
+  const std::string name = FFile.empty() ? "untitled" : FFile.filename().string();
+  const std::string title = (FModified ? "*" : "") + name + " - vkdesign";
+  gtk_window_set_title(FWindow, title.c_str());
+}
+
+void TDesignApp::UpdateScreen() {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(FWindow));
+  GdkMonitor* monitor = nullptr;
+  if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(FWindow))) {
+    monitor = gdk_display_get_monitor_at_surface(display, surface);
+  }
+  GListModel* monitors = gdk_display_get_monitors(display);
+  if (!monitor && g_list_model_get_n_items(monitors) > 0) {
+    monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
+    g_object_unref(monitor);  // the list keeps it
+  }
+  if (!monitor) return;
+  FMonitor = DescribeMonitor(monitor);
+  try {
+    FSettings.Load();
+  } catch (const std::exception& e) {
+    Status(e.what());
+  }
+  FCalibrated = FSettings.CalibratedPixelsPerInch(FMonitor.Id);
+  const double ppi = FCalibrated ? *FCalibrated : FMonitor.PixelsPerInch.value_or(96.0);
+  const int width = FMonitor.Width > 0 ? FMonitor.Width : vcl::Screen().Width();
+  const int rounded = static_cast<int>(vcl::Round(ppi));
+  vcl::TScreen& screen = vcl::Screen();
+  if (screen.Width() == width && screen.PixelsPerInch() == rounded) return;
+  screen.SetWidth(width);
+  if (FMonitor.Height > 0) screen.SetHeight(FMonitor.Height);
+  screen.SetPixelsPerInch(rounded);
+  if (FView) FView->RepaintAll();
+}
+
+std::string TDesignApp::ScreenText() const {
+  const char* source =
+      FCalibrated ? "calibrated" : (FMonitor.PixelsPerInch ? "monitor" : "default");
+  return std::to_string(vcl::Screen().Width()) + " " +
+         std::to_string(vcl::Screen().PixelsPerInch()) + " " + source;
+}
+
+void TDesignApp::Calibrate(std::optional<double> ppi) {
+  try {
+    FSettings.SetCalibratedPixelsPerInch(FMonitor.Id, ppi);
+  } catch (const std::exception& e) {
+    ShowError("The calibration cannot be kept", e.what());
+    throw;
+  }
+  UpdateScreen();
+  Status(ppi ? "the screen is calibrated to " + std::to_string(vcl::Screen().PixelsPerInch()) +
+                   " pixels per inch"
+             : "the screen uses the monitor's resolution again");
+}
+
+void TDesignApp::ShowError(const std::string& title, const std::string& text) {
+  Status(title + ": " + text);
+  if (FTests) {
+    FTests->Note("dialog " + title + ": " + text);
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(
+      FWindow, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_ERROR, GTK_BUTTONS_CLOSE, "%s", title.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void TDesignApp::ShowMessageDialog(std::string_view text) {
+  if (FTests) {
+    FTests->Note("message " + std::string(text));
+    return;
+  }
+  // A ruler that shows a message on every paint would otherwise stack one
+  // dialog a repaint: the same text is shown once while it is open.
+  if (FOpenMessages > 0 && text == FLastMessage) return;
+  ++FOpenMessages;
+  FLastMessage = std::string(text);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      FWindow, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", FLastMessage.c_str());
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int, gpointer l) {
+                     gtk_window_destroy(GTK_WINDOW(d));
+                     g_main_loop_quit(static_cast<GMainLoop*>(l));
+                   }),
+                   loop);
+  gtk_window_present(GTK_WINDOW(dialog));
+  // ShowMessage returns when the user has seen the message.
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  --FOpenMessages;
+}
+
+}  // namespace vkdesign

@@ -1,0 +1,113 @@
+// The design environment's main window and what it does: the package loaded
+// at start and unloaded at exit, the palette, the form view and the
+// inspector, the File menu (New, Open, Save, Save As, Export, Print), the
+// screen from the window's monitor with its calibration, and ShowMessage as a
+// GTK message dialog.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "FormView.h"
+#include "Inspector.h"
+#include "PaletteBar.h"
+#include "ScreenSettings.h"
+#include "vcl/Package.h"
+#include "vcl/WinControl.h"
+
+namespace vkdesign {
+
+struct TDesignOptions {
+  std::filesystem::path Package;   // empty: lib/vkrulerspkg.so beside bin/
+  std::filesystem::path FormFile;  // a form to open at start
+  std::string TestScript;          // a file of test commands, or "-" for standard input
+};
+
+class TTestChannel;
+
+class TDesignApp {
+ public:
+  explicit TDesignApp(TDesignOptions options);
+  ~TDesignApp();
+  TDesignApp(const TDesignApp&) = delete;
+  TDesignApp& operator=(const TDesignApp&) = delete;
+
+  // Runs until the window closes; returns the exit status.
+  int Run();
+
+  // ---- What the menus do, also used by the test channel. ----
+  // A new empty form (the caller has asked about unsaved changes).
+  void NewForm();
+  // Opens `path`; raises vcl::Exception with the file's message, the current form kept.
+  void OpenForm(const std::filesystem::path& path);
+  // Saves the form to `path`, which becomes its file; raises vcl::Exception.
+  void SaveForm(const std::filesystem::path& path);
+  // Writes the form as a PNG or SVG picture; raises vcl::Exception.
+  void ExportForm(const std::filesystem::path& path);
+  // Prints the form to a PDF file on A4 at 600 dpi; returns how many rulers were printed.
+  int PrintToFile(const std::filesystem::path& path);
+  // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
+  void Calibrate(std::optional<double> ppi);
+  // Asks about unsaved changes, then runs `proceed` unless the user cancels.
+  void ConfirmDiscard(std::function<void()> proceed);
+
+  TFormView& View() { return *FView; }
+  TInspector& Inspector() { return *FInspector; }
+  TPaletteBar& Palette() { return *FPalette; }
+  GtkWindow* Window() const { return FWindow; }
+  vcl::TForm* Form() const { return FForm.get(); }
+  bool Modified() const { return FModified; }
+  const std::string& PackageError() const { return FPackageError; }
+  // Ends the main loop with `status`.
+  void Quit(int status);
+  // Shows `text` on the status line.
+  void Status(const std::string& text);
+  // The resolution the screen has now, and where it came from.
+  std::string ScreenText() const;
+
+ private:
+  void LoadPackage();
+  void UnloadPackage();
+  void BuildWindow();
+  void AddActions();
+  void SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file);
+  void SetModified(bool modified);
+  void UpdateTitle();
+  void UpdateScreen();
+  void ShowMessageDialog(std::string_view text);
+  void ShowError(const std::string& title, const std::string& text);
+  void ChooseFile(bool save, const std::string& title, const std::string& suggested,
+                  std::function<void(const std::filesystem::path&)> chosen);
+  void SaveAs(std::function<void()> after);
+  void Save(std::function<void()> after);
+
+  TDesignOptions FOptions;
+  GMainLoop* FLoop = nullptr;
+  int FStatus = 0;
+  GtkWindow* FWindow = nullptr;
+  GtkWidget* FStatusLabel = nullptr;
+  std::unique_ptr<TPaletteBar> FPalette;
+  std::unique_ptr<TFormView> FView;
+  std::unique_ptr<TInspector> FInspector;
+  std::unique_ptr<TTestChannel> FTests;
+
+  vcl::TPackageHandle FPackage;
+  std::string FPackageError;
+  std::unique_ptr<vcl::TForm> FForm;
+  std::filesystem::path FFile;
+  bool FModified = false;
+  bool FClosing = false;
+
+  TSettings FSettings;
+  TMonitorInfo FMonitor;
+  std::optional<double> FCalibrated;
+  int FOpenMessages = 0;
+  std::string FLastMessage;
+};
+
+}  // namespace vkdesign

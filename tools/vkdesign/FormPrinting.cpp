@@ -1,0 +1,172 @@
+#include "FormPrinting.h"
+
+#include <gtk/gtkunixprint.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+#include "vcl/Exceptions.h"
+#include "vcl/Printer.h"
+#include "vcl/Screen.h"
+#include "vkrulers/VkRulers.h"
+
+namespace vkdesign {
+namespace {
+
+// The application's printer for as long as it lives.
+class TPrinterScope {
+ public:
+  explicit TPrinterScope(std::unique_ptr<vcl::TPrinter> printer)
+      : FPrevious(vcl::SetPrinter(std::move(printer))) {}
+  ~TPrinterScope() { vcl::SetPrinter(std::move(FPrevious)); }
+  TPrinterScope(const TPrinterScope&) = delete;
+  TPrinterScope& operator=(const TPrinterScope&) = delete;
+
+ private:
+  std::unique_ptr<vcl::TPrinter> FPrevious;
+};
+
+// The visible rulers of the form, in the form's order, with their offsets in inches.
+struct TRulerPrint {
+  vkrulers::THRuler* Horizontal = nullptr;
+  vkrulers::TVRuler* Vertical = nullptr;
+  double XOffset = 0;
+  double YOffset = 0;
+};
+
+std::vector<TRulerPrint> RulersToPrint(const vcl::TForm& form) {
+  const int ppi = vcl::Screen().PixelsPerInch();
+  if (ppi <= 0)
+    throw vcl::Exception(
+        "the screen's resolution is not known, so rulers cannot be placed on paper");
+  std::vector<TRulerPrint> rulers;
+  for (vcl::TControl* control : form.Controls()) {
+    if (!control->Visible()) continue;
+    TRulerPrint ruler;
+    ruler.Horizontal = dynamic_cast<vkrulers::THRuler*>(control);
+    ruler.Vertical = dynamic_cast<vkrulers::TVRuler*>(control);
+    if (!ruler.Horizontal && !ruler.Vertical) continue;
+    ruler.XOffset = static_cast<double>(control->WindowOrigin().X) / ppi;
+    ruler.YOffset = static_cast<double>(control->WindowOrigin().Y) / ppi;
+    rulers.push_back(ruler);
+  }
+  return rulers;
+}
+
+struct TDialogJob {
+  std::function<void(const std::string&)> Done;
+  std::string TempFile;
+};
+
+}  // namespace
+
+int PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings) {
+  const std::vector<TRulerPrint> rulers = RulersToPrint(form);
+  if (rulers.empty()) throw vcl::Exception("the form has no visible ruler to print");
+  TPrinterScope scope(
+      std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
+  vcl::TPrinter& printer = vcl::Printer();
+  printer.BeginDoc();
+  try {
+    for (const TRulerPrint& ruler : rulers) {
+      if (ruler.Horizontal) ruler.Horizontal->Print(ruler.XOffset, ruler.YOffset, false, false);
+      if (ruler.Vertical) ruler.Vertical->Print(ruler.XOffset, ruler.YOffset, false, false);
+    }
+    printer.EndDoc();
+  } catch (...) {
+    printer.Abort();
+    throw;
+  }
+  return static_cast<int>(rulers.size());
+}
+
+void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
+                    std::function<void()> after, std::function<void(const std::string&)> done) {
+  GtkWidget* dialog = gtk_print_unix_dialog_new("Print the form", parent);
+  gtk_print_unix_dialog_set_manual_capabilities(GTK_PRINT_UNIX_DIALOG(dialog),
+                                                static_cast<GtkPrintCapabilities>(0));
+  gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), TRUE);
+  gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+
+  struct TContext {
+    vcl::TForm* Form;
+    std::function<void()> Before, After;
+    std::function<void(const std::string&)> Done;
+  };
+  auto* context = new TContext{&form, std::move(before), std::move(after), std::move(done)};
+  g_signal_connect(
+      dialog, "response", G_CALLBACK((+[](GtkDialog* d, int response, gpointer data) {
+        std::unique_ptr<TContext> ctx(static_cast<TContext*>(data));
+        if (response != GTK_RESPONSE_OK) {
+          gtk_window_destroy(GTK_WINDOW(d));
+          return;
+        }
+        GtkPrintUnixDialog* chooser = GTK_PRINT_UNIX_DIALOG(d);
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(chooser);
+        GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(chooser);
+        GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(chooser);
+        std::string message;
+        if (!printer || !gtk_printer_accepts_pdf(printer)) {
+          message = "the chosen printer does not take PDF documents, so nothing was printed";
+        } else {
+          vcl::cairo::TPdfPrinterSettings pdf;
+          GtkPaperSize* paper = gtk_page_setup_get_paper_size(setup);
+          const std::string paperName = paper ? gtk_paper_size_get_name(paper) : "";
+          std::string note;
+          if (paperName == GTK_PAPER_NAME_LETTER) {
+            pdf.Paper = vcl::cairo::TPaper::Letter;
+          } else if (paperName != GTK_PAPER_NAME_A4) {
+            note = " (on A4: vkdesign prints on A4 or Letter)";
+          }
+          char tmpl[] = "/tmp/vkdesign-print-XXXXXX.pdf";
+          const int fd = mkstemps(tmpl, 4);
+          if (fd < 0) {
+            message = "cannot make a temporary file for the print job";
+          } else {
+            close(fd);
+            pdf.OutputFile = tmpl;
+            try {
+              if (ctx->Before) ctx->Before();
+              const int count = PrintFormToPdf(*ctx->Form, pdf);
+              if (ctx->After) ctx->After();
+              GtkPrintJob* job = gtk_print_job_new("vkdesign form", printer, settings, setup);
+              GError* error = nullptr;
+              if (!gtk_print_job_set_source_file(job, tmpl, &error)) {
+                message = std::string("cannot print: ") + error->message;
+                g_error_free(error);
+                g_object_unref(job);
+                unlink(tmpl);
+              } else {
+                auto* pending = new TDialogJob{ctx->Done, tmpl};
+                message = "printing " + std::to_string(count) +
+                          (count == 1 ? " ruler" : " rulers") + " on " +
+                          gtk_printer_get_name(printer) + note;
+                gtk_print_job_send(
+                    job,
+                    +[](GtkPrintJob*, gpointer user, const GError* err) {
+                      std::unique_ptr<TDialogJob> p(static_cast<TDialogJob*>(user));
+                      unlink(p->TempFile.c_str());
+                      if (p->Done)
+                        p->Done(err ? std::string("printing failed: ") + err->message
+                                    : std::string("printed"));
+                    },
+                    pending, nullptr);
+                g_object_unref(job);
+              }
+            } catch (const std::exception& e) {
+              if (ctx->After) ctx->After();
+              unlink(tmpl);
+              message = std::string("cannot print: ") + e.what();
+            }
+          }
+        }
+        if (settings) g_object_unref(settings);
+        gtk_window_destroy(GTK_WINDOW(d));
+        if (ctx->Done) ctx->Done(message);
+      })),
+      context);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+}  // namespace vkdesign

@@ -1,0 +1,29 @@
+// Printing a form: every visible ruler of the form with its own Print, at its
+// place on the form turned into inches by the screen's resolution, on one
+// page of one job of the PDF printer; and the GTK print dialog, which sends
+// that PDF to the printer the user chose.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "vcl/WinControl.h"
+#include "vcl/backends/PdfPrinter.h"
+
+namespace vkdesign {
+
+// Prints the rulers of `form` into settings.OutputFile, whole or not at all.
+// Raises vcl::Exception (or the printer's EPrinter) when the form has no
+// visible ruler or printing fails; the application's printer is put back.
+// Returns how many rulers were printed.
+int PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings);
+
+// Shows GTK's print dialog; on Print, prints the form through the PDF
+// printer (on the dialog's paper, A4 or Letter) and sends the document as one
+// job to the chosen printer. `done` gets a message for the status line.
+void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
+                    std::function<void()> after, std::function<void(const std::string&)> done);
+
+}  // namespace vkdesign

@@ -1,0 +1,597 @@
+#include "FormView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "vcl/Arithmetic.h"
+#include "vcl/Exceptions.h"
+#include "vkrulers/VkRulers.h"
+
+// The widget that shows a TFormView: it asks the view for its size and its
+// picture, and has no state of its own.
+struct _VkFormArea {
+  GtkWidget parent_instance;
+  vkdesign::TFormView* View;
+};
+G_DECLARE_FINAL_TYPE(VkFormArea, vk_form_area, VK, FORM_AREA, GtkWidget)
+G_DEFINE_TYPE(VkFormArea, vk_form_area, GTK_TYPE_WIDGET)
+
+static void vk_form_area_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+  if (vkdesign::TFormView* view = VK_FORM_AREA(widget)->View) view->Snapshot(snapshot);
+}
+
+static void vk_form_area_measure(GtkWidget* widget, GtkOrientation orientation, int /*for_size*/,
+                                 int* minimum, int* natural, int* minimum_baseline,
+                                 int* natural_baseline) {
+  *minimum = *natural = 0;
+  *minimum_baseline = *natural_baseline = -1;
+  if (vkdesign::TFormView* view = VK_FORM_AREA(widget)->View) {
+    view->Measure(orientation, minimum, natural);
+  }
+}
+
+static void vk_form_area_class_init(VkFormAreaClass* cls) {
+  GtkWidgetClass* widget = GTK_WIDGET_CLASS(cls);
+  widget->snapshot = vk_form_area_snapshot;
+  widget->measure = vk_form_area_measure;
+}
+
+static void vk_form_area_init(VkFormArea* area) {
+  area->View = nullptr;
+}
+
+namespace vkdesign {
+namespace {
+
+constexpr int kHandleSide = 7;
+constexpr GdkRGBA kSelectionColor{0.10f, 0.35f, 0.85f, 1.0f};
+constexpr GdkRGBA kMarkerColor{0.90f, 0.05f, 0.05f, 1.0f};
+
+bool Intersects(const vcl::TRect& a, const vcl::TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+vcl::TRect Intersection(const vcl::TRect& a, const vcl::TRect& b) {
+  vcl::TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+               std::min(a.Bottom, b.Bottom)};
+  if (r.Left >= r.Right || r.Top >= r.Bottom) return {};
+  return r;
+}
+
+bool Empty(const vcl::TRect& r) {
+  return r.Left >= r.Right || r.Top >= r.Bottom;
+}
+
+std::int32_t ClampToInt32(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+graphene_rect_t GrapheneRect(double x, double y, double w, double h) {
+  graphene_rect_t r;
+  graphene_rect_init(&r, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
+                     static_cast<float>(h));
+  return r;
+}
+
+void AppendFill(GtkSnapshot* snapshot, const GdkRGBA& color, double x, double y, double w,
+                double h) {
+  const graphene_rect_t r = GrapheneRect(x, y, w, h);
+  gtk_snapshot_append_color(snapshot, &color, &r);
+}
+
+}  // namespace
+
+TFormView::TFormView() {
+  FWidget = GTK_WIDGET(g_object_new(vk_form_area_get_type(), nullptr));
+  g_object_ref_sink(FWidget);
+  VK_FORM_AREA(FWidget)->View = this;
+  gtk_widget_set_focusable(FWidget, TRUE);
+  gtk_widget_set_halign(FWidget, GTK_ALIGN_START);
+  gtk_widget_set_valign(FWidget, GTK_ALIGN_START);
+
+  GtkGesture* drag = gtk_gesture_drag_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+  g_signal_connect(drag, "drag-begin",
+                   G_CALLBACK(+[](GtkGestureDrag*, double x, double y, gpointer self) {
+                     static_cast<TFormView*>(self)->DragBegin(x, y);
+                   }),
+                   this);
+  g_signal_connect(drag, "drag-update",
+                   G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer self) {
+                     static_cast<TFormView*>(self)->DragUpdate(dx, dy);
+                   }),
+                   this);
+  g_signal_connect(drag, "drag-end",
+                   G_CALLBACK(+[](GtkGestureDrag*, double, double, gpointer self) {
+                     static_cast<TFormView*>(self)->DragEnd();
+                   }),
+                   this);
+  gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(drag));
+
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(
+      motion, "motion",
+      G_CALLBACK(+[](GtkEventControllerMotion*, double x, double y, gpointer self) {
+        static_cast<TFormView*>(self)->SetMarker(vcl::TPoint{vcl::Trunc(x), vcl::Trunc(y)});
+      }),
+      this);
+  g_signal_connect(motion, "leave", G_CALLBACK(+[](GtkEventControllerMotion*, gpointer self) {
+                     static_cast<TFormView*>(self)->SetMarker(std::nullopt);
+                   }),
+                   this);
+  gtk_widget_add_controller(FWidget, motion);
+
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                  gpointer self) -> gboolean {
+                     return static_cast<TFormView*>(self)->KeyPressed(keyval);
+                   }),
+                   this);
+  gtk_widget_add_controller(FWidget, keys);
+}
+
+TFormView::~TFormView() {
+  Detach();
+  VK_FORM_AREA(FWidget)->View = nullptr;
+  g_object_unref(FWidget);
+}
+
+void TFormView::Detach() {
+  if (FFlushSource) g_source_remove(FFlushSource);
+  FFlushSource = 0;
+  for (GdkTexture*& tile : FTiles) g_clear_object(&tile);
+  FTiles.clear();
+  FPlaces.clear();
+  FDamage.clear();
+  FSelfPainted.clear();
+  FSelected = nullptr;
+  if (FForm) {
+    FForm->OnControlPaint = nullptr;
+    FForm->OnControlInvalidate = nullptr;
+    try {
+      FForm->SetSurface(nullptr);
+    } catch (...) {
+      // Dropping every device does not fail.
+    }
+  }
+  FForm = nullptr;
+  FBacking.reset();
+}
+
+void TFormView::SetForm(vcl::TForm* form) {
+  std::shared_ptr<vcl::cairo::TCairoSurface> backing;
+  if (form) {
+    try {
+      backing = std::make_shared<vcl::cairo::TCairoSurface>(vcl::cairo::TImageKind::Png,
+                                                            form->Width(), form->Height());
+    } catch (const vcl::Exception& e) {
+      throw vcl::Exception(std::string("the form cannot be shown: ") + e.what());
+    }
+  }
+  Detach();
+  if (OnSelect) OnSelect(nullptr);
+  FForm = form;
+  FBacking = std::move(backing);
+  if (FForm) {
+    FColumns = static_cast<int>((FBacking->Width() + kTileSide - 1) / kTileSide);
+    FRows = static_cast<int>((FBacking->Height() + kTileSide - 1) / kTileSide);
+    FTiles.assign(static_cast<std::size_t>(FColumns) * static_cast<std::size_t>(FRows), nullptr);
+    FBacking->Fill(vcl::ColorToRGB(FForm->Color()));
+    FForm->OnControlPaint = [this](vcl::TControl& control, vcl::TPaintPhase phase) {
+      if (phase == vcl::TPaintPhase::Begin) {
+        ++FPaintDepth;
+        return;
+      }
+      --FPaintDepth;
+      ControlPainted(control);
+    };
+    FForm->OnControlInvalidate = [this](vcl::TControl& control) { ControlInvalidated(control); };
+    FForm->SetSurface(FBacking);
+    Damage(FormRect());
+    Flush();
+  }
+  gtk_widget_queue_resize(FWidget);
+  QueueDraw();
+}
+
+vcl::TRect TFormView::FormRect() const {
+  if (!FBacking) return {};
+  return {0, 0, FBacking->Width(), FBacking->Height()};
+}
+
+vcl::TRect TFormView::BoundsOf(const vcl::TControl& control) {
+  const vcl::TPoint origin = control.WindowOrigin();
+  return {origin.X, origin.Y, origin.X + std::max(control.Width(), 0),
+          origin.Y + std::max(control.Height(), 0)};
+}
+
+void TFormView::ControlPainted(vcl::TControl& control) {
+  if (FForeignPasses > 0 || !FBacking) return;
+  ++FStats.ControlPaints;
+  const vcl::TRect bounds = Intersection(BoundsOf(control), FormRect());
+  FPlaces[&control] = BoundsOf(control);
+  DropTiles(bounds);
+  if (FRepainting == 0 && !Empty(bounds)) {
+    // A setter painted this control over any control above it: those are
+    // painted again before the frame, so that the order on the form holds.
+    FSelfPainted[&control] = bounds;
+    ScheduleFlush();
+  }
+  QueueDraw();
+}
+
+void TFormView::ControlInvalidated(vcl::TControl& control) {
+  if (FForeignPasses > 0 || !FBacking) return;
+  const auto place = FPlaces.find(&control);
+  if (place != FPlaces.end()) Damage(place->second);
+  Damage(BoundsOf(control));
+}
+
+void TFormView::Damage(const vcl::TRect& rect) {
+  const vcl::TRect clipped = Intersection(rect, FormRect());
+  if (Empty(clipped)) return;
+  FDamage.push_back(clipped);
+  ScheduleFlush();
+}
+
+void TFormView::ScheduleFlush() {
+  if (FFlushSource) return;
+  // Before GTK's layout and drawing, so that a change shows in the next frame.
+  FFlushSource = g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      +[](gpointer self) -> gboolean {
+        auto* view = static_cast<TFormView*>(self);
+        view->FFlushSource = 0;
+        view->Flush();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+void TFormView::Flush() {
+  if (!FForm || !FBacking) return;
+  if (FPaintDepth > 0) {
+    // A paint pass is still running (a message box is open in it): later.
+    ScheduleFlush();
+    return;
+  }
+  if (FFlushSource) g_source_remove(FFlushSource);
+  FFlushSource = 0;
+  if (FDamage.empty() && FSelfPainted.empty()) return;
+  ++FStats.Flushes;
+  std::vector<vcl::TRect> region = std::move(FDamage);
+  FDamage.clear();
+  std::map<const vcl::TControl*, vcl::TRect> selfPainted = std::move(FSelfPainted);
+  FSelfPainted.clear();
+
+  const vcl::TColor color = vcl::ColorToRGB(FForm->Color());
+  const std::shared_ptr<vcl::TDevice> device = FBacking->DeviceFor(*FForm);
+  for (const vcl::TRect& rect : region) {
+    device->Rectangle(rect, color, color);
+    DropTiles(rect);
+  }
+  // In the form's order: a control that meets the changed area is painted
+  // again, and what it paints is changed area for the controls above it.
+  const std::vector<vcl::TControl*> controls = FForm->Controls();
+  for (vcl::TControl* control : controls) {
+    auto* graphic = dynamic_cast<vcl::TGraphicControl*>(control);
+    if (!graphic) continue;
+    const vcl::TRect bounds = Intersection(BoundsOf(*control), FormRect());
+    const bool touched = control->Visible() && !Empty(bounds) &&
+                         std::any_of(region.begin(), region.end(),
+                                     [&](const vcl::TRect& r) { return Intersects(r, bounds); });
+    if (touched) {
+      PaintControl(*graphic);
+      region.push_back(bounds);
+    } else if (const auto self = selfPainted.find(control); self != selfPainted.end()) {
+      region.push_back(self->second);
+    }
+  }
+  QueueDraw();
+}
+
+void TFormView::PaintControl(vcl::TGraphicControl& control) {
+  ++FRepainting;
+  try {
+    control.Paint();
+  } catch (const std::exception& e) {
+    if (OnError) {
+      OnError((control.Name().empty() ? std::string(control.ClassName()) : control.Name()) +
+              " could not paint: " + e.what());
+    }
+  }
+  --FRepainting;
+}
+
+void TFormView::RepaintAll() {
+  Damage(FormRect());
+}
+
+void TFormView::DropTiles(const vcl::TRect& rect) {
+  const vcl::TRect r = Intersection(rect, FormRect());
+  if (Empty(r)) return;
+  const int c0 = static_cast<int>(r.Left / kTileSide);
+  const int c1 = static_cast<int>((r.Right - 1) / kTileSide);
+  const int r0 = static_cast<int>(r.Top / kTileSide);
+  const int r1 = static_cast<int>((r.Bottom - 1) / kTileSide);
+  for (int row = r0; row <= r1; ++row) {
+    for (int column = c0; column <= c1; ++column) {
+      g_clear_object(&FTiles[static_cast<std::size_t>(row) * FColumns + column]);
+    }
+  }
+}
+
+GdkTexture* TFormView::Tile(int column, int row) {
+  GdkTexture*& tile = FTiles[static_cast<std::size_t>(row) * FColumns + column];
+  if (tile) return tile;
+  cairo_surface_t* image = FBacking->Handle();
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const int x0 = column * kTileSide;
+  const int y0 = row * kTileSide;
+  const int width = std::min<int>(kTileSide, static_cast<int>(FBacking->Width()) - x0);
+  const int height = std::min<int>(kTileSide, static_cast<int>(FBacking->Height()) - y0);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  auto* pixels = static_cast<guint32*>(g_malloc(rowBytes * static_cast<std::size_t>(height)));
+  for (int y = 0; y < height; ++y) {
+    guint32* target = pixels + static_cast<std::size_t>(y) * width;
+    std::memcpy(target, data + static_cast<std::size_t>(y0 + y) * stride + x0 * 4, rowBytes);
+    // The image has no alpha: its unused byte is made opaque.
+    for (int x = 0; x < width; ++x) target[x] |= 0xFF000000u;
+  }
+  GBytes* bytes = g_bytes_new_take(pixels, rowBytes * static_cast<std::size_t>(height));
+  // GDK_MEMORY_DEFAULT is Cairo's native-endian ARGB32.
+  tile = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, rowBytes);
+  g_bytes_unref(bytes);
+  ++FStats.TilesUploaded;
+  return tile;
+}
+
+void TFormView::Snapshot(GtkSnapshot* snapshot) {
+  if (!FForm || !FBacking) return;
+  if (!FDamage.empty() || !FSelfPainted.empty()) Flush();
+  for (int row = 0; row < FRows; ++row) {
+    for (int column = 0; column < FColumns; ++column) {
+      GdkTexture* tile = Tile(column, row);
+      const graphene_rect_t r =
+          GrapheneRect(column * kTileSide, row * kTileSide, gdk_texture_get_width(tile),
+                       gdk_texture_get_height(tile));
+      gtk_snapshot_append_texture(snapshot, tile, &r);
+    }
+  }
+  // The marker: a line across every ruler at the pointer's x (horizontal
+  // rulers) or y (vertical rulers), over the ruler's own picture.
+  if (FMarker) {
+    for (vcl::TControl* control : FForm->Controls()) {
+      if (!control->Visible()) continue;
+      const vcl::TRect b = BoundsOf(*control);
+      if (dynamic_cast<vkrulers::THRuler*>(control) && FMarker->X >= b.Left &&
+          FMarker->X < b.Right) {
+        AppendFill(snapshot, kMarkerColor, static_cast<double>(FMarker->X),
+                   static_cast<double>(b.Top), 1, static_cast<double>(b.Bottom - b.Top));
+      } else if (dynamic_cast<vkrulers::TVRuler*>(control) && FMarker->Y >= b.Top &&
+                 FMarker->Y < b.Bottom) {
+        AppendFill(snapshot, kMarkerColor, static_cast<double>(b.Left),
+                   static_cast<double>(FMarker->Y), static_cast<double>(b.Right - b.Left), 1);
+      }
+    }
+  }
+  if (FSelected) {
+    const vcl::TRect b = BoundsOf(*FSelected);
+    const double l = static_cast<double>(b.Left) - 1, t = static_cast<double>(b.Top) - 1;
+    const double w = static_cast<double>(b.Right - b.Left) + 2;
+    const double h = static_cast<double>(b.Bottom - b.Top) + 2;
+    AppendFill(snapshot, kSelectionColor, l, t, w, 1);
+    AppendFill(snapshot, kSelectionColor, l, t + h - 1, w, 1);
+    AppendFill(snapshot, kSelectionColor, l, t, 1, h);
+    AppendFill(snapshot, kSelectionColor, l + w - 1, t, 1, h);
+    const double half = kHandleSide / 2.0;
+    const double right = static_cast<double>(b.Right), bottom = static_cast<double>(b.Bottom);
+    const double midX = (static_cast<double>(b.Left) + right) / 2;
+    const double midY = (static_cast<double>(b.Top) + bottom) / 2;
+    AppendFill(snapshot, kSelectionColor, right - half, midY - half, kHandleSide, kHandleSide);
+    AppendFill(snapshot, kSelectionColor, midX - half, bottom - half, kHandleSide, kHandleSide);
+    AppendFill(snapshot, kSelectionColor, right - half, bottom - half, kHandleSide, kHandleSide);
+  }
+}
+
+void TFormView::Measure(GtkOrientation orientation, int* minimum, int* natural) const {
+  if (!FBacking) return;
+  const std::int64_t side =
+      orientation == GTK_ORIENTATION_HORIZONTAL ? FBacking->Width() : FBacking->Height();
+  // One pixel more than the form, for the selection's frame at its far edge.
+  *minimum = *natural = static_cast<int>(side) + 1;
+}
+
+void TFormView::QueueDraw() {
+  gtk_widget_queue_draw(FWidget);
+}
+
+void TFormView::SetPendingClass(std::optional<vcl::TComponentClass> cls) {
+  FPending = std::move(cls);
+  gtk_widget_set_cursor_from_name(FWidget, FPending ? "crosshair" : nullptr);
+}
+
+vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
+  if (!FForm) throw vcl::Exception("there is no form to place a " + std::string(cls.Name) + " on");
+  // The name: the class's without its T, and the first number no component has.
+  std::string base(cls.Name);
+  if (base.size() > 1 && base[0] == 'T') base.erase(0, 1);
+  std::set<std::string> names;
+  for (int i = 0; i < FForm->ComponentCount(); ++i) names.insert(FForm->Components(i)->Name());
+  int number = 1;
+  while (names.count(base + std::to_string(number))) ++number;
+
+  vcl::TComponent* component = cls.Create(FForm);
+  auto* control = dynamic_cast<vcl::TControl*>(component);
+  if (!control) {
+    delete component;
+    throw vcl::Exception(std::string(cls.Name) + " is not a control, so it has no place on a form");
+  }
+  control->SetName(base + std::to_string(number));
+  control->SetLeft(x);
+  control->SetTop(y);
+  Select(control);
+  if (OnChange) OnChange();
+  return control;
+}
+
+void TFormView::Select(vcl::TControl* control) {
+  if (control == FSelected) return;
+  FSelected = control;
+  QueueDraw();
+  if (OnSelect) OnSelect(control);
+}
+
+vcl::TControl* TFormView::FindControl(std::string_view name) const {
+  if (!FForm) return nullptr;
+  for (vcl::TControl* control : FForm->Controls()) {
+    if (control->Name() == name) return control;
+  }
+  return nullptr;
+}
+
+void TFormView::MoveSelected(int left, int top) {
+  if (!FSelected) return;
+  FSelected->SetLeft(left);
+  FSelected->SetTop(top);
+  QueueDraw();
+  if (OnChange) OnChange();
+}
+
+void TFormView::ResizeSelected(int width, int height) {
+  if (!FSelected) return;
+  FSelected->SetWidth(std::max(width, 1));
+  FSelected->SetHeight(std::max(height, 1));
+  QueueDraw();
+  if (OnChange) OnChange();
+}
+
+void TFormView::DeleteSelected() {
+  vcl::TControl* control = FSelected;
+  if (!control) return;
+  Select(nullptr);
+  const auto place = FPlaces.find(control);
+  if (place != FPlaces.end()) Damage(place->second);
+  Damage(BoundsOf(*control));
+  FPlaces.erase(control);
+  FSelfPainted.erase(control);
+  delete control;
+  if (OnChange) OnChange();
+}
+
+void TFormView::SetMarker(std::optional<vcl::TPoint> where) {
+  if (where == FMarker) return;
+  FMarker = where;
+  QueueDraw();
+}
+
+TFormView::TDrag TFormView::HandleAt(double x, double y) const {
+  if (!FSelected) return TDrag::None;
+  const vcl::TRect b = BoundsOf(*FSelected);
+  const double reach = kHandleSide / 2.0 + 1;
+  auto near = [&](double px, double py) {
+    return std::abs(x - px) <= reach && std::abs(y - py) <= reach;
+  };
+  const double right = static_cast<double>(b.Right), bottom = static_cast<double>(b.Bottom);
+  if (near(right, bottom)) return TDrag::Both;
+  if (near(right, (static_cast<double>(b.Top) + bottom) / 2)) return TDrag::Width;
+  if (near((static_cast<double>(b.Left) + right) / 2, bottom)) return TDrag::Height;
+  return TDrag::None;
+}
+
+vcl::TControl* TFormView::ControlAt(double x, double y) const {
+  if (!FForm) return nullptr;
+  const std::vector<vcl::TControl*>& controls = FForm->Controls();
+  // The topmost first: the last in the form's order.
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    const vcl::TRect b = BoundsOf(**it);
+    if (x >= static_cast<double>(b.Left) && x < static_cast<double>(b.Right) &&
+        y >= static_cast<double>(b.Top) && y < static_cast<double>(b.Bottom)) {
+      return *it;
+    }
+  }
+  return nullptr;
+}
+
+void TFormView::DragBegin(double x, double y) {
+  gtk_widget_grab_focus(FWidget);
+  FDrag = TDrag::None;
+  FDragChanged = false;
+  if (!FForm) return;
+  if (FPending) {
+    const vcl::TComponentClass cls = *FPending;
+    try {
+      Place(cls, static_cast<int>(vcl::Trunc(x)), static_cast<int>(vcl::Trunc(y)));
+    } catch (const std::exception& e) {
+      if (OnError)
+        OnError(std::string("cannot place a ") + std::string(cls.Name) + ": " + e.what());
+    }
+    SetPendingClass(std::nullopt);
+    if (OnPlaced) OnPlaced();
+    return;
+  }
+  FDrag = HandleAt(x, y);
+  if (FDrag == TDrag::None) {
+    Select(ControlAt(x, y));
+    if (FSelected) FDrag = TDrag::Move;
+  }
+  if (FSelected) {
+    FDragStart = {FSelected->Left(), FSelected->Top(), FSelected->Width(), FSelected->Height()};
+  }
+}
+
+void TFormView::DragUpdate(double dx, double dy) {
+  if (FDrag == TDrag::None || !FSelected) return;
+  const std::int64_t ix = vcl::Round(dx);
+  const std::int64_t iy = vcl::Round(dy);
+  switch (FDrag) {
+    case TDrag::Move:
+      FSelected->SetLeft(ClampToInt32(FDragStart.Left + ix));
+      FSelected->SetTop(ClampToInt32(FDragStart.Top + iy));
+      break;
+    case TDrag::Width:
+      FSelected->SetWidth(std::max(ClampToInt32(FDragStart.Right + ix), 1));
+      break;
+    case TDrag::Height:
+      FSelected->SetHeight(std::max(ClampToInt32(FDragStart.Bottom + iy), 1));
+      break;
+    case TDrag::Both:
+      FSelected->SetWidth(std::max(ClampToInt32(FDragStart.Right + ix), 1));
+      FSelected->SetHeight(std::max(ClampToInt32(FDragStart.Bottom + iy), 1));
+      break;
+    case TDrag::None:
+      break;
+  }
+  FDragChanged = FDragChanged || ix != 0 || iy != 0;
+  QueueDraw();
+}
+
+void TFormView::DragEnd() {
+  const bool changed = FDragChanged && FDrag != TDrag::None;
+  FDrag = TDrag::None;
+  FDragChanged = false;
+  if (changed && OnChange) OnChange();
+}
+
+bool TFormView::KeyPressed(guint keyval) {
+  if (keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) {
+    if (!FSelected) return false;
+    DeleteSelected();
+    return true;
+  }
+  if (keyval == GDK_KEY_Escape && FPending) {
+    SetPendingClass(std::nullopt);
+    if (OnPlaced) OnPlaced();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace vkdesign

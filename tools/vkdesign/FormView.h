@@ -1,0 +1,156 @@
+// The form view: the form's surface on the screen. The form paints into a
+// backing Cairo image of its size; the view shows that image as tiles, each a
+// texture rebuilt only when a paint touched it, so that GTK redraws only the
+// changed area. It also places new rulers, selects, moves, resizes and
+// deletes them, and draws the position marker over the rulers.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vcl/ClassRegistry.h"
+#include "vcl/GraphicControl.h"
+#include "vcl/WinControl.h"
+#include "vcl/backends/CairoSurface.h"
+
+namespace vkdesign {
+
+// What the view has done since the counters were last reset: a measure of
+// how cheap repainting is.
+struct TRepaintStats {
+  std::size_t TilesUploaded = 0;  // tiles whose texture was rebuilt from the backing image
+  std::size_t ControlPaints = 0;  // paint passes of controls that drew on the backing image
+  std::size_t Flushes = 0;        // deferred repaints of invalidated areas
+};
+
+class TFormView {
+ public:
+  // The side of a tile, in form pixels.
+  static constexpr int kTileSide = 64;
+
+  TFormView();
+  ~TFormView();
+  TFormView(const TFormView&) = delete;
+  TFormView& operator=(const TFormView&) = delete;
+
+  GtkWidget* Widget() const { return FWidget; }
+
+  // Shows `form` (not owned; null for none) on a new backing image, painting
+  // every control. Raises vcl::Exception, showing the previous form still,
+  // when the form is too large for a backing image.
+  void SetForm(vcl::TForm* form);
+  vcl::TForm* Form() const { return FForm; }
+
+  // The class that the next click on the form places, or none.
+  void SetPendingClass(std::optional<vcl::TComponentClass> cls);
+  const std::optional<vcl::TComponentClass>& PendingClass() const { return FPending; }
+  // Creates a control of `cls` with the form as owner, its top-left corner at
+  // (x, y), names it and selects it. Raises what the class's constructor raises.
+  vcl::TControl* Place(const vcl::TComponentClass& cls, int x, int y);
+
+  vcl::TControl* Selected() const { return FSelected; }
+  void Select(vcl::TControl* control);
+  // The control called `name` on the form, or null.
+  vcl::TControl* FindControl(std::string_view name) const;
+  // Moves or resizes the selected control as dragging does.
+  void MoveSelected(int left, int top);
+  void ResizeSelected(int width, int height);
+  // Destroys the selected control.
+  void DeleteSelected();
+
+  // The pointer's place on the form for the marker, or none.
+  void SetMarker(std::optional<vcl::TPoint> where);
+  std::optional<vcl::TPoint> Marker() const { return FMarker; }
+
+  // Paints every control again (after the screen's resolution changed).
+  void RepaintAll();
+  // Paints what is waiting to be repainted now rather than before the next frame.
+  void Flush();
+
+  // While one lives, paint passes (printing, exporting) are not the screen's.
+  class TForeignPass {
+   public:
+    explicit TForeignPass(TFormView& view) : FView(view) { ++FView.FForeignPasses; }
+    ~TForeignPass() { --FView.FForeignPasses; }
+    TForeignPass(const TForeignPass&) = delete;
+    TForeignPass& operator=(const TForeignPass&) = delete;
+
+   private:
+    TFormView& FView;
+  };
+
+  const TRepaintStats& Stats() const { return FStats; }
+  void ResetStats() { FStats = {}; }
+
+  // The selection changed (the control, or null).
+  std::function<void(vcl::TControl*)> OnSelect;
+  // The user changed the form: placed, moved, resized or deleted a control.
+  std::function<void()> OnChange;
+  // A control was placed, which uses up the pending class.
+  std::function<void()> OnPlaced;
+  // A paint pass failed; the text says which control and why.
+  std::function<void(const std::string&)> OnError;
+
+  // For the widget class.
+  void Snapshot(GtkSnapshot* snapshot);
+  void Measure(GtkOrientation orientation, int* minimum, int* natural) const;
+
+ private:
+  enum class TDrag { None, Move, Width, Height, Both };
+
+  static vcl::TRect BoundsOf(const vcl::TControl& control);
+  vcl::TRect FormRect() const;
+  void ControlPainted(vcl::TControl& control);
+  void ControlInvalidated(vcl::TControl& control);
+  void Damage(const vcl::TRect& rect);
+  void ScheduleFlush();
+  void DropTiles(const vcl::TRect& rect);
+  GdkTexture* Tile(int column, int row);
+  void PaintControl(vcl::TGraphicControl& control);
+  void Detach();
+  void QueueDraw();
+  TDrag HandleAt(double x, double y) const;
+  vcl::TControl* ControlAt(double x, double y) const;
+
+  void DragBegin(double x, double y);
+  void DragUpdate(double dx, double dy);
+  void DragEnd();
+  bool KeyPressed(guint keyval);
+
+  GtkWidget* FWidget = nullptr;
+  vcl::TForm* FForm = nullptr;
+  std::shared_ptr<vcl::cairo::TCairoSurface> FBacking;
+  int FColumns = 0;
+  int FRows = 0;
+  std::vector<GdkTexture*> FTiles;  // null: to be rebuilt
+
+  // The place each control had when it last painted, to erase it after a move.
+  std::map<const vcl::TControl*, vcl::TRect> FPlaces;
+  // Areas to erase and paint again, and the controls that painted themselves
+  // (those above them are painted again), before the next frame.
+  std::vector<vcl::TRect> FDamage;
+  std::map<const vcl::TControl*, vcl::TRect> FSelfPainted;
+  guint FFlushSource = 0;
+  int FPaintDepth = 0;
+  int FRepainting = 0;
+  int FForeignPasses = 0;
+
+  std::optional<vcl::TComponentClass> FPending;
+  vcl::TControl* FSelected = nullptr;
+  std::optional<vcl::TPoint> FMarker;
+
+  TDrag FDrag = TDrag::None;
+  bool FDragChanged = false;
+  vcl::TRect FDragStart;
+
+  TRepaintStats FStats;
+};
+
+}  // namespace vkdesign

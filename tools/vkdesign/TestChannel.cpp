@@ -1,0 +1,350 @@
+#include "TestChannel.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "DesignApp.h"
+#include "vcl/AtomicFile.h"
+#include "vcl/Exceptions.h"
+#include "vcl/PropertyText.h"
+
+namespace vkdesign {
+namespace {
+
+class ECommand : public vcl::Exception {
+ public:
+  using vcl::Exception::Exception;
+};
+
+// Words separated by blanks; a word may be written in double quotes.
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size()) break;
+    std::string word;
+    if (line[i] == '"') {
+      const std::size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) throw ECommand("a quoted word has no closing quote");
+      word = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        word += line[i++];
+    }
+    words.push_back(word);
+  }
+  return words;
+}
+
+int IntWord(const std::string& word) {
+  const std::optional<std::int32_t> value = vcl::Int32FromText(word);
+  if (!value) throw ECommand(vcl::QuotedText(word) + " is not a whole number");
+  return *value;
+}
+
+void Arity(const std::vector<std::string>& words, std::size_t count, const char* usage) {
+  if (words.size() != count) throw ECommand(std::string("usage: ") + usage);
+}
+
+// The picture GTK draws of `widget`, rendered by the window's own renderer.
+void SnapshotWidget(GtkWidget* widget, const std::string& path) {
+  const int width = gtk_widget_get_width(widget);
+  const int height = gtk_widget_get_height(widget);
+  if (width <= 0 || height <= 0) throw ECommand("the widget is not shown yet");
+  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  gdk_paintable_snapshot(paintable, snapshot, width, height);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  g_object_unref(paintable);
+  if (!node) throw ECommand("the widget drew nothing");
+  GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
+  graphene_rect_t viewport;
+  graphene_rect_init(&viewport, 0, 0, static_cast<float>(width), static_cast<float>(height));
+  GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
+  gsk_render_node_unref(node);
+  GBytes* png = gdk_texture_save_to_png_bytes(texture);
+  g_object_unref(texture);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(png, &size));
+  try {
+    vcl::WriteFileAtomically(path, std::string_view(data, size));
+  } catch (...) {
+    g_bytes_unref(png);
+    throw;
+  }
+  g_bytes_unref(png);
+}
+
+}  // namespace
+
+TTestChannel::TTestChannel(TDesignApp& app, std::string source)
+    : FApp(app), FSource(std::move(source)) {
+  if (FSource == "-") {
+    FStdin = g_io_channel_unix_new(0);
+    FStdinWatch = g_io_add_watch(FStdin, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                                 StdinReady, this);
+    return;
+  }
+  std::ifstream in(FSource);
+  if (!in) throw vcl::Exception("cannot read the test script " + FSource);
+  for (std::string line; std::getline(in, line);) FQueue.push_back(line);
+  FEndOfInput = true;
+}
+
+TTestChannel::~TTestChannel() {
+  if (FStdinWatch) g_source_remove(FStdinWatch);
+  if (FStdin) g_io_channel_unref(FStdin);
+  if (FNextSource) g_source_remove(FNextSource);
+  if (FClock && FAfterPaint) g_signal_handler_disconnect(FClock, FAfterPaint);
+}
+
+void TTestChannel::Start() {
+  FClock = gtk_widget_get_frame_clock(GTK_WIDGET(FApp.Window()));
+  if (!FClock) throw vcl::Exception("the window has no frame clock");
+  FAfterPaint = g_signal_connect(FClock, "after-paint", G_CALLBACK(AfterPaint), this);
+  gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+}
+
+void TTestChannel::Note(const std::string& line) {
+  std::cout << line << std::endl;
+}
+
+void TTestChannel::Answer(const std::string& line) {
+  std::cout << line << std::endl;
+}
+
+void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
+  auto* channel = static_cast<TTestChannel*>(self);
+  if (!channel->FReady) {
+    channel->FReady = true;
+    channel->Answer("ready");
+  }
+  if (channel->FWaitingFrame) {
+    channel->FWaitingFrame = false;
+    channel->Answer(channel->FPendingAnswer);
+  }
+  if (!channel->FNextSource) {
+    channel->FNextSource = g_idle_add(
+        +[](gpointer p) -> gboolean {
+          auto* c = static_cast<TTestChannel*>(p);
+          c->FNextSource = 0;
+          c->Next();
+          return G_SOURCE_REMOVE;
+        },
+        channel);
+  }
+}
+
+gboolean TTestChannel::StdinReady(GIOChannel* source, GIOCondition, gpointer self) {
+  auto* channel = static_cast<TTestChannel*>(self);
+  gchar* line = nullptr;
+  gsize length = 0;
+  const GIOStatus status = g_io_channel_read_line(source, &line, &length, nullptr, nullptr);
+  if (status == G_IO_STATUS_NORMAL && line) {
+    std::string text(line, length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    channel->FQueue.push_back(text);
+    g_free(line);
+    channel->Next();
+    return G_SOURCE_CONTINUE;
+  }
+  g_free(line);
+  if (status == G_IO_STATUS_AGAIN) return G_SOURCE_CONTINUE;
+  // The other end went away: the program ends as if told to quit.
+  channel->FStdinWatch = 0;
+  channel->FEndOfInput = true;
+  channel->Next();
+  return G_SOURCE_REMOVE;
+}
+
+void TTestChannel::Next() {
+  if (!FReady || FWaitingFrame) return;
+  while (!FQueue.empty()) {
+    const std::string line = FQueue.front();
+    FQueue.pop_front();
+    ++FLineNumber;
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    FPendingAnswer = Execute(line);
+    if (FPendingAnswer.starts_with("error")) {
+      std::cerr << "vkdesign: " << (FSource == "-" ? std::string("stdin") : FSource) << ":"
+                << FLineNumber << ": " << FPendingAnswer << '\n';
+      if (FSource != "-") {
+        // A script stops at its first failing line.
+        Answer(FPendingAnswer);
+        FApp.Quit(2);
+        return;
+      }
+    }
+    if (FPendingAnswer == "ok quit") {
+      Answer(FPendingAnswer);
+      FApp.Quit(0);
+      return;
+    }
+    // The answer waits for the frame that shows the command's effect.
+    FWaitingFrame = true;
+    gtk_widget_queue_draw(FApp.View().Widget());
+    gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+    return;
+  }
+  if (FEndOfInput) FApp.Quit(FFailed ? 2 : 0);
+}
+
+std::string TTestChannel::Execute(const std::string& line) {
+  try {
+    const std::vector<std::string> w = Words(line);
+    const std::string& command = w[0];
+    TFormView& view = FApp.View();
+    if (command == "quit") {
+      Arity(w, 1, "quit");
+      return "ok quit";
+    }
+    if (command == "open") {
+      Arity(w, 2, "open FILE");
+      FApp.OpenForm(w[1]);
+      return "ok " + std::to_string(FApp.Form()->Controls().size()) + " controls";
+    }
+    if (command == "new") {
+      Arity(w, 1, "new");
+      FApp.NewForm();
+      return "ok";
+    }
+    if (command == "save") {
+      Arity(w, 2, "save FILE");
+      FApp.SaveForm(w[1]);
+      return "ok";
+    }
+    if (command == "export") {
+      Arity(w, 2, "export FILE.png|FILE.svg");
+      FApp.ExportForm(w[1]);
+      return "ok";
+    }
+    if (command == "print") {
+      Arity(w, 2, "print FILE.pdf");
+      return "ok " + std::to_string(FApp.PrintToFile(w[1])) + " rulers";
+    }
+    if (command == "package") {
+      Arity(w, 1, "package");
+      return FApp.PackageError().empty() ? "ok loaded" : "error: " + FApp.PackageError();
+    }
+    if (command == "palette") {
+      Arity(w, 1, "palette");
+      std::string text;
+      for (const std::string& page : FApp.Palette().Describe())
+        text += (text.empty() ? "" : "; ") + page;
+      return "ok " + text;
+    }
+    if (command == "place") {
+      Arity(w, 4, "place CLASS X Y");
+      const auto cls = FApp.Palette().FindClass(w[1]);
+      if (!cls) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
+      // As a click on its palette button and then on the form.
+      view.SetPendingClass(cls);
+      vcl::TControl* control = view.Place(*cls, IntWord(w[2]), IntWord(w[3]));
+      view.SetPendingClass(std::nullopt);
+      return "ok " + control->Name();
+    }
+    if (command == "select") {
+      Arity(w, 2, "select NAME");
+      vcl::TControl* control = view.FindControl(w[1]);
+      if (!control) throw ECommand("the form has no control " + vcl::QuotedText(w[1]));
+      view.Select(control);
+      return "ok";
+    }
+    if (command == "set") {
+      Arity(w, 3, "set PROPERTY VALUE");
+      const std::string error = FApp.Inspector().Apply(w[1], w[2]);
+      if (!error.empty()) return "error: " + error;
+      return "ok " + FApp.Inspector().ValueText(w[1]);
+    }
+    if (command == "get") {
+      Arity(w, 2, "get PROPERTY");
+      return "ok " + FApp.Inspector().ValueText(w[1]);
+    }
+    if (command == "inspector") {
+      Arity(w, 1, "inspector");
+      std::string text;
+      for (const std::string& path : FApp.Inspector().Paths()) text += " " + path;
+      return "ok" + text;
+    }
+    if (command == "move" || command == "resize") {
+      Arity(w, 3, command == "move" ? "move LEFT TOP" : "resize WIDTH HEIGHT");
+      if (!view.Selected()) throw ECommand("no ruler is selected");
+      if (command == "move") {
+        view.MoveSelected(IntWord(w[1]), IntWord(w[2]));
+      } else {
+        view.ResizeSelected(IntWord(w[1]), IntWord(w[2]));
+      }
+      return "ok";
+    }
+    if (command == "delete") {
+      Arity(w, 1, "delete");
+      if (!view.Selected()) throw ECommand("no ruler is selected");
+      view.DeleteSelected();
+      return "ok";
+    }
+    if (command == "marker") {
+      if (w.size() == 2 && w[1] == "off") {
+        view.SetMarker(std::nullopt);
+        return "ok";
+      }
+      Arity(w, 3, "marker X Y | marker off");
+      view.SetMarker(vcl::TPoint{IntWord(w[1]), IntWord(w[2])});
+      return "ok";
+    }
+    if (command == "snapshot" || command == "snapshot-form") {
+      Arity(w, 2, "snapshot FILE.png");
+      view.Flush();
+      SnapshotWidget(command == "snapshot" ? GTK_WIDGET(FApp.Window()) : view.Widget(), w[1]);
+      return "ok";
+    }
+    if (command == "origin") {
+      Arity(w, 1, "origin");
+      graphene_point_t from = GRAPHENE_POINT_INIT(0, 0), to;
+      if (!gtk_widget_compute_point(view.Widget(), GTK_WIDGET(FApp.Window()), &from, &to)) {
+        throw ECommand("the form view is not placed yet");
+      }
+      return "ok " + std::to_string(static_cast<int>(to.x)) + " " +
+             std::to_string(static_cast<int>(to.y));
+    }
+    if (command == "stats") {
+      if (w.size() == 2 && w[1] == "reset") {
+        view.ResetStats();
+        return "ok";
+      }
+      Arity(w, 1, "stats | stats reset");
+      const TRepaintStats& s = view.Stats();
+      return "ok tiles=" + std::to_string(s.TilesUploaded) +
+             " paints=" + std::to_string(s.ControlPaints) + " flushes=" + std::to_string(s.Flushes);
+    }
+    if (command == "screen") {
+      Arity(w, 1, "screen");
+      return "ok " + FApp.ScreenText();
+    }
+    if (command == "calibrate") {
+      Arity(w, 2, "calibrate PPI | calibrate monitor");
+      if (w[1] == "monitor") {
+        FApp.Calibrate(std::nullopt);
+      } else {
+        const std::optional<double> ppi = vcl::RealFromText(w[1]);
+        if (!ppi) throw ECommand(vcl::QuotedText(w[1]) + " is not a number");
+        FApp.Calibrate(*ppi);
+      }
+      return "ok " + FApp.ScreenText();
+    }
+    if (command == "modified") {
+      Arity(w, 1, "modified");
+      return FApp.Modified() ? "ok true" : "ok false";
+    }
+    throw ECommand("unknown command " + vcl::QuotedText(command));
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+}  // namespace vkdesign

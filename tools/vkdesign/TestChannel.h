@@ -1,0 +1,55 @@
+// The test interface: commands, one a line, from a script file or standard
+// input, that drive the program as a user would without synthetic mouse
+// events (open a form, select a ruler, set a property, take a snapshot,
+// print, quit). Each command is answered on standard output with one line,
+// "ok ..." or "error: ...", written once the frame that shows its effect
+// has been drawn. The commands are listed in docs/vkdesign.md.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <deque>
+#include <string>
+
+namespace vkdesign {
+
+class TDesignApp;
+
+class TTestChannel {
+ public:
+  // `source` is a file name, or "-" for standard input.
+  TTestChannel(TDesignApp& app, std::string source);
+  ~TTestChannel();
+  TTestChannel(const TTestChannel&) = delete;
+  TTestChannel& operator=(const TTestChannel&) = delete;
+
+  // Starts once the window has drawn its first frame; says "ready" then.
+  void Start();
+  // Writes a line that no command asked for (a message box, an error dialog).
+  void Note(const std::string& line);
+
+ private:
+  static void AfterPaint(GdkFrameClock* clock, gpointer self);
+  static gboolean StdinReady(GIOChannel* channel, GIOCondition condition, gpointer self);
+  void Next();
+  // Runs one command and returns its answer.
+  std::string Execute(const std::string& line);
+  void Answer(const std::string& line);
+
+  TDesignApp& FApp;
+  std::string FSource;
+  std::deque<std::string> FQueue;
+  GIOChannel* FStdin = nullptr;
+  guint FStdinWatch = 0;
+  guint FNextSource = 0;
+  GdkFrameClock* FClock = nullptr;
+  gulong FAfterPaint = 0;
+  bool FReady = false;
+  bool FWaitingFrame = false;
+  bool FEndOfInput = false;
+  bool FFailed = false;
+  std::string FPendingAnswer;
+  int FLineNumber = 0;
+};
+
+}  // namespace vkdesign

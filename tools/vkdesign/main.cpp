@@ -1,0 +1,44 @@
+// vkdesign: the design environment. `vkdesign [FORM] [--package FILE]
+// [--test-script FILE|-]`.
+#include <gtk/gtk.h>
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "DesignApp.h"
+
+int main(int argc, char** argv) {
+  CLI::App cli(
+      "vkdesign: place THRuler and TVRuler on a form, edit their properties, save the "
+      "form, export it as a picture and print it",
+      "vkdesign");
+  vkdesign::TDesignOptions options;
+  std::string form;
+  std::string package;
+  cli.add_option("FORM", form, "A form file to open");
+  cli.add_option("--package", package,
+                 "The component package to load (default: lib/vkrulerspkg.so beside bin/)");
+  cli.add_option("--test-script", options.TestScript,
+                 "Run test commands from FILE, or from standard input with -, answering each "
+                 "on standard output (see docs/vkdesign.md)")
+      ->type_name("FILE|-");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  options.FormFile = form;
+  options.Package = package;
+  if (!gtk_init_check()) {
+    std::cerr << "vkdesign: cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
+    return 1;
+  }
+  try {
+    vkdesign::TDesignApp app(std::move(options));
+    return app.Run();
+  } catch (const std::exception& e) {
+    std::cerr << "vkdesign: " << e.what() << '\n';
+    return 2;
+  }
+}
