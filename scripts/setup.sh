@@ -11,7 +11,7 @@ packages=(
   dpkg-dev file
   libcairo2-dev libpango1.0-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-  poppler-utils libgdk-pixbuf-2.0-dev
+  poppler-utils libgdk-pixbuf-2.0-dev libgtk-4-dev xvfb x11-apps
 )
 
 missing=()
