@@ -314,7 +314,13 @@ void Print(const TPrintOptions& options) {
   if (length) printedMM = SizeToLength(rulers.front(), *length, page, paperName);
 
   for (const TRuler& ruler : rulers) {
-    if (!page.OnPage(page.Box(ruler))) {
+    const TPageGeometry::TBox box = page.Box(ruler);
+    constexpr double kLimit = std::numeric_limits<std::int32_t>::max();
+    if (std::abs(box.Left) > kLimit || std::abs(box.Top) > kLimit) {
+      throw EBadArgument(Describe(ruler.Control()) +
+                         ": its Left and Top put it beyond every page the printer can address");
+    }
+    if (!page.OnPage(box)) {
       Warn("print", Describe(ruler.Control()) + " reaches beyond the " + std::string(paperName) +
                         " page; the part beyond the edge is not printed");
     }
