@@ -10,7 +10,7 @@ build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 vkruler="$build_dir/bin/vkruler"
 out="$root/out"
 mkdir -p "$out"
-"$vkruler" render -o "$out/demo.png"
+"$vkruler" render -o "$out/demo.png" >/dev/null
 # The screen as wide as the paper, so that the form prints at its screen size.
 "$vkruler" print --screen-width page -o "$out/demo.pdf" >/dev/null
 

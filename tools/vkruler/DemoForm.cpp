@@ -158,6 +158,8 @@ void AddDemoFormCommand(CLI::App& app) {
         if (!std::cout) throw std::runtime_error("cannot write the form to standard output");
       } else {
         vcl::SaveForm(*form, *output);
+        std::cout << "wrote " << *output << ": the demo form, " << form->ComponentCount()
+                  << " rulers\n";
       }
     });
   });

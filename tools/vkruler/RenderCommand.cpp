@@ -35,6 +35,11 @@ void CheckPictureSize(const std::string& what, std::int64_t width, std::int64_t 
   }
 }
 
+void Wrote(const std::string& output, const vcl::TControl& drawn) {
+  std::cout << "wrote " << output << ": " << drawn.Width() << " x " << drawn.Height()
+            << " pixels\n";
+}
+
 void Render(const TRenderOptions& options) {
   const std::filesystem::path output = options.Output;
   if (!vcl::cairo::ImageKindOf(output)) {
@@ -47,11 +52,13 @@ void Render(const TRenderOptions& options) {
     CheckPictureSize("the " + std::string(source.NewRuler->ClassName()), source.NewRuler->Width(),
                      source.NewRuler->Height());
     vcl::cairo::RenderControl(*source.NewRuler, output);
+    Wrote(options.Output, *source.NewRuler);
   } else {
     const std::string what =
         options.Form.FormFile.empty() ? "the demo form" : "the form of " + options.Form.FormFile;
     CheckPictureSize(what, source.Form->Width(), source.Form->Height());
     vcl::cairo::RenderForm(*source.Form, output);
+    Wrote(options.Output, *source.Form);
   }
 }
 
