@@ -54,12 +54,13 @@ int IntArgument(std::string_view option, std::string_view text, int min, int max
   return *value;
 }
 
-void AddScreenOptions(CLI::App& command, TScreenOptions& options) {
+void AddScreenOptions(CLI::App& command, TScreenOptions& options, bool pageWidth) {
   command
       .add_option("--screen-width", options.Width,
-                  "Screen.Width in pixels: printing scales a ruler so that one as wide as the "
-                  "screen is as wide as the page")
-      ->type_name("PIXELS")
+                  std::string("Screen.Width in pixels: printing scales a ruler so that one as "
+                              "wide as the screen is as wide as the page") +
+                      (pageWidth ? "; page: as wide as the paper at --screen-ppi" : ""))
+      ->type_name(pageWidth ? "PIXELS|page" : "PIXELS")
       ->capture_default_str();
   command
       .add_option("--screen-ppi", options.PixelsPerInch,
@@ -96,9 +97,9 @@ void AddFormOptions(CLI::App& command, TFormOptions& options) {
                             ->type_name("CLASS");
   command
       .add_option("--set", options.Settings,
-                  "Assign a property of the --new ruler, as `vkruler trace`'s set command does: "
-                  "--set LengthUnits=luActualMM --set Font.Size=8 --set Color=#FFFFE0 (repeat "
-                  "for more; applied in order)")
+                  "Assign a property of the --new ruler (or its Left or Top), as `vkruler "
+                  "trace`'s set command does: --set LengthUnits=luActualMM --set Font.Size=8 "
+                  "--set Color=#FFFFE0 (repeat for more; applied in order)")
       ->type_name("NAME=VALUE")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
       ->needs(create);

@@ -46,7 +46,9 @@ struct TScreenOptions {
 inline constexpr int kMaxScreenWidth = 32767;
 inline constexpr int kMaxScreenPixelsPerInch = 9600;
 
-void AddScreenOptions(CLI::App& command, TScreenOptions& options);
+// Adds --screen-width and --screen-ppi; `pageWidth` tells that the command
+// also takes "page" for the width.
+void AddScreenOptions(CLI::App& command, TScreenOptions& options, bool pageWidth = false);
 
 // The application's screen with the options' width and resolution for as long
 // as it lives; the screen is put back as it was afterwards.

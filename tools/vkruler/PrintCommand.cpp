@@ -387,7 +387,7 @@ void AddPrintCommand(CLI::App& app) {
                    "the screen width and the resolution)")
       ->type_name("LENGTH")
       ->needs(command->get_option("--new"));
-  AddScreenOptions(*command, options->Screen);
+  AddScreenOptions(*command, options->Screen, true);
   command->footer(
       "A ruler's Left and Top, turned into inches by --screen-ppi, place it on the page; its\n"
       "size is scaled so that a ruler as wide as the screen is as wide as the paper.\n"
@@ -397,7 +397,7 @@ void AddPrintCommand(CLI::App& app) {
       "Examples:\n"
       "  vkruler print -o demo.pdf --screen-width page     the built-in demo form\n"
       "  vkruler print --new THRuler --set LengthUnits=luActualMM --set Color=clWhite \\\n"
-      "      --set Left=96 --set Top=96 --length 200mm -o mm-ruler.pdf\n"
+      "      --set Height=100 --set Left=48 --set Top=48 --length 180mm --dpi 508 -o mm.pdf\n"
       "                                                  a true-scale ruler to measure with\n"
       "Exit status: 0 when the PDF is written; 2 for a bad argument or form file (nothing is\n"
       "written); 1 when printing fails (an earlier file of that name is left as it was).");
