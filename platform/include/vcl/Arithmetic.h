@@ -5,23 +5,25 @@
 // infinite or NaN argument) raises EInvalidOp; it never yields an unspecified value.
 #pragma once
 
+#include "vcl/Export.h"
+
 #include <cstdint>
 
 namespace vcl {
 
 // x rounded to the nearest integer, a half going to the even neighbour.
-std::int64_t Round(double x);
+VCL_API std::int64_t Round(double x);
 // x truncated toward zero.
-std::int64_t Trunc(double x);
+VCL_API std::int64_t Trunc(double x);
 // Round and Trunc for extended precision.
-std::int64_t Round(long double x);
-std::int64_t Trunc(long double x);
+VCL_API std::int64_t Round(long double x);
+VCL_API std::int64_t Trunc(long double x);
 // True when Round(x) / Trunc(x) would succeed.
-bool FitsInt64(double x);
+VCL_API bool FitsInt64(double x);
 
 // a + b, a - b and a * b, raising EIntOverflow when the result leaves the 64-bit range.
-std::int64_t AddChecked(std::int64_t a, std::int64_t b);
-std::int64_t SubChecked(std::int64_t a, std::int64_t b);
-std::int64_t MulChecked(std::int64_t a, std::int64_t b);
+VCL_API std::int64_t AddChecked(std::int64_t a, std::int64_t b);
+VCL_API std::int64_t SubChecked(std::int64_t a, std::int64_t b);
+VCL_API std::int64_t MulChecked(std::int64_t a, std::int64_t b);
 
 }  // namespace vcl

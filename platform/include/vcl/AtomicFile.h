@@ -3,12 +3,14 @@
 // leaves no half-written file and an existing file untouched.
 #pragma once
 
+#include "vcl/Export.h"
+
 #include <filesystem>
 #include <string_view>
 
 namespace vcl {
 
-class TAtomicFile {
+class VCL_API TAtomicFile {
  public:
   // Creates the temporary file beside `target`; raises Exception naming the
   // target when the directory cannot take it.
@@ -37,6 +39,6 @@ class TAtomicFile {
 };
 
 // Replaces `target` with `content` as one complete file.
-void WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
+VCL_API void WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
 
 }  // namespace vcl

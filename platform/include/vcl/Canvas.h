@@ -7,13 +7,14 @@
 
 #include "vcl/Brush.h"
 #include "vcl/Device.h"
+#include "vcl/Export.h"
 #include "vcl/Font.h"
 #include "vcl/Geometry.h"
 #include "vcl/Pen.h"
 
 namespace vcl {
 
-class TCanvas {
+class VCL_API TCanvas {
  public:
   // A canvas with the font of a new control, a solid black pen, a solid white
   // brush and its pen at (0, 0). Without a device it draws nothing and measures

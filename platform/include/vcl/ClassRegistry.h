@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vcl/Component.h"
+#include "vcl/Export.h"
 #include "vcl/Properties.h"
 
 namespace vcl {
@@ -27,7 +28,7 @@ struct TComponentClass {
 
 // True when `a` and `b` are the same class: same name, factory and property
 // table (the bitmap does not count).
-bool SameClass(const TComponentClass& a, const TComponentClass& b);
+VCL_API bool SameClass(const TComponentClass& a, const TComponentClass& b);
 
 // A class reference for C (which has a constructor taking the owner and a
 // static Properties()).
@@ -41,13 +42,13 @@ TComponentClass ClassOf(std::string_view name) {
 // nothing; another class under a name in use raises Exception, as does a class
 // without a name or a factory. Classes registered while a package loads belong
 // to it and leave the registry when it unloads.
-void RegisterClass(const TComponentClass& cls);
+VCL_API void RegisterClass(const TComponentClass& cls);
 // Removes the class called `name`, whoever registered it; an unknown name does nothing.
-void UnRegisterClass(std::string_view name);
+VCL_API void UnRegisterClass(std::string_view name);
 // The class called `name` (case-sensitive), or null. The pointer stays valid
 // until the class is unregistered.
-const TComponentClass* FindClass(std::string_view name);
+VCL_API const TComponentClass* FindClass(std::string_view name);
 // Every registered class, in the order of their names.
-std::vector<TComponentClass> RegisteredClasses();
+VCL_API std::vector<TComponentClass> RegisteredClasses();
 
 }  // namespace vcl

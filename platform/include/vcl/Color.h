@@ -2,6 +2,8 @@
 // 8-15, blue in 16-23) or a system colour (the top byte 0xFF, an index below).
 #pragma once
 
+#include "vcl/Export.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,9 +18,15 @@ constexpr TColor RGB(int r, int g, int b) {
                              ((static_cast<std::uint32_t>(g) & 0xFFu) << 8) |
                              ((static_cast<std::uint32_t>(b) & 0xFFu) << 16));
 }
-constexpr int GetRValue(TColor c) { return static_cast<int>(static_cast<std::uint32_t>(c) & 0xFFu); }
-constexpr int GetGValue(TColor c) { return static_cast<int>((static_cast<std::uint32_t>(c) >> 8) & 0xFFu); }
-constexpr int GetBValue(TColor c) { return static_cast<int>((static_cast<std::uint32_t>(c) >> 16) & 0xFFu); }
+constexpr int GetRValue(TColor c) {
+  return static_cast<int>(static_cast<std::uint32_t>(c) & 0xFFu);
+}
+constexpr int GetGValue(TColor c) {
+  return static_cast<int>((static_cast<std::uint32_t>(c) >> 8) & 0xFFu);
+}
+constexpr int GetBValue(TColor c) {
+  return static_cast<int>((static_cast<std::uint32_t>(c) >> 16) & 0xFFu);
+}
 
 inline constexpr TColor clBlack = RGB(0x00, 0x00, 0x00);
 inline constexpr TColor clMaroon = RGB(0x80, 0x00, 0x00);
@@ -52,23 +60,25 @@ inline constexpr TColor clWindow = SystemColor(5);
 inline constexpr TColor clWindowText = SystemColor(8);
 
 // True for a plain RGB value (top byte 0).
-constexpr bool IsRGBColor(TColor c) { return (static_cast<std::uint32_t>(c) >> 24) == 0; }
+constexpr bool IsRGBColor(TColor c) {
+  return (static_cast<std::uint32_t>(c) >> 24) == 0;
+}
 
 // The plain RGB value of any colour: system colours resolve through the
 // platform's table (an unknown system colour is black); any other value keeps
 // its low 24 bits.
-TColor ColorToRGB(TColor color);
+VCL_API TColor ColorToRGB(TColor color);
 
 struct TColorName {
   TColor Value;
   std::string_view Name;
 };
 // Every named colour constant, plain ones first.
-std::span<const TColorName> ColorNames();
+VCL_API std::span<const TColorName> ColorNames();
 // The constant called `name` (case-sensitive), if any.
-std::optional<TColor> ColorFromName(std::string_view name);
+VCL_API std::optional<TColor> ColorFromName(std::string_view name);
 // The name of the constant whose value is `color`, if any (plain RGB values
 // that equal a plain constant are named after it).
-std::optional<std::string_view> ColorToName(TColor color);
+VCL_API std::optional<std::string_view> ColorToName(TColor color);
 
 }  // namespace vcl

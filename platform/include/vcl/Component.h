@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Export.h"
 #include "vcl/Persistent.h"
 
 namespace vcl {
 
-class TComponent : public TPersistent {
+class VCL_API TComponent : public TPersistent {
  public:
   explicit TComponent(TComponent* owner);
   TComponent(const TComponent&) = delete;

@@ -5,6 +5,7 @@
 
 #include "vcl/Color.h"
 #include "vcl/Component.h"
+#include "vcl/Export.h"
 #include "vcl/Font.h"
 #include "vcl/Geometry.h"
 #include "vcl/Properties.h"
@@ -15,9 +16,9 @@ class TWinControl;
 
 enum TAlign : std::uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 // The members of TAlign, for property tables.
-extern const TEnumInfo TAlignInfo;
+VCL_API extern const TEnumInfo TAlignInfo;
 
-class TControl : public TComponent {
+class VCL_API TControl : public TComponent {
  public:
   // A new control is visible, clWindow with ParentColor and ParentFont true,
   // alNone, at (0, 0) with Width and Height 0, and has the default font.
@@ -92,6 +93,6 @@ class TControl : public TComponent {
 
 // The entry `name` of ControlProperties(), for classes that re-publish it with
 // a default of their own; raises Exception for a name not in the table.
-const TPropInfo& ControlProperty(std::string_view name);
+VCL_API const TPropInfo& ControlProperty(std::string_view name);
 
 }  // namespace vcl

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "vcl/Color.h"
+#include "vcl/Export.h"
 #include "vcl/Geometry.h"
 
 namespace vcl {
@@ -26,7 +27,7 @@ struct TTextExtent {
   friend bool operator==(const TTextExtent&, const TTextExtent&) = default;
 };
 
-class TDevice {
+class VCL_API TDevice {
  public:
   virtual ~TDevice() = default;
 
@@ -56,6 +57,6 @@ class TDevice {
 
 // The synthetic metrics of the recording platform: em = Round(size × dpi / 72);
 // every character is (em + 1) div 2 wide, every text em + em div 4 high.
-TTextExtent SyntheticTextExtent(int size, int pixelsPerInch, std::string_view text);
+VCL_API TTextExtent SyntheticTextExtent(int size, int pixelsPerInch, std::string_view text);
 
 }  // namespace vcl

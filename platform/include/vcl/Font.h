@@ -5,11 +5,12 @@
 #include <string>
 
 #include "vcl/Color.h"
+#include "vcl/Export.h"
 #include "vcl/Persistent.h"
 
 namespace vcl {
 
-class TFont : public TPersistent {
+class VCL_API TFont : public TPersistent {
  public:
   // "sans-serif", 8 points, clWindowText: the font of a new control and a new canvas.
   TFont();

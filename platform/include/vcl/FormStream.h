@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 #include "vcl/WinControl.h"
 
 namespace vcl {
@@ -24,7 +25,7 @@ inline constexpr std::size_t kMaxFormComponents = 10000;           // components
 // A form file that cannot be read. The message is "FILE:LINE:COLUMN: what is
 // wrong", or "FILE: what is wrong" for the file as a whole (Line() is 0 then).
 // Columns count characters from 1.
-class EReadError : public Exception {
+class VCL_API EReadError : public Exception {
  public:
   EReadError(std::string file, int line, int column, const std::string& reason);
   EReadError(std::string file, const std::string& reason);
@@ -43,7 +44,7 @@ class EReadError : public Exception {
 };
 
 // A form that cannot be stored as a file that reads back to it.
-class EWriteError : public Exception {
+class VCL_API EWriteError : public Exception {
  public:
   using Exception::Exception;
 };
@@ -52,18 +53,19 @@ class EWriteError : public Exception {
 // Every component's class must be registered. A property is written where its
 // stored test asks for it, and also where reading the form back would
 // otherwise leave a different value in it.
-std::string FormToText(const TForm& form);
+VCL_API std::string FormToText(const TForm& form);
 
 // Reads a form from `text`, all or nothing: raises EReadError, naming
 // `fileName` and the position, and creates nothing when anything is wrong.
 // The components get the form as owner and parent.
-std::unique_ptr<TForm> FormFromText(std::string_view text, std::string_view fileName = "form");
+VCL_API std::unique_ptr<TForm> FormFromText(std::string_view text,
+                                            std::string_view fileName = "form");
 
 // Writes FormToText(form) to `path` through a temporary file that is renamed
 // over it, so that a failure leaves an existing file as it was.
-void SaveForm(const TForm& form, const std::filesystem::path& path);
+VCL_API void SaveForm(const TForm& form, const std::filesystem::path& path);
 
 // Reads the form file at `path` (at most kMaxFormFileSize bytes).
-std::unique_ptr<TForm> LoadForm(const std::filesystem::path& path);
+VCL_API std::unique_ptr<TForm> LoadForm(const std::filesystem::path& path);
 
 }  // namespace vcl

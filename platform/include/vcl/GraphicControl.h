@@ -2,11 +2,12 @@
 #pragma once
 
 #include "vcl/Canvas.h"
+#include "vcl/Export.h"
 #include "vcl/WinControl.h"
 
 namespace vcl {
 
-class TGraphicControl : public TControl {
+class VCL_API TGraphicControl : public TControl {
  public:
   explicit TGraphicControl(TComponent* owner);
 

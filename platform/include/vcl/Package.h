@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 #include "vcl/PaletteBitmap.h"
 
 // Marks a package's exported data and entry points (packages are built with
@@ -32,7 +33,7 @@ namespace vcl {
 inline constexpr std::string_view kPlatformPackageName = "VCL40";
 
 // A package that cannot be loaded or unloaded, or a package's own failure.
-class EPackageError : public Exception {
+class VCL_API EPackageError : public Exception {
  public:
   using Exception::Exception;
 };
@@ -125,16 +126,16 @@ struct TPackageVersionResource {
 // Runs the initialisation sections of `units` in table order. When one fails,
 // the finalisation sections of those that ran run in reverse order and
 // EPackageError names the unit. A table already initialised is left alone.
-void InitializePackage(const TPackageUnitTable& units);
+VCL_API void InitializePackage(const TPackageUnitTable& units);
 // Runs, in reverse order, the finalisation sections of the units of `units`
 // whose initialisation ran. Every section runs even when one fails; the first
 // failure is then raised as EPackageError.
-void FinalizePackage(const TPackageUnitTable& units);
+VCL_API void FinalizePackage(const TPackageUnitTable& units);
 
 // ---- The platform's side: loading, unloading, what a loaded package is. ----
 
 // The version resource as the platform read it.
-struct TVersionInfo {
+struct VCL_API TVersionInfo {
   std::array<std::uint16_t, 4> FileVersion{};
   std::array<std::uint16_t, 4> ProductVersion{};
   std::uint16_t Language = 0;
@@ -180,28 +181,28 @@ enum class TPackageUse : std::uint8_t { Design, Run };
 // the cause when the file is missing, is not a package, is for the other use,
 // lacks a required package or is loaded already, or when Initialize or
 // Register fails; the palette and the class registry are then as before.
-TPackageHandle PackageLoad(const std::filesystem::path& file,
-                           TPackageUse use = TPackageUse::Design);
+VCL_API TPackageHandle PackageLoad(const std::filesystem::path& file,
+                                   TPackageUse use = TPackageUse::Design);
 // Removes the package's classes from the palette and the class registry,
 // runs Finalize and closes the library. Raises EPackageError for a handle that
 // is not loaded or a package another loaded package requires (nothing
 // changes), and after unloading when a finalisation section failed. The
 // package's code goes with it: components of its classes must be destroyed
 // first.
-void PackageUnload(TPackageHandle package);
+VCL_API void PackageUnload(TPackageHandle package);
 
 // The loaded packages, in the order they were loaded.
-std::vector<TPackageHandle> LoadedPackages();
+VCL_API std::vector<TPackageHandle> LoadedPackages();
 // The description of a loaded package; raises EPackageError for any other handle.
-const TPackageDescription& PackageDescription(TPackageHandle package);
+VCL_API const TPackageDescription& PackageDescription(TPackageHandle package);
 // True when the package called `name` is loaded, the platform itself included.
-bool IsPackageLoaded(std::string_view name);
+VCL_API bool IsPackageLoaded(std::string_view name);
 
 // Receives one line for each step package loading and unloading take, such as
 // "initialization VkRulers" or "register Vkrlrreg".
 using TPackageObserver = std::function<void(const std::string& step)>;
 // Installs `observer` (an empty one for none) and returns the previous one.
 // An exception the observer raises is ignored.
-TPackageObserver SetPackageObserver(TPackageObserver observer);
+VCL_API TPackageObserver SetPackageObserver(TPackageObserver observer);
 
 }  // namespace vcl

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vcl/ClassRegistry.h"
+#include "vcl/Export.h"
 
 namespace vcl {
 
@@ -32,11 +33,11 @@ struct TPalettePage {
 // Exception, changing nothing, for an empty page name, a lastIndex outside -1
 // to classes.size() - 1, a class the registry refuses, a class named twice,
 // or a class that is on another page.
-void RegisterComponents(std::string_view page, std::span<const TComponentClass> classes,
-                        int lastIndex);
+VCL_API void RegisterComponents(std::string_view page, std::span<const TComponentClass> classes,
+                                int lastIndex);
 
 // The palette as it is now. The entries' names stay valid while their
 // classes are on the palette.
-std::vector<TPalettePage> PalettePages();
+VCL_API std::vector<TPalettePage> PalettePages();
 
 }  // namespace vcl

@@ -10,11 +10,12 @@
 
 #include "vcl/Color.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 
 namespace vcl {
 
 // Bitmap data that cannot be read (wrong format, truncated, out of range).
-class EInvalidGraphic : public Exception {
+class VCL_API EInvalidGraphic : public Exception {
  public:
   using Exception::Exception;
 };
@@ -24,11 +25,11 @@ using TPalette16 = std::array<TColor, 16>;
 
 // The standard 16-colour palette: black, maroon, green, olive, navy, purple,
 // teal, gray, silver, red, lime, yellow, blue, fuchsia, aqua, white.
-const TPalette16& StandardPalette16();
+VCL_API const TPalette16& StandardPalette16();
 
 // A picture of at most kMaxSide by kMaxSide pixels, 4 bits per pixel: each
 // pixel is an index into its 16-colour palette.
-class TPaletteBitmap {
+class VCL_API TPaletteBitmap {
  public:
   static constexpr int kMaxSide = 256;
   static constexpr int kColorCount = 16;

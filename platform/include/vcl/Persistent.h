@@ -1,6 +1,8 @@
 // The root of everything that has published properties.
 #pragma once
 
+#include "vcl/Export.h"
+
 #include <span>
 #include <string_view>
 
@@ -8,7 +10,7 @@ namespace vcl {
 
 struct TPropInfo;
 
-class TPersistent {
+class VCL_API TPersistent {
  public:
   virtual ~TPersistent() = default;
   virtual std::string_view ClassName() const = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "vcl/Canvas.h"
+#include "vcl/Export.h"
 
 namespace vcl {
 
@@ -15,7 +16,7 @@ inline constexpr int VERTRES = 10;     // printable height, pixels
 inline constexpr int LOGPIXELSX = 88;  // pixels per inch across
 inline constexpr int LOGPIXELSY = 90;  // pixels per inch down
 
-struct TPrinterCaps {
+struct VCL_API TPrinterCaps {
   int HorzRes = 4960;
   int VertRes = 7016;
   int HorzSize = 210;
@@ -27,7 +28,7 @@ struct TPrinterCaps {
 };
 
 // A printer driver: the device of the printer's canvas and its jobs.
-class TPrintBackend {
+class VCL_API TPrintBackend {
  public:
   virtual ~TPrintBackend() = default;
   virtual TPrinterCaps Caps() const = 0;
@@ -40,9 +41,9 @@ class TPrintBackend {
 
 // A device context: what GetDeviceCaps queries.
 using HDC = const TPrintBackend*;
-int GetDeviceCaps(HDC dc, int index);
+VCL_API int GetDeviceCaps(HDC dc, int index);
 
-class TPrinter {
+class VCL_API TPrinter {
  public:
   // A printer without a backend stands for no printer at all: its Handle is
   // null, and asking it for capabilities or a job raises EPrinter.
@@ -73,8 +74,8 @@ class TPrinter {
 
 // The application's printer. Until SetPrinter installs another, a printer that
 // draws nothing, with the capabilities of an A4 page at 600 dots per inch.
-TPrinter& Printer();
+VCL_API TPrinter& Printer();
 // Installs `printer` as the application's printer; returns the previous one.
-std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
+VCL_API std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
 
 }  // namespace vcl

@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 #include "vcl/Persistent.h"
 
 namespace vcl {
@@ -31,7 +32,7 @@ struct TEnumMember {
   std::string_view Name;
 };
 
-struct TEnumInfo {
+struct VCL_API TEnumInfo {
   std::string_view TypeName;
   std::span<const TEnumMember> Members;
 
@@ -62,15 +63,15 @@ struct TPropInfo {
   const TPersistent& (*ConstObject)(const TPersistent&) = nullptr;
 };
 
-const TPropInfo* FindProperty(std::span<const TPropInfo> table, std::string_view name);
+VCL_API const TPropInfo* FindProperty(std::span<const TPropInfo> table, std::string_view name);
 
 // Reads a property (not Object).
-TPropValue GetPropValue(const TPersistent& object, const TPropInfo& prop);
+VCL_API TPropValue GetPropValue(const TPersistent& object, const TPropInfo& prop);
 // Checks that `value` is of the property's type (raises EConvertError naming the
 // property otherwise) and writes it through the property's setter.
-void SetPropValue(TPersistent& object, const TPropInfo& prop, const TPropValue& value);
+VCL_API void SetPropValue(TPersistent& object, const TPropInfo& prop, const TPropValue& value);
 // True when a stored form holds this property.
-bool IsStoredProp(const TPersistent& object, const TPropInfo& prop);
+VCL_API bool IsStoredProp(const TPersistent& object, const TPropInfo& prop);
 
 // A property reached by a dotted path such as "Font.Size".
 struct TPropTarget {
@@ -78,7 +79,7 @@ struct TPropTarget {
   const TPropInfo* Prop = nullptr;
 };
 // Resolves `path` against `object`; Prop is null when there is no such property.
-TPropTarget ResolveProperty(TPersistent& object, std::string_view path);
+VCL_API TPropTarget ResolveProperty(TPersistent& object, std::string_view path);
 
 // Builders for table entries from member functions.
 namespace props {

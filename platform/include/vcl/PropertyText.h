@@ -16,39 +16,40 @@
 #include <string_view>
 
 #include "vcl/Color.h"
+#include "vcl/Export.h"
 #include "vcl/Properties.h"
 
 namespace vcl {
 
 // A real number, or nothing when `text` is not wholly a real. A finite number
 // too large for a double is refused rather than read as an infinity.
-std::optional<double> RealFromText(std::string_view text);
+VCL_API std::optional<double> RealFromText(std::string_view text);
 // A signed 32-bit integer written with decimal digits, or nothing.
-std::optional<std::int32_t> Int32FromText(std::string_view text);
+VCL_API std::optional<std::int32_t> Int32FromText(std::string_view text);
 // True for "#RRGGBB": a hash and six hexadecimal digits of either case.
-bool IsHexColorText(std::string_view text);
+VCL_API bool IsHexColorText(std::string_view text);
 // A colour from "#RRGGBB" or a constant's name, or nothing.
-std::optional<TColor> ColorFromText(std::string_view text);
+VCL_API std::optional<TColor> ColorFromText(std::string_view text);
 
 // Reads `text` as a value of `prop`'s type. Raises EConvertError naming the
 // word, the property (as `path`, or its own name when `path` is empty) and
 // what was expected; an Integer outside MinValue..MaxValue is refused here.
-TPropValue PropValueFromText(const TPropInfo& prop, std::string_view text,
-                             std::string_view path = {});
+VCL_API TPropValue PropValueFromText(const TPropInfo& prop, std::string_view text,
+                                     std::string_view path = {});
 
 // The shortest text that reads back to `value`: "-0" for negative zero, and
 // "nan", "inf" and "-inf" for the values that have no digits.
-std::string RealToText(double value);
+VCL_API std::string RealToText(double value);
 // "#RRGGBB" (upper case) for a plain RGB value; a system colour's constant
 // name; any other value as "0x" and its eight hexadecimal digits, which no
 // colour word reads back, since only a form file can hold such a value.
-std::string ColorToText(TColor color);
+VCL_API std::string ColorToText(TColor color);
 // A value of `prop` in the grammar above; an enumeration ordinal without a
 // member is written as its number.
-std::string PropValueToText(const TPropInfo& prop, const TPropValue& value);
+VCL_API std::string PropValueToText(const TPropInfo& prop, const TPropValue& value);
 
 // `text` as a message shows a word: in double quotes, with quotes and
 // backslashes escaped and any byte below 0x20 or 0x7F written as \xNN.
-std::string QuotedText(std::string_view text);
+VCL_API std::string QuotedText(std::string_view text);
 
 }  // namespace vcl

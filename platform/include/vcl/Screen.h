@@ -1,6 +1,8 @@
 // The screen: its width in pixels and its resolution.
 #pragma once
 
+#include "vcl/Export.h"
+
 namespace vcl {
 
 class TScreen {
@@ -19,6 +21,6 @@ class TScreen {
 };
 
 // The application's screen (1920 by 1080 pixels at 96 pixels per inch until told otherwise).
-TScreen& Screen();
+VCL_API TScreen& Screen();
 
 }  // namespace vcl

@@ -5,12 +5,13 @@
 #include <memory>
 
 #include "vcl/Device.h"
+#include "vcl/Export.h"
 
 namespace vcl {
 
 class TControl;
 
-class TSurface {
+class VCL_API TSurface {
  public:
   virtual ~TSurface() = default;
   // A device for `control`; it may read the control's place at every operation.

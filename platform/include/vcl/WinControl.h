@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "vcl/Control.h"
+#include "vcl/Export.h"
 #include "vcl/Surface.h"
 
 namespace vcl {
 
 enum class TPaintPhase : std::uint8_t { Begin, End };
 
-class TWinControl : public TControl {
+class VCL_API TWinControl : public TControl {
  public:
   explicit TWinControl(TComponent* owner);
   ~TWinControl() override;
@@ -53,7 +54,7 @@ class TWinControl : public TControl {
 };
 
 // A top-level window.
-class TForm : public TWinControl {
+class VCL_API TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner = nullptr);
   std::string_view ClassName() const override { return "TForm"; }

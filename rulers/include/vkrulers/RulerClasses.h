@@ -3,22 +3,23 @@
 #pragma once
 
 #include "vcl/ClassRegistry.h"
+#include "vkrulers/Export.h"
 
 namespace vkrulers {
 
 // The class reference of THRuler: the same one wherever it is asked for, so
 // that registering it from the program and from the package is one class.
-const vcl::TComponentClass& HRulerClass();
+VKRULERS_API const vcl::TComponentClass& HRulerClass();
 // The class reference of TVRuler.
-const vcl::TComponentClass& VRulerClass();
+VKRULERS_API const vcl::TComponentClass& VRulerClass();
 
 // Registers both classes in the class registry (a second call does nothing).
-void RegisterRulerClasses();
+VKRULERS_API void RegisterRulerClasses();
 
 // The initialisation and finalisation sections of the unit VkRulers, for the
 // unit table of a package that contains it; the unit has nothing to set up or
 // tear down.
-void VkRulersInitialization();
-void VkRulersFinalization();
+VKRULERS_API void VkRulersInitialization();
+VKRULERS_API void VkRulersFinalization();
 
 }  // namespace vkrulers

@@ -15,6 +15,7 @@
 #include "vcl/Control.h"
 #include "vcl/GraphicControl.h"
 #include "vcl/Properties.h"
+#include "vkrulers/Export.h"
 
 namespace vkrulers {
 
@@ -36,15 +37,15 @@ enum TLabelFormat : std::uint8_t { lfFixed, lfScientific };
 enum TLengthUnits : std::uint8_t { luActualInches, luActualMM, luCustom };
 
 // The member names of the enumerations, for streaming and traces.
-extern const vcl::TEnumInfo THRDivisionPlacementInfo;
-extern const vcl::TEnumInfo TVRDivisionPlacementInfo;
-extern const vcl::TEnumInfo TLabelFormatInfo;
-extern const vcl::TEnumInfo TLengthUnitsInfo;
+VKRULERS_API extern const vcl::TEnumInfo THRDivisionPlacementInfo;
+VKRULERS_API extern const vcl::TEnumInfo TVRDivisionPlacementInfo;
+VKRULERS_API extern const vcl::TEnumInfo TLabelFormatInfo;
+VKRULERS_API extern const vcl::TEnumInfo TLengthUnitsInfo;
 // The bevel cuts are the platform's; their names come from its table.
 using vcl::TBevelCutInfo;
 
 // A plain control that adds nothing to TControl.
-class TMyControl : public vcl::TControl {
+class VKRULERS_API TMyControl : public vcl::TControl {
  public:
   using vcl::TControl::TControl;
   std::string_view ClassName() const override { return "TMyControl"; }
@@ -54,7 +55,7 @@ class TMyControl : public vcl::TControl {
 // in extended precision, rounded once to a double; 10 to a whole n from 1 to
 // 22 is exact. The three undefined cases show a message and give 1; a NaN
 // argument gives a NaN.
-double RaiseToPower(double base, double exponent);
+VKRULERS_API double RaiseToPower(double base, double exponent);
 
 // Upper bound on the ticks one paint pass draws, in every scale. Below it a
 // pass draws exactly what its rules give; at it the pass stops drawing ticks
@@ -62,7 +63,7 @@ double RaiseToPower(double base, double exponent);
 inline constexpr std::int64_t kMaxTicksPerPass = 4096;
 
 // The horizontal ruler: ticks along its width, at the top, the bottom or the middle.
-class THRuler : public vcl::TGraphicControl {
+class VKRULERS_API THRuler : public vcl::TGraphicControl {
  public:
   // A ruler on AOwner, which becomes its parent and gives it its colour when it
   // is a windowed control; any other owner leaves it without a parent.
@@ -171,7 +172,7 @@ class THRuler : public vcl::TGraphicControl {
 };
 
 // The vertical ruler: ticks along its height, at the left, the right or the middle.
-class TVRuler : public vcl::TGraphicControl {
+class VKRULERS_API TVRuler : public vcl::TGraphicControl {
  public:
   // A ruler on AOwner, as THRuler's.
   explicit TVRuler(vcl::TComponent* AOwner);

@@ -3,12 +3,14 @@
 // back to fontconfig's sans-serif face.
 #pragma once
 
+#include "vcl/Export.h"
+
 #include <string>
 #include <string_view>
 
 namespace vcl::cairo {
 
 // The family name of the face that text in the font `name` is drawn with.
-std::string ResolvedFontFamily(std::string_view name);
+VCL_API std::string ResolvedFontFamily(std::string_view name);
 
 }  // namespace vcl::cairo

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "vcl/Export.h"
 #include "vcl/GraphicControl.h"
 #include "vcl/WinControl.h"
 
@@ -16,11 +17,11 @@ namespace vcl::cairo {
 // Exception naming the file for an unknown extension, an unwritable path or a
 // size outside 1 to kMaxSurfaceSide pixels per side; an error of a Paint
 // leaves with no file written.
-void RenderForm(TForm& form, const std::filesystem::path& path);
+VCL_API void RenderForm(TForm& form, const std::filesystem::path& path);
 
 // Paints `control` alone on a picture of its own size, filled first with its
 // colour, and writes it to `path` as RenderForm does. The control draws on its
 // own device again afterwards.
-void RenderControl(TGraphicControl& control, const std::filesystem::path& path);
+VCL_API void RenderControl(TGraphicControl& control, const std::filesystem::path& path);
 
 }  // namespace vcl::cairo

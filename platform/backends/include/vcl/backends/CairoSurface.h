@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "vcl/AtomicFile.h"
+#include "vcl/Export.h"
 #include "vcl/Surface.h"
 
 namespace vcl::cairo {
@@ -25,13 +26,13 @@ struct TSurfaceState;
 enum class TImageKind : std::uint8_t { Png, Svg };
 
 // The kind a file name asks for by its extension (".png" or ".svg", any case).
-std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path);
+VCL_API std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path);
 
 // The largest surface side and area accepted, in pixels.
 inline constexpr std::int64_t kMaxSurfaceSide = 32767;
 inline constexpr std::int64_t kMaxSurfaceArea = std::int64_t{1} << 26;
 
-class TCairoSurface : public TSurface {
+class VCL_API TCairoSurface : public TSurface {
  public:
   // A surface of width × height pixels whose pixel (0, 0) is the pixel `origin`
   // of the window; an image starts black, an SVG drawing empty. Raises

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "vcl/Export.h"
 #include "vcl/Printer.h"
 
 namespace vcl::cairo {
@@ -27,9 +28,9 @@ struct TPaperInfo {
 };
 
 // The name and size of `paper`.
-const TPaperInfo& PaperInfo(TPaper paper);
+VCL_API const TPaperInfo& PaperInfo(TPaper paper);
 // The paper called `name` ("A4" or "Letter", any case).
-std::optional<TPaper> PaperFromName(std::string_view name);
+VCL_API std::optional<TPaper> PaperFromName(std::string_view name);
 
 // The resolutions a PDF printer accepts, in dots per inch along either axis.
 inline constexpr int kMinPrinterDpi = 1;
@@ -48,9 +49,9 @@ struct TPdfPrinterSettings {
 // pixels that fit on the paper (rounded down), LOGPIXELSX and LOGPIXELSY the
 // resolution. Raises EPrinter for a resolution outside kMinPrinterDpi to
 // kMaxPrinterDpi.
-TPrinterCaps PdfPrinterCaps(const TPdfPrinterSettings& settings);
+VCL_API TPrinterCaps PdfPrinterCaps(const TPdfPrinterSettings& settings);
 
-class TPdfPrinter : public TPrintBackend {
+class VCL_API TPdfPrinter : public TPrintBackend {
  public:
   // Raises EPrinter for settings that PdfPrinterCaps refuses.
   explicit TPdfPrinter(TPdfPrinterSettings settings = {});

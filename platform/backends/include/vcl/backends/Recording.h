@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "vcl/Export.h"
 #include "vcl/Printer.h"
 #include "vcl/Surface.h"
 
@@ -53,14 +54,14 @@ struct TJobRecord {
 
 using TRecord = std::variant<TLineRecord, TRectRecord, TTextRecord, TFrameRecord, TJobRecord>;
 
-class TRecordSink {
+class VCL_API TRecordSink {
  public:
   virtual ~TRecordSink() = default;
   virtual void Record(const TRecord& record) = 0;
 };
 
 // A sink that keeps the records in order.
-class TRecordLog : public TRecordSink {
+class VCL_API TRecordLog : public TRecordSink {
  public:
   void Record(const TRecord& record) override { Records.push_back(record); }
   void Clear() { Records.clear(); }
@@ -71,7 +72,7 @@ class TRecordLog : public TRecordSink {
 inline constexpr std::string_view kControlCanvas = "control";
 inline constexpr std::string_view kPrinterCanvas = "printer";
 
-class TRecordingDevice : public TDevice {
+class VCL_API TRecordingDevice : public TDevice {
  public:
   // `pixelsPerInch` is asked at every text measurement.
   TRecordingDevice(std::string_view name, TRecordSink* sink, std::function<int()> pixelsPerInch);
@@ -93,7 +94,7 @@ class TRecordingDevice : public TDevice {
 };
 
 // Hands every control a recording device named "control" at Screen.PixelsPerInch.
-class TRecordingSurface : public TSurface {
+class VCL_API TRecordingSurface : public TSurface {
  public:
   explicit TRecordingSurface(TRecordSink* sink) : FSink(sink) {}
   std::shared_ptr<TDevice> DeviceFor(const TControl& control) override;
@@ -103,7 +104,7 @@ class TRecordingSurface : public TSurface {
 };
 
 // A printer that records its canvas ("printer", at LOGPIXELSY) and its jobs.
-class TRecordingPrinter : public TPrintBackend {
+class VCL_API TRecordingPrinter : public TPrintBackend {
  public:
   explicit TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps = {});
   // Not copied: the canvas device asks this very printer for its resolution.
