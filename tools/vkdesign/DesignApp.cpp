@@ -14,12 +14,19 @@
 namespace vkdesign {
 namespace {
 
-// The package the build made: lib/vkrulerspkg.so beside the bin/ this program is in.
+// The package the build made, lib/vkrulerspkg.so beside the bin/ this program
+// is in, else the installed one (VKRULER_INSTALLED_PACKAGE, relative to bin/).
 std::filesystem::path DefaultPackage() {
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return "vkrulerspkg.so";
-  return exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
+  const auto built = exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
+#ifdef VKRULER_INSTALLED_PACKAGE
+  if (!std::filesystem::exists(built, error)) {
+    return (exe.parent_path() / VKRULER_INSTALLED_PACKAGE).lexically_normal();
+  }
+#endif
+  return built;
 }
 
 constexpr int kNewFormWidth = 640;
@@ -250,7 +257,6 @@ int TDesignApp::Run() {
   }
   vcl::TShowMessageHandler previous =
       vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
-  gtk_widget_realize(GTK_WIDGET(FWindow));
 
   int status = 0;
   if (!FPackageError.empty()) {
@@ -280,12 +286,13 @@ int TDesignApp::Run() {
   FInspector->SetTarget(nullptr);
   FForm.reset();
   gtk_window_destroy(FWindow);
+  // GTK finishes with the window in its own callbacks before the last reference goes.
+  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   g_object_unref(FWindow);
   FWindow = nullptr;
   FPalette.reset();
   FView.reset();
   FInspector.reset();
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   vcl::SetShowMessageHandler(std::move(previous));
   UnloadPackage();
   return status;

@@ -48,7 +48,7 @@ namespace {
 
 constexpr int kHandleSide = 7;
 constexpr GdkRGBA kSelectionColor{0.10f, 0.35f, 0.85f, 1.0f};
-constexpr GdkRGBA kMarkerColor{0.90f, 0.05f, 0.05f, 1.0f};
+constexpr GdkRGBA kMarkerColor{230 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f};
 
 bool Intersects(const vcl::TRect& a, const vcl::TRect& b) {
   return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;

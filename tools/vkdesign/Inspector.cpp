@@ -103,6 +103,13 @@ void TInspector::SetTarget(vcl::TControl* control) {
   }
   const std::string title = control->Name() + ": " + std::string(control->ClassName());
   gtk_label_set_text(GTK_LABEL(FTitle), title.c_str());
+  // The place on the form comes first, as a form file writes it, also for a
+  // class whose table leaves Left and Top to the control.
+  for (const char* place : {"Left", "Top"}) {
+    if (!vcl::FindProperty(control->PublishedProperties(), place)) {
+      AddRow(place, vcl::ControlProperty(place), *control);
+    }
+  }
   for (const vcl::TPropInfo& prop : control->PublishedProperties()) {
     if (prop.Kind == vcl::TPropKind::Object) {
       if (prop.Name == "Font") AddFontRow(*control);
@@ -355,9 +362,16 @@ void TInspector::Commit(TRow& row) {
   Apply(row.Path, text);
 }
 
+vcl::TPropTarget TInspector::Resolve(std::string_view path) const {
+  vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
+  if (!target.Prop && (path == "Left" || path == "Top"))
+    target = {FTarget, &vcl::ControlProperty(path)};
+  return target;
+}
+
 std::string TInspector::Apply(std::string_view path, std::string_view text) {
   if (!FTarget) return "no ruler is selected";
-  const vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
+  const vcl::TPropTarget target = Resolve(path);
   if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
     return std::string(FTarget->ClassName()) + " has no property " + vcl::QuotedText(path);
   }
@@ -390,7 +404,7 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
 
 std::string TInspector::ValueText(std::string_view path) const {
   if (!FTarget) throw vcl::Exception("no ruler is selected");
-  const vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
+  const vcl::TPropTarget target = Resolve(path);
   if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
     throw vcl::Exception(std::string(FTarget->ClassName()) + " has no property " +
                          vcl::QuotedText(path));

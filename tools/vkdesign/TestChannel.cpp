@@ -256,6 +256,11 @@ std::string TTestChannel::Execute(const std::string& line) {
       view.Select(control);
       return "ok";
     }
+    if (command == "deselect") {
+      Arity(w, 1, "deselect");
+      view.Select(nullptr);
+      return "ok";
+    }
     if (command == "set") {
       Arity(w, 3, "set PROPERTY VALUE");
       const std::string error = FApp.Inspector().Apply(w[1], w[2]);

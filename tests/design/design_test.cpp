@@ -1,0 +1,334 @@
+// vkdesign under Xvfb, driven through its test interface: the package and the
+// palette at start, the form on the screen where vkruler render and a trace
+// put its pixels, edits through the inspector, the position marker, printing,
+// bad input, and the screen's calibration.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support.h"
+#include "vcl/FormStream.h"
+#include "vkrulers/RulerClasses.h"
+#include "vkrulers/VkRulers.h"
+
+namespace design_test {
+namespace {
+
+const fs::path kRulersForm = kSourceDir / "examples" / "rulers.vkform";
+
+class DesignTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!TXvfb::Program().empty()) Server = new TXvfb();
+  }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  void SetUp() override {
+    if (!Server)
+      GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb): vkdesign needs an X server";
+  }
+
+  std::unique_ptr<TDesign> Start(std::vector<std::string> args = {}) {
+    auto design = std::make_unique<TDesign>(Server->Display, Dir / "config", std::move(args));
+    EXPECT_TRUE(design->WaitReady()) << "vkdesign did not start";
+    return design;
+  }
+
+  // `vkruler render FORM` with the options given.
+  TPicture Render(const fs::path& form, const std::string& options = "") {
+    const fs::path out = Dir / ("render" + std::to_string(++FRenders) + ".png");
+    EXPECT_EQ(Shell(kVkruler.string() + " render " + form.string() + " -o " + out.string() + " " +
+                    options),
+              0);
+    return ReadPng(out);
+  }
+
+  TPicture Snapshot(TDesign& design) {
+    const fs::path out = Dir / ("snapshot" + std::to_string(++FRenders) + ".png");
+    EXPECT_EQ(design.Command("snapshot-form " + out.string()), "ok");
+    return ReadPng(out);
+  }
+
+  // The whole X screen as xwd takes it.
+  TPicture Screenshot() {
+    const fs::path out = Dir / ("screen" + std::to_string(++FRenders) + ".xwd");
+    EXPECT_EQ(Shell("xwd -display " + Server->Display + " -root -silent -out " + out.string()), 0);
+    return ReadXwd(out);
+  }
+
+  static TXvfb* Server;
+  TTempDir Dir;
+  int FRenders = 0;
+};
+
+TXvfb* DesignTest::Server = nullptr;
+
+// The pixels of `expected` that `actual` (whose (0, 0) is at `origin`) differs in.
+int Differences(const TPicture& actual, const TPicture& expected, int ox = 0, int oy = 0) {
+  int count = 0;
+  for (int y = 0; y < expected.Height; ++y) {
+    for (int x = 0; x < expected.Width; ++x) {
+      if (ox + x >= actual.Width || oy + y >= actual.Height ||
+          actual.At(ox + x, oy + y) != expected.At(x, y)) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+std::pair<int, int> Origin(TDesign& design) {
+  const std::string answer = design.Command("origin");
+  int x = -1, y = -1;
+  EXPECT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &x, &y), 2) << answer;
+  return {x, y};
+}
+
+// The property rows the inspector shows for a class: its table's order, the
+// font as one editor for the name and size and one for the colour.
+std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
+  std::string rows = "ok Left Top";
+  for (const vcl::TPropInfo& prop : table) {
+    rows += prop.Kind == vcl::TPropKind::Object ? " Font Font.Color" : " " + std::string(prop.Name);
+  }
+  return rows;
+}
+
+TEST_F(DesignTest, StartsWithThePackageOnThePaletteAndInspectsWhatItPlaces) {
+  auto design = Start();
+  EXPECT_EQ(design->Command("package"), "ok loaded");
+  EXPECT_EQ(design->Command("palette"),
+            "ok VkGraph: THRuler (bitmap 24x24), TVRuler (bitmap 24x24)");
+  EXPECT_EQ(design->Command("place THRuler 10 20"), "ok HRuler1");
+  EXPECT_EQ(design->Command("inspector"), InspectorRows(vkrulers::THRuler::Properties()));
+  EXPECT_EQ(design->Command("get Left"), "ok 10");
+  EXPECT_EQ(design->Command("get Top"), "ok 20");
+  EXPECT_EQ(design->Command("place TVRuler 0 0"), "ok VRuler1");
+  EXPECT_EQ(design->Command("inspector"), InspectorRows(vkrulers::TVRuler::Properties()));
+  EXPECT_EQ(design->Command("place THRuler 0 100"), "ok HRuler2");
+  EXPECT_EQ(design->Command("place TButton 0 0"), "error: \"TButton\" is not on the palette");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, TheFormOnTheScreenIsTheRenderedForm) {
+  auto design = Start({kRulersForm.string()});
+  const TPicture expected = Render(kRulersForm);
+  EXPECT_EQ(Differences(Snapshot(*design), expected), 0);
+  // What X shows: the window sits at the screen's corner (Xvfb has no window manager).
+  const auto [ox, oy] = Origin(*design);
+  EXPECT_EQ(Differences(Screenshot(), expected, ox, oy), 0);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, TicksStandWhereTheTraceDrawsThem) {
+  const fs::path form = Dir / "trace.vkform";
+  std::ofstream(form)
+      << "object TraceForm: TForm\n  Width = 430\n  Height = 80\n  Color = clBtnFace\n"
+         "  object Scale: THRuler\n    Left = 10\n    Top = 20\n    Width = 400\n"
+         "    XMax = 50\n    XDiv = 2\n  end\nend\n";
+  const fs::path script = Dir / "scale.trace";
+  std::ofstream(script) << "create THRuler\nset Width 400\nset XMax 50\nset XDiv 2\npaint\n";
+  const fs::path trace = Dir / "scale.jsonl";
+  ASSERT_EQ(Shell(kVkruler.string() + " trace " + script.string() + " > " + trace.string()), 0);
+  std::stringstream lines(ReadText(trace));
+  std::vector<std::string> lastPass;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"op\":\"paint\"") != std::string::npos) lastPass.clear();
+    lastPass.push_back(line);
+  }
+
+  auto design = Start({form.string()});
+  const TPicture picture = Snapshot(*design);
+  const std::regex tick(
+      R"re("op":"line","canvas":"control","x0":(-?\d+),"y0":(-?\d+),"x1":(-?\d+),"y1":(-?\d+),"pen":"#([0-9A-F]{6})")re");
+  int ticks = 0;
+  for (const std::string& line : lastPass) {
+    std::smatch m;
+    if (!std::regex_search(line, m, tick)) continue;
+    const int x0 = std::stoi(m[1]), y0 = std::stoi(m[2]), x1 = std::stoi(m[3]),
+              y1 = std::stoi(m[4]);
+    const auto pen = static_cast<std::uint32_t>(std::stoul(m[5], nullptr, 16));
+    if (x0 != x1 || y0 == y1) continue;
+    // The bevel ring of one pixel is drawn over the ruler's edge afterwards.
+    if (x0 < 1 || x0 >= 399) continue;
+    ++ticks;
+    for (int y = std::min(y0, y1) + (y1 < y0 ? 1 : 0); y < std::max(y0, y1) + (y1 < y0 ? 1 : 0);
+         ++y) {
+      if (y < 1 || y >= 32) continue;
+      EXPECT_EQ(picture.At(10 + x0, 20 + y), pen) << "tick at x " << x0 << ", y " << y;
+    }
+  }
+  EXPECT_GT(ticks, 10);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, AnEditRepaintsTheRulerAtOnceAndOnlyThere) {
+  auto design = Start({kRulersForm.string()});
+  const auto [ox, oy] = Origin(*design);
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  const TPicture before = Snapshot(*design);
+  EXPECT_EQ(design->Command("stats reset"), "ok");
+  EXPECT_EQ(design->Command("set XMax 50"), "ok 50");
+  // One paint pass of the ruler; the tiles under it (x 40 to 620, y 8 to 41), no others.
+  EXPECT_EQ(design->Command("stats"), "ok tiles=10 paints=1 flushes=1");
+  const TPicture screen = Screenshot();
+  const TPicture after = Snapshot(*design);
+  int inside = 0, outside = 0;
+  for (int y = 0; y < before.Height; ++y) {
+    for (int x = 0; x < before.Width; ++x) {
+      const bool onRuler = x >= 40 && x < 620 && y >= 8 && y < 41;
+      if (before.At(x, y) != after.At(x, y)) ++(onRuler ? inside : outside);
+    }
+  }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
+
+  const fs::path edited = Dir / "edited.vkform";
+  EXPECT_EQ(design->Command("save " + edited.string()), "ok");
+  const TPicture expected = Render(edited);
+  // The frame that answered the edit showed it: the ruler's face on the X
+  // screen, away from the selection's handles, is the new ruler's.
+  int shown = 0;
+  for (int y = 8; y < 37; ++y) {
+    for (int x = 40; x < 612; ++x) shown += screen.At(ox + x, oy + y) != expected.At(x, y);
+  }
+  EXPECT_EQ(shown, 0) << "the screen did not show the edit";
+  EXPECT_EQ(design->Command("deselect"), "ok");
+  EXPECT_EQ(Differences(Snapshot(*design), expected), 0);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, TheMarkerIsDrawnOverEveryRulerWithoutRepaintingThem) {
+  auto design = Start({kRulersForm.string()});
+  const TPicture expected = Render(kRulersForm);
+  EXPECT_EQ(design->Command("stats reset"), "ok");
+  EXPECT_EQ(design->Command("marker 300 100"), "ok");
+  EXPECT_EQ(design->Command("stats"), "ok tiles=0 paints=0 flushes=0");
+  const TPicture marked = Snapshot(*design);
+  constexpr std::uint32_t kMarker = 0xE60C0C;
+  std::vector<std::pair<int, int>> line;
+  for (int y = 8; y < 41; ++y) line.emplace_back(300, y);      // ValueRuler
+  for (int y = 48; y < 81; ++y) line.emplace_back(300, y);     // InchRuler
+  for (int x = 4; x < 4 + 33; ++x) line.emplace_back(x, 100);  // MillimetreRuler, 33 wide
+  for (const auto& [x, y] : line) EXPECT_EQ(marked.At(x, y), kMarker) << x << "," << y;
+  EXPECT_EQ(Differences(marked, expected), static_cast<int>(line.size()));
+  EXPECT_EQ(design->Command("marker off"), "ok");
+  EXPECT_EQ(Differences(Snapshot(*design), expected), 0);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, PrintingGivesThePdfOfVkrulerPrint) {
+  auto design = Start({kRulersForm.string()});
+  const fs::path ours = Dir / "ours.pdf";
+  const fs::path theirs = Dir / "theirs.pdf";
+  EXPECT_EQ(design->Command("print " + ours.string()), "ok 3 rulers");
+  ASSERT_EQ(Shell(kVkruler.string() + " print " + kRulersForm.string() + " -o " + theirs.string() +
+                  " > /dev/null"),
+            0);
+  for (const fs::path& pdf : {ours, theirs}) {
+    ASSERT_EQ(Shell("pdftoppm -r 150 -gray " + pdf.string() + " " + (Dir / pdf.stem()).string()),
+              0);
+    ASSERT_EQ(Shell("pdftotext " + pdf.string()), 0);
+  }
+  EXPECT_EQ(ReadText(Dir / "ours-1.pgm"), ReadText(Dir / "theirs-1.pgm"));
+  EXPECT_FALSE(fs::exists(Dir / "ours-2.pgm")) << "more than one page";
+  EXPECT_EQ(ReadText(Dir / "ours.txt"), ReadText(Dir / "theirs.txt"));
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, AValueTheTypeRefusesIsAnErrorAndChangesNothing) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  const TPicture before = Snapshot(*design);
+  const struct {
+    const char* Property;
+    const char* Value;
+    const char* Unchanged;
+  } cases[] = {
+      {"XMax", "abc", "2.5"},           {"XMax", "1e999", "2.5"},
+      {"Decimals", "256", "1"},         {"LengthUnits", "luFurlongs", "luCustom"},
+      {"Color", "#12345", "clBtnFace"}, {"Font.Size", "99999999999", "6"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = design->Command(std::string("set ") + c.Property + " " + c.Value);
+    EXPECT_TRUE(answer.starts_with("error: ") && answer.find(c.Property) != std::string::npos)
+        << c.Property << " = " << c.Value << ": " << answer;
+    EXPECT_EQ(design->Command(std::string("get ") + c.Property), std::string("ok ") + c.Unchanged);
+  }
+  EXPECT_TRUE(design->Command("set Nothing 1").starts_with("error: THRuler has no property"));
+  EXPECT_EQ(Differences(Snapshot(*design), before), 0);
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, ABadFormFileIsReportedWithItsPlaceAndTheFormStays) {
+  const fs::path bad = Dir / "bad.vkform";
+  std::ofstream(bad) << "object F: TForm\n  Width = 100\n  Height = wide\nend\n";
+  auto design = Start({kRulersForm.string()});
+  const std::string answer = design->Command("open " + bad.string());
+  EXPECT_TRUE(answer.starts_with("error: " + bad.string() + ":3:")) << answer;
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Finish(), 0);
+
+  // Given on the command line, it ends a test run with status 2 before the window shows.
+  TDesign direct(Server->Display, Dir / "config", {bad.string()});
+  EXPECT_FALSE(direct.WaitReady());
+  EXPECT_EQ(direct.Finish(), 2);
+}
+
+TEST_F(DesignTest, PlacedMovedResizedAndDeletedRulersAreWhatIsSaved) {
+  auto design = Start();
+  EXPECT_EQ(design->Command("place THRuler 30 40"), "ok HRuler1");
+  EXPECT_EQ(design->Command("move 50 60"), "ok");
+  EXPECT_EQ(design->Command("resize 300 40"), "ok");
+  EXPECT_EQ(design->Command("set XMax 10"), "ok 10");
+  EXPECT_EQ(design->Command("place TVRuler 5 5"), "ok VRuler1");
+  EXPECT_EQ(design->Command("delete"), "ok");
+  EXPECT_EQ(design->Command("modified"), "ok true");
+  const fs::path saved = Dir / "placed.vkform";
+  EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Finish(), 0);
+
+  vkrulers::RegisterRulerClasses();
+  const std::unique_ptr<vcl::TForm> form = vcl::LoadForm(saved);
+  ASSERT_EQ(form->Controls().size(), 1u);
+  const auto* ruler = dynamic_cast<const vkrulers::THRuler*>(form->Controls()[0]);
+  ASSERT_NE(ruler, nullptr);
+  EXPECT_EQ(ruler->Name(), "HRuler1");
+  EXPECT_EQ(std::tuple(ruler->Left(), ruler->Top(), ruler->Width(), ruler->Height(), ruler->XMax()),
+            std::tuple(50, 60, 300, 40, 10.0));
+}
+
+TEST_F(DesignTest, TheCalibrationIsKeptAndUsedFromThenOn) {
+  const fs::path settings = Dir / "config" / "vkdesign" / "settings.ini";
+  {
+    auto design = Start();
+    EXPECT_EQ(design->Command("screen"), "ok 1920 96 monitor");
+    EXPECT_EQ(design->Command("calibrate 120"), "ok 1920 120 calibrated");
+    EXPECT_TRUE(design->Command("calibrate 5").starts_with("error: "));
+    EXPECT_EQ(design->Finish(), 0);
+  }
+  EXPECT_NE(ReadText(settings).find("=120"), std::string::npos) << ReadText(settings);
+  {
+    // A new run reads it, and the rulers measure with it.
+    auto design = Start({kRulersForm.string()});
+    EXPECT_EQ(design->Command("screen"), "ok 1920 120 calibrated");
+    EXPECT_EQ(Differences(Snapshot(*design), Render(kRulersForm, "--screen-ppi 120")), 0);
+    EXPECT_EQ(design->Command("calibrate monitor"), "ok 1920 96 monitor");
+    EXPECT_EQ(Differences(Snapshot(*design), Render(kRulersForm)), 0);
+    EXPECT_EQ(design->Finish(), 0);
+  }
+  // A settings file that cannot be read is neither used nor written over.
+  std::ofstream(settings) << "[calibration\n";
+  auto design = Start();
+  EXPECT_EQ(design->Command("screen"), "ok 1920 96 monitor");
+  EXPECT_TRUE(design->Command("calibrate 100").starts_with("error: "));
+  EXPECT_EQ(ReadText(settings), "[calibration\n");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test
