@@ -1,8 +1,9 @@
 # The Debian packages: `cpack -G DEB` in a build directory configured with
 # -DCMAKE_INSTALL_PREFIX=/usr (so that the libraries land in Debian's multiarch
 # directory) makes vkrulers_<version>_<arch>.deb (libraries, package, command)
-# and vkrulers-dev_<version>_<arch>.deb (headers, CMake and pkg-config files)
-# of what `cmake --install` puts in place.
+# and vkrulers-dev_<version>_<arch>.deb (headers, CMake and pkg-config files),
+# with vkdesign_<version>_<arch>.deb when the design program is built, of what
+# `cmake --install` puts in place.
 set(CPACK_PACKAGE_NAME vkrulers)
 set(CPACK_PACKAGE_VENDOR "vkrulers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -52,7 +53,22 @@ if(TARGET vkrulers_cairo)
 endif()
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${_vkrulers_dev_depends}")
 
+# vkdesign: the GTK design environment, when it is built.
+if(TARGET vkdesign)
+  list(APPEND CPACK_COMPONENTS_ALL Design)
+  set(CPACK_DEBIAN_DESIGN_PACKAGE_NAME vkdesign)
+  set(CPACK_DEBIAN_DESIGN_PACKAGE_SECTION graphics)
+  set(CPACK_DEBIAN_DESIGN_PACKAGE_DEPENDS "vkrulers (= ${PROJECT_VERSION})")
+  # dpkg-shlibdeps looks for vkdesign's libraries of vkrulers, which are in
+  # the other package, in the build tree.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
+endif()
+
 include(CPack)
 cpack_add_component(Runtime DISPLAY_NAME "vkrulers" DESCRIPTION "${PROJECT_DESCRIPTION}: libraries and the vkruler command")
+if(TARGET vkdesign)
+  cpack_add_component(Design DISPLAY_NAME "vkdesign" DEPENDS Runtime
+                      DESCRIPTION "${PROJECT_DESCRIPTION}: vkdesign, the GTK design environment")
+endif()
 cpack_add_component(Development DISPLAY_NAME "vkrulers-dev" DEPENDS Runtime
                     DESCRIPTION "${PROJECT_DESCRIPTION}: headers, CMake and pkg-config files")

@@ -114,7 +114,15 @@ foreach(_vkrulers_tool vkruler vkdesign)
   if(TARGET ${_vkrulers_tool})
     target_compile_definitions(${_vkrulers_tool}
                                PRIVATE VKRULER_INSTALLED_PACKAGE="${_vkrulers_bin_to_package}")
-    install(TARGETS ${_vkrulers_tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+    # The GTK design program is a Debian package of its own, so that the
+    # libraries do not pull in GTK.
+    if(_vkrulers_tool STREQUAL "vkdesign")
+      set(_vkrulers_component Design)
+    else()
+      set(_vkrulers_component Runtime)
+    endif()
+    install(TARGETS ${_vkrulers_tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+            COMPONENT ${_vkrulers_component})
   endif()
 endforeach()
 if(TARGET vkruler)

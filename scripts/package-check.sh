@@ -121,6 +121,7 @@ for dependency in libc6 libstdc++6 libcairo2 libpango-1.0-0 libpangocairo-1.0-0;
   field "$runtime" Depends | grep -q "\b$dependency\b" ||
     fail "vkrulers does not depend on $dependency: $(field "$runtime" Depends)"
 done
+if field "$runtime" Depends | grep -q gtk; then fail "vkrulers depends on GTK: $(field "$runtime" Depends)"; fi
 for dependency in "vkrulers (= 1.0.0)" libcairo2-dev; do
   field "$dev" Depends | grep -qF "$dependency" ||
     fail "vkrulers-dev does not depend on $dependency: $(field "$dev" Depends)"
@@ -147,6 +148,13 @@ expect dev "usr/lib/$multiarch/cmake/vkrulers/vkrulersConfig.cmake"
 expect dev "usr/lib/$multiarch/cmake/vkrulers/vkrulersConfigVersion.cmake"
 expect dev "usr/lib/$multiarch/pkgconfig/vkrulers.pc"
 if grep -q '^usr/include/' "$work/runtime.txt"; then fail "vkrulers holds headers"; fi
+# The design program, when it was built, comes in a package of its own.
+design="$work/deb/vkdesign_1.0.0_$arch.deb"
+if [[ -f "$design" ]]; then
+  dpkg-deb --info "$design"
+  field "$design" Depends | grep -qF "vkrulers (= 1.0.0)" || fail "vkdesign does not depend on vkrulers"
+  contents "$design" | grep -qx usr/bin/vkdesign || fail "the package vkdesign lacks usr/bin/vkdesign"
+fi
 
 step "building the example against the Debian packages' files"
 dpkg-deb -x "$runtime" "$work/root"
