@@ -150,7 +150,7 @@ void TDesignApp::AddActions() {
 void TDesignApp::BuildWindow() {
   FWindow = GTK_WINDOW(gtk_window_new());
   g_object_ref_sink(FWindow);
-  gtk_window_set_default_size(FWindow, 1100, 640);
+  gtk_window_set_default_size(FWindow, 1180, 700);
   AddActions();
 
   const std::pair<const char*, std::vector<TMenuItem>> menus[] = {

@@ -7,6 +7,7 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Font.h"
 #include "vcl/PropertyText.h"
+#include "vcl/backends/CairoFonts.h"
 
 namespace vkdesign {
 
@@ -429,7 +430,8 @@ void TInspector::ShowValue(TRow& row) {
   if (row.Path == "Font") {
     const auto& font = static_cast<const vcl::TFont&>(*row.Object);
     PangoFontDescription* desc = pango_font_description_new();
-    pango_font_description_set_family(desc, font.Name().c_str());
+    // The face the name is drawn with: GTK's chooser knows faces, not aliases such as "arial".
+    pango_font_description_set_family(desc, vcl::cairo::ResolvedFontFamily(font.Name()).c_str());
     const int size = std::clamp(font.Size(), 1, 1000);
     pango_font_description_set_size(desc, size * PANGO_SCALE);
     gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(row.Editor), desc);
