@@ -1,4 +1,5 @@
 #include "DesignApp.h"
+#include "DefaultPackage.h"
 
 #include <iostream>
 
@@ -14,20 +15,7 @@
 namespace vkdesign {
 namespace {
 
-// The package the build made, lib/vkrulerspkg.so beside the bin/ this program
-// is in, else the installed one (VKRULER_INSTALLED_PACKAGE, relative to bin/).
-std::filesystem::path DefaultPackage() {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "vkrulerspkg.so";
-  const auto built = exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
-#ifdef VKRULER_INSTALLED_PACKAGE
-  if (!std::filesystem::exists(built, error)) {
-    return (exe.parent_path() / VKRULER_INSTALLED_PACKAGE).lexically_normal();
-  }
-#endif
-  return built;
-}
+using vkrulers::tools::DefaultPackage;
 
 constexpr int kNewFormWidth = 640;
 constexpr int kNewFormHeight = 400;

@@ -9,50 +9,10 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
 #include "vcl/Screen.h"
-#include "vkrulers/VkRulers.h"
+#include "vkrulers/FormPrinting.h"
 
 namespace vkdesign {
 namespace {
-
-// The application's printer for as long as it lives.
-class TPrinterScope {
- public:
-  explicit TPrinterScope(std::unique_ptr<vcl::TPrinter> printer)
-      : FPrevious(vcl::SetPrinter(std::move(printer))) {}
-  ~TPrinterScope() { vcl::SetPrinter(std::move(FPrevious)); }
-  TPrinterScope(const TPrinterScope&) = delete;
-  TPrinterScope& operator=(const TPrinterScope&) = delete;
-
- private:
-  std::unique_ptr<vcl::TPrinter> FPrevious;
-};
-
-// The visible rulers of the form, in the form's order, with their offsets in inches.
-struct TRulerPrint {
-  vkrulers::THRuler* Horizontal = nullptr;
-  vkrulers::TVRuler* Vertical = nullptr;
-  double XOffset = 0;
-  double YOffset = 0;
-};
-
-std::vector<TRulerPrint> RulersToPrint(const vcl::TForm& form) {
-  const int ppi = vcl::Screen().PixelsPerInch();
-  if (ppi <= 0)
-    throw vcl::Exception(
-        "the screen's resolution is not known, so rulers cannot be placed on paper");
-  std::vector<TRulerPrint> rulers;
-  for (vcl::TControl* control : form.Controls()) {
-    if (!control->Visible()) continue;
-    TRulerPrint ruler;
-    ruler.Horizontal = dynamic_cast<vkrulers::THRuler*>(control);
-    ruler.Vertical = dynamic_cast<vkrulers::TVRuler*>(control);
-    if (!ruler.Horizontal && !ruler.Vertical) continue;
-    ruler.XOffset = static_cast<double>(control->WindowOrigin().X) / ppi;
-    ruler.YOffset = static_cast<double>(control->WindowOrigin().Y) / ppi;
-    rulers.push_back(ruler);
-  }
-  return rulers;
-}
 
 struct TDialogJob {
   std::function<void(const std::string&)> Done;
@@ -62,22 +22,11 @@ struct TDialogJob {
 }  // namespace
 
 int PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings) {
-  const std::vector<TRulerPrint> rulers = RulersToPrint(form);
+  const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(form);
   if (rulers.empty()) throw vcl::Exception("the form has no visible ruler to print");
-  TPrinterScope scope(
+  vcl::TPrinterScope scope(
       std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
-  vcl::TPrinter& printer = vcl::Printer();
-  printer.BeginDoc();
-  try {
-    for (const TRulerPrint& ruler : rulers) {
-      if (ruler.Horizontal) ruler.Horizontal->Print(ruler.XOffset, ruler.YOffset, false, false);
-      if (ruler.Vertical) ruler.Vertical->Print(ruler.XOffset, ruler.YOffset, false, false);
-    }
-    printer.EndDoc();
-  } catch (...) {
-    printer.Abort();
-    throw;
-  }
+  vkrulers::PrintRulers(rulers);
   return static_cast<int>(rulers.size());
 }
 

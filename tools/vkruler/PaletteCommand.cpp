@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "DefaultPackage.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Package.h"
 #include "vcl/Palette.h"
@@ -26,21 +27,7 @@ struct TPaletteOptions {
   bool Steps = false;
 };
 
-// The package the build made: lib/vkrulerspkg.so beside the bin/ this program
-// is in; for an installed program, where the installation put the package
-// (VKRULER_INSTALLED_PACKAGE, relative to the program's directory).
-std::filesystem::path DefaultPackage() {
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return "vkrulerspkg.so";
-  const auto built = exe.parent_path().parent_path() / "lib" / "vkrulerspkg.so";
-#ifdef VKRULER_INSTALLED_PACKAGE
-  if (!std::filesystem::exists(built, error)) {
-    return (exe.parent_path() / VKRULER_INSTALLED_PACKAGE).lexically_normal();
-  }
-#endif
-  return built;
-}
+using vkrulers::tools::DefaultPackage;
 
 std::string Joined(const std::vector<std::string>& items) {
   std::string text;

@@ -18,6 +18,7 @@
 #if VKRULER_HAS_CAIRO
 #include "vcl/backends/PdfPrinter.h"
 #endif
+#include "vkrulers/FormPrinting.h"
 #include "vkrulers/VkRulers.h"
 
 namespace vkruler {
@@ -126,13 +127,6 @@ struct TRuler {
   }
   vkrulers::TLengthUnits Units() const {
     return Horizontal ? Horizontal->LengthUnits() : Vertical->LengthUnits();
-  }
-  void Print(double xOffset, double yOffset) const {
-    if (Horizontal) {
-      Horizontal->Print(xOffset, yOffset, false, false);
-    } else {
-      Vertical->Print(xOffset, yOffset, false, false);
-    }
   }
 };
 
@@ -243,19 +237,6 @@ double SizeToLength(const TRuler& ruler, const TLength& length, const TPageGeome
   return printedMM;
 }
 
-// The application's printer for as long as it lives.
-class TPrinterScope {
- public:
-  explicit TPrinterScope(std::unique_ptr<vcl::TPrinter> printer)
-      : FPrevious(vcl::SetPrinter(std::move(printer))) {}
-  ~TPrinterScope() { vcl::SetPrinter(std::move(FPrevious)); }
-  TPrinterScope(const TPrinterScope&) = delete;
-  TPrinterScope& operator=(const TPrinterScope&) = delete;
-
- private:
-  std::unique_ptr<vcl::TPrinter> FPrevious;
-};
-
 bool SetsProperty(const std::vector<std::string>& settings, std::string_view name) {
   for (const std::string& s : settings) {
     if (s.starts_with(name) && s.size() > name.size() && s[name.size()] == '=') return true;
@@ -332,19 +313,14 @@ void Print(const TPrintOptions& options) {
     }
   }
 
-  TPrinterScope printer(
-      std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
-  vcl::TPrinter& job = vcl::Printer();
-  job.BeginDoc();
-  try {
-    for (const TRuler& ruler : rulers) {
-      ruler.Print(page.XOffset(ruler.Control()), page.YOffset(ruler.Control()));
-    }
-    job.EndDoc();
-  } catch (...) {
-    job.Abort();
-    throw;
+  std::vector<vkrulers::TPrintedRuler> printed;
+  for (const TRuler& ruler : rulers) {
+    printed.push_back(
+        {&ruler.Control(), page.XOffset(ruler.Control()), page.YOffset(ruler.Control())});
   }
+  vcl::TPrinterScope printer(
+      std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
+  vkrulers::PrintRulers(printed);
 
   std::cout << "wrote " << options.Output << ": " << rulers.size()
             << (rulers.size() == 1 ? " ruler" : " rulers") << " on one " << paperName << " page at "

@@ -78,4 +78,18 @@ VCL_API TPrinter& Printer();
 // Installs `printer` as the application's printer; returns the previous one.
 VCL_API std::unique_ptr<TPrinter> SetPrinter(std::unique_ptr<TPrinter> printer);
 
+// Installs a printer as the application's printer for as long as the scope
+// lives, and puts the previous one back.
+class TPrinterScope {
+ public:
+  explicit TPrinterScope(std::unique_ptr<TPrinter> printer)
+      : FPrevious(SetPrinter(std::move(printer))) {}
+  ~TPrinterScope() { SetPrinter(std::move(FPrevious)); }
+  TPrinterScope(const TPrinterScope&) = delete;
+  TPrinterScope& operator=(const TPrinterScope&) = delete;
+
+ private:
+  std::unique_ptr<TPrinter> FPrevious;
+};
+
 }  // namespace vcl
