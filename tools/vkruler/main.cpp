@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   // At most one, checked here so that an unknown word is named as such;
   // none at all is refused after parsing.
   app.require_subcommand(0, 1);
+  app.set_version_flag("--version", "vkruler " VKRULER_VERSION);
   vkruler::AddTraceCommand(app);
   vkruler::AddRenderCommand(app);
   vkruler::AddPrintCommand(app);
