@@ -187,7 +187,7 @@ void THRuler::Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndD
 }
 
 double THRuler::MapValue(double value, double span) const {
-  const std::int64_t offset = Round((value - FXMin) * Width() / span);
+  const std::int64_t offset = detail::MapOffset(value, FXMin, Width(), span);
   return static_cast<double>(FLeftToRight ? offset : SubChecked(Width(), offset));
 }
 

@@ -87,6 +87,9 @@ TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX
 
 double AutomaticDivisionStep(double span) {
   double s = span / 10.0;
+  // A tenth of a span below about 2.5e-323 underflows to 0, which no power of
+  // ten raises to 1: there is no step, rather than a loop without end.
+  if (!(s > 0)) return 0;
   int n = 0;
   const bool below = s < 1;
   const bool above = s >= 10;
@@ -124,7 +127,18 @@ double FirstTickValue(double min, double step) {
   // search forms it (not (k - 1) × step).
   const double k = SmallestMultiple(estimate, step, [min](double v) { return -v < min; });
   const double v = -(k * step);
+  // A step so large that k steps below zero overflow: the multiple not below
+  // min is then k - 1 steps, which is finite, rather than -inf plus a step.
+  if (std::isinf(v)) return -(WholeBelow(k) * step);
   return v + step;
+}
+
+std::int64_t MapOffset(double value, double min, std::int64_t length, double span) {
+  const double product = (value - min) * static_cast<double>(length);
+  if (std::isfinite(product) || !std::isfinite(value)) return vcl::Round(product / span);
+  // Values beyond about 1e306 overflow the double product although the
+  // position is small; extended precision holds the product.
+  return vcl::Round((static_cast<long double>(value) - min) * length / span);
 }
 
 TCustomScale SettleCustomScale(double min, double max, double div, bool reversedWithStep) {

@@ -56,13 +56,20 @@ struct TCustomScale {
 // (the vertical ruler's reversed range, which draws no tick).
 TCustomScale SettleCustomScale(double min, double max, double div, bool reversedWithStep);
 
-// The 1-2-5 step that leaves 5 to 19 intervals in a positive finite span.
+// The 1-2-5 step that leaves 5 to 19 intervals in a positive finite span; 0
+// for a span whose tenth underflows to 0.
 double AutomaticDivisionStep(double span);
 
 // The smallest multiple k × step (k a whole number, the product a double) that
 // is not below `min`; for a negative `min` the multiple just below it plus one
 // step. Found from min ÷ step with a few corrections, for any distance from zero.
 double FirstTickValue(double min, double step);
+
+// Round((value − min) × length ÷ span), the offset of a tick value along a
+// ruler `length` pixels long, formed in doubles; where the double product
+// overflows for a finite value, in extended precision. Raises vcl::EInvalidOp
+// when the offset does not fit 64 bits.
+std::int64_t MapOffset(double value, double min, std::int64_t length, double span);
 
 // The label text of `value` on a ruler with the range min to max; while
 // `autoFormat` it chooses `format` afresh.

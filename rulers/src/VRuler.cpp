@@ -191,7 +191,7 @@ void TVRuler::Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndD
 
 double TVRuler::MapValue(double value, double span) const {
   // No guard here: a value that cannot be mapped ends the pass with the error.
-  const std::int64_t offset = Round((value - FYMin) * Height() / span);
+  const std::int64_t offset = detail::MapOffset(value, FYMin, Height(), span);
   return static_cast<double>(FBottomToTop ? SubChecked(Height(), offset) : offset);
 }
 
