@@ -53,26 +53,21 @@ TCairoFloor::TCairoFloor(const std::vector<TRecord>& records,
               throw std::runtime_error("the floor has no canvas " + std::string(r.Canvas));
             const TFloorCanvas& canvas = it->second;
             if constexpr (std::is_same_v<R, TLineRecord>) {
-              if (r.From != r.To) AddFill(canvas.Cr, r.Pen, LinePixels(r.From, r.To), canvas.Clip);
+              if (r.From != r.To) AddFill(canvas, r.Pen, LinePixels(r.From, r.To));
             } else if constexpr (std::is_same_v<R, TRectRecord>) {
               const TRect& q = r.Rect;
               if (!r.Pen) {
-                if (r.Brush)
-                  AddFill(canvas.Cr, *r.Brush, {q.Left, q.Top, q.Right - 1, q.Bottom - 1},
-                          canvas.Clip);
+                if (r.Brush) AddFill(canvas, *r.Brush, {q.Left, q.Top, q.Right - 1, q.Bottom - 1});
               } else if (!Empty(q)) {
                 if (r.Brush)
-                  AddFill(canvas.Cr, *r.Brush, {q.Left + 1, q.Top + 1, q.Right - 1, q.Bottom - 1},
-                          canvas.Clip);
-                AddFill(canvas.Cr, *r.Pen, {q.Left, q.Top, q.Right, q.Top + 1}, canvas.Clip);
-                AddFill(canvas.Cr, *r.Pen, {q.Left, q.Bottom - 1, q.Right, q.Bottom}, canvas.Clip);
-                AddFill(canvas.Cr, *r.Pen, {q.Left, q.Top + 1, q.Left + 1, q.Bottom - 1},
-                        canvas.Clip);
-                AddFill(canvas.Cr, *r.Pen, {q.Right - 1, q.Top + 1, q.Right, q.Bottom - 1},
-                        canvas.Clip);
+                  AddFill(canvas, *r.Brush, {q.Left + 1, q.Top + 1, q.Right - 1, q.Bottom - 1});
+                AddFill(canvas, *r.Pen, {q.Left, q.Top, q.Right, q.Top + 1});
+                AddFill(canvas, *r.Pen, {q.Left, q.Bottom - 1, q.Right, q.Bottom});
+                AddFill(canvas, *r.Pen, {q.Left, q.Top + 1, q.Left + 1, q.Bottom - 1});
+                AddFill(canvas, *r.Pen, {q.Right - 1, q.Top + 1, q.Right, q.Bottom - 1});
               }
             } else if constexpr (std::is_same_v<R, TFrameRecord>) {
-              // The rings do not overlap, so each colour can be one fill.
+              // The rings do not overlap: each colour's strips can go first or last.
               const TRect& c = canvas.Clip;
               const std::int64_t skip = std::max<std::int64_t>(
                   0, std::min({c.Left - r.Rect.Left, c.Top - r.Rect.Top, r.Rect.Right - c.Right,
@@ -85,11 +80,11 @@ TCairoFloor::TCairoFloor(const std::vector<TRecord>& records,
                   const std::int64_t lx = ring.Left, t = ring.Top, rx = ring.Right - 1,
                                      b = ring.Bottom - 1;
                   if (pass == 0) {
-                    AddFill(canvas.Cr, r.TopLeft, {lx, t, rx, t + 1}, c);
-                    AddFill(canvas.Cr, r.TopLeft, {lx, t, lx + 1, b}, c);
+                    AddFill(canvas, r.TopLeft, {lx, t, rx, t + 1});
+                    AddFill(canvas, r.TopLeft, {lx, t, lx + 1, b});
                   } else {
-                    AddFill(canvas.Cr, r.BottomRight, {rx, t, rx + 1, b + 1}, c);
-                    AddFill(canvas.Cr, r.BottomRight, {lx, b, rx + 1, b + 1}, c);
+                    AddFill(canvas, r.BottomRight, {rx, t, rx + 1, b + 1});
+                    AddFill(canvas, r.BottomRight, {lx, b, rx + 1, b + 1});
                   }
                 }
               }
@@ -107,19 +102,19 @@ TCairoFloor::~TCairoFloor() {
   for (auto& [resolution, context] : FContexts) g_object_unref(context);
 }
 
-void TCairoFloor::AddFill(cairo_t* cr, vcl::TColor color, const TRect& rect, const TRect& clip) {
-  const TRect r = Intersection(rect, clip);
+void TCairoFloor::AddFill(const TFloorCanvas& canvas, vcl::TColor color, const TRect& rect) {
+  const TRect r = Intersection(rect, canvas.Clip);
   if (Empty(r)) return;
   const TColorRGB rgb{vcl::GetRValue(color) / 255.0, vcl::GetGValue(color) / 255.0,
                       vcl::GetBValue(color) / 255.0};
-  if (!FOps.empty()) {
+  if (canvas.GatherFills && !FOps.empty()) {
     if (auto* last = std::get_if<TFill>(&FOps.back());
-        last && last->Cr == cr && last->Color == rgb) {
+        last && last->Cr == canvas.Cr && last->Color == rgb) {
       last->Rects.push_back(r);
       return;
     }
   }
-  FOps.emplace_back(TFill{cr, rgb, {r}});
+  FOps.emplace_back(TFill{canvas.Cr, rgb, {r}});
 }
 
 PangoContext* TCairoFloor::ContextFor(int dpiX, int dpiY) {
@@ -169,7 +164,7 @@ void TCairoFloor::AddText(const TTextRecord& text, const TFloorCanvas& canvas) {
   const auto height = static_cast<std::int64_t>(fontHeight);
 
   const TRect cell{text.At.X, text.At.Y, text.At.X + width, text.At.Y + height};
-  if (text.Background) AddFill(canvas.Cr, *text.Background, cell, canvas.Clip);
+  if (text.Background) AddFill(canvas, *text.Background, cell);
   const TRect reach{cell.Left - height, cell.Top - height, cell.Right + height,
                     cell.Bottom + height};
   if (text.Text.empty() || Empty(Intersection(reach, canvas.Clip))) return;

@@ -21,12 +21,15 @@ namespace vkbench {
 
 // Where the records of one canvas are drawn: a context whose user space is in
 // the canvas's device pixels, its resolution, and the device pixels a pass may
-// touch there.
+// touch there. Rectangles of one colour that follow each other are filled
+// together only where that draws the same pixels: on a raster surface without
+// antialiasing, not on paper.
 struct TFloorCanvas {
   cairo_t* Cr = nullptr;
   int DpiX = 96;
   int DpiY = 96;
   vcl::TRect Clip;
+  bool GatherFills = true;
 };
 
 class TCairoFloor {
@@ -64,7 +67,7 @@ class TCairoFloor {
     double Aspect;  // horizontal over vertical resolution
   };
 
-  void AddFill(cairo_t* cr, vcl::TColor color, const vcl::TRect& rect, const vcl::TRect& clip);
+  void AddFill(const TFloorCanvas& canvas, vcl::TColor color, const vcl::TRect& rect);
   void AddText(const vcl::recording::TTextRecord& text, const TFloorCanvas& canvas);
   PangoContext* ContextFor(int dpiX, int dpiY);
 

@@ -53,12 +53,14 @@ void SetPassCounters(benchmark::State& state, std::uint64_t allocations, double 
 // printing case `newPage` runs every kPassesPerPage passes, left out of both
 // the timing and the count.
 template <class Pass, class NewPage>
-std::uint64_t TimedPasses(benchmark::State& state, bool printing, Pass pass, NewPage newPage) {
+std::uint64_t TimedPasses(benchmark::State& state, std::string name, bool printing, Pass pass,
+                          NewPage newPage) {
   TAllocationWindow allocations;
-  const TProfiledScope profiled;
+  TProfiledScope profiled(std::move(name));
   std::int64_t passes = 0;
   for (auto _ : state) {
     pass();
+    profiled.CountPass();
     if (printing && ++passes % kPassesPerPage == 0) {
       state.PauseTiming();
       allocations.Pause();
@@ -78,7 +80,7 @@ void RecordingPass(benchmark::State& state, const TRulerCase* rulerCase) {
   rig.Pass();
   sink.Reset();
   const std::uint64_t allocations = TimedPasses(
-      state, false, [&] { rig.Pass(); }, [] {});
+      state, BenchmarkName(kRecordingPath, rulerCase->Name), false, [&] { rig.Pass(); }, [] {});
   SetPassCounters(state, allocations,
                   static_cast<double>(sink.Texts()) / static_cast<double>(state.iterations()));
 }
@@ -88,7 +90,8 @@ void CairoPass(benchmark::State& state, const TRulerCase* rulerCase) {
   rig.Pass();  // shapes every label once
   const std::uint64_t labels = TextsOf(rig.CapturePass());
   const std::uint64_t allocations = TimedPasses(
-      state, rig.Printing(), [&] { rig.Pass(); }, [&] { rig.NewPage(); });
+      state, BenchmarkName(kCairoPath, rulerCase->Name), rig.Printing(), [&] { rig.Pass(); },
+      [&] { rig.NewPage(); });
   SetPassCounters(state, allocations, static_cast<double>(labels));
 }
 
@@ -115,7 +118,7 @@ class TFloorSurfaces {
       FPdfCr = NewContext(FPdf);
       cairo_scale(FPdfCr, 72.0 / caps.LogPixelsX, 72.0 / caps.LogPixelsY);
       FCanvases["printer"] = {FPdfCr, caps.LogPixelsX, caps.LogPixelsY,
-                              vcl::TRect{0, 0, caps.HorzRes, caps.VertRes}};
+                              vcl::TRect{0, 0, caps.HorzRes, caps.VertRes}, false};
     }
   }
   ~TFloorSurfaces() {
@@ -165,7 +168,8 @@ void FloorPass(benchmark::State& state, const TRulerCase* rulerCase) {
     return;
   }
   const std::uint64_t allocations = TimedPasses(
-      state, rig.Printing(), [&] { floor.Draw(); }, [&] { surfaces.NewPage(); });
+      state, BenchmarkName(kFloorPath, rulerCase->Name), rig.Printing(), [&] { floor.Draw(); },
+      [&] { surfaces.NewPage(); });
   SetPassCounters(state, allocations, static_cast<double>(TextsOf(records)));
   state.counters["fills"] = static_cast<double>(floor.Fills());
 }

@@ -31,8 +31,7 @@ std::string Format(const char* format, double value) {
 
 const TMeasurement* Find(const std::map<std::string, TMeasurement>& m, const std::string& name) {
   const auto it = m.find(name);
-  if (it == m.end() || !it->second.Error.empty() || it->second.SecondsPerIteration.empty())
-    return nullptr;
+  if (it == m.end() || !it->second.Measured()) return nullptr;
   return &it->second;
 }
 
@@ -98,6 +97,7 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
 }  // namespace
 
 double TMeasurement::Seconds() const {
+  if (MedianSeconds) return *MedianSeconds;
   if (SecondsPerIteration.empty()) return 0;
   std::vector<double> sorted = SecondsPerIteration;
   std::sort(sorted.begin(), sorted.end());
@@ -110,17 +110,25 @@ TKeepingReporter::TKeepingReporter()
 
 void TKeepingReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    if (run.run_type != Run::RT_Iteration) continue;
     TMeasurement& m = FMeasurements[run.run_name.function_name];
     if (run.error_occurred) {
       m.Error = run.error_message;
       continue;
     }
-    if (run.iterations > 0)
-      m.SecondsPerIteration.push_back(run.cpu_accumulated_time /
-                                      static_cast<double>(run.iterations));
-    m.Counters.clear();
-    for (const auto& [name, counter] : run.counters) m.Counters[name] = counter.value;
+    const double seconds =
+        run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    if (run.run_type == Run::RT_Iteration) {
+      m.SecondsPerIteration.push_back(seconds);
+    } else if (run.aggregate_name == "median") {
+      m.MedianSeconds = seconds;
+    } else {
+      continue;
+    }
+    // The counters of the last repetition, or the medians when only aggregates come.
+    if (run.run_type == Run::RT_Iteration || m.SecondsPerIteration.empty()) {
+      m.Counters.clear();
+      for (const auto& [name, counter] : run.counters) m.Counters[name] = counter.value;
+    }
   }
   ConsoleReporter::ReportRuns(runs);
 }

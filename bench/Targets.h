@@ -6,18 +6,21 @@
 
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vkbench {
 
-// What one benchmark measured: CPU time per iteration of each repetition, and
-// its counters (from the last repetition).
+// What one benchmark measured: CPU time per iteration of each repetition (or
+// only their median, when the run reports aggregates alone), and its counters.
 struct TMeasurement {
   std::vector<double> SecondsPerIteration;
+  std::optional<double> MedianSeconds;
   std::map<std::string, double> Counters;
   std::string Error;
-  // The median of SecondsPerIteration.
+  bool Measured() const { return Error.empty() && (MedianSeconds || !SecondsPerIteration.empty()); }
+  // The median CPU time per iteration.
   double Seconds() const;
 };
 

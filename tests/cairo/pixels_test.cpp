@@ -8,6 +8,7 @@
 #include "support.h"
 #include "vcl/Canvas.h"
 #include "vcl/backends/CairoRender.h"
+#include "vcl/backends/CairoSurface.h"
 
 namespace {
 
@@ -177,12 +178,15 @@ TEST_F(Pixels, DrawingIsCutAtTheControlsBounds) {
     canvas.Rectangle(-10, -10, 100, 100);
     canvas.MoveTo(-10, 5);
     canvas.LineTo(100, 5);
+    canvas.MoveTo(7, 100);
+    canvas.LineTo(7, -10);
   });
-  // The whole sketch is brush but row 5; nothing outside it changed.
+  // The whole sketch is brush but row 5 and column 7; nothing outside it changed.
   for (int y = 0; y < 30; ++y) {
     for (int x = 0; x < 40; ++x) {
       const bool inside = x >= kLeft && x < kLeft + 30 && y >= kTop && y < kTop + 20;
-      const TColor want = !inside ? kPaper : y == kTop + 5 ? kPen : kBrush;
+      const bool lined = y == kTop + 5 || x == kLeft + 7;
+      const TColor want = !inside ? kPaper : lined ? kPen : kBrush;
       ASSERT_EQ(p->At(x, y), want) << x << ", " << y;
     }
   }
@@ -288,6 +292,54 @@ TEST_F(Pixels, TextIsCutAtTheControlsBounds) {
   EXPECT_EQ(p->CountOther(0, 0, kLeft, 30, kPaper), 0);
   EXPECT_EQ(p->CountOther(kLeft + 30, 0, 40, 30, kPaper), 0);
   EXPECT_EQ(p->CountOther(0, kTop + 20, 40, 30, kPaper), 0);
+}
+
+TEST_F(Pixels, FillsOfTwoControlsKeepTheirOrderAndAllReachThePicture) {
+  TSketch other{&form};
+  other.SetLeft(kLeft);
+  other.SetTop(kTop);
+  other.SetWidth(30);
+  other.SetHeight(20);
+  other.SetVisible(false);  // painted only in the middle of the first sketch's pass
+  // The second sketch's red line joins the first one's, its blue square
+  // covers both, and the first sketch's last line is drawn over the square.
+  other.OnPaint = [](TCanvas& canvas) {
+    canvas.Pen().SetColor(kPen);
+    canvas.MoveTo(0, 3);
+    canvas.LineTo(10, 3);
+    canvas.Pen().SetColor(kBrush);
+    canvas.Brush().SetColor(kBrush);
+    canvas.Rectangle(2, 2, 6, 6);
+  };
+  auto p = Render([&](TCanvas& canvas) {
+    canvas.Pen().SetColor(kPen);
+    canvas.MoveTo(0, 2);
+    canvas.LineTo(10, 2);
+    other.Paint();
+    canvas.MoveTo(4, 0);
+    canvas.LineTo(4, 10);
+  });
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      const bool square = x >= 2 && x < 6 && y >= 2 && y < 6;
+      const TColor want = x == 4 ? kPen : square ? kBrush : (y == 2 || y == 3) ? kPen : kPaper;
+      ASSERT_EQ(p->At(kLeft + x, kTop + y), want) << x << ", " << y;
+    }
+  }
+}
+
+TEST_F(Pixels, ASurfaceShowsEverythingDrawnWhenItsPixelsAreRead) {
+  vcl::cairo::TCairoSurface surface(vcl::cairo::TImageKind::Png, 40, 30);
+  form.SetSurface(std::shared_ptr<vcl::cairo::TCairoSurface>(&surface, [](auto*) {}));
+  sketch.Canvas().Pen().SetColor(kPen);
+  sketch.Canvas().MoveTo(0, 1);
+  sketch.Canvas().LineTo(5, 1);
+  cairo_surface_t* image = surface.Handle();
+  const unsigned char* row =
+      cairo_image_surface_get_data(image) + (kTop + 1) * cairo_image_surface_get_stride(image);
+  const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(row)[kLeft + 4];
+  EXPECT_EQ(px & 0xFFFFFFu, 0xFF0000u);  // red, in Cairo's native order
+  form.SetSurface(nullptr);
 }
 
 }  // namespace

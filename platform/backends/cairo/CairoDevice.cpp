@@ -16,6 +16,7 @@ using UWide = unsigned __int128;
 struct TWideRect {
   Wide Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool Empty() const { return Left >= Right || Top >= Bottom; }
+  friend bool operator==(const TWideRect&, const TWideRect&) = default;
 };
 
 TWideRect Intersection(const TWideRect& a, const TWideRect& b) {
@@ -40,7 +41,8 @@ class TPixelWriter {
         FOffset(target.Offset),
         FClip{Wide(target.Clip.Left) - target.Offset.X, Wide(target.Clip.Top) - target.Offset.Y,
               Wide(target.Clip.Right) - target.Offset.X,
-              Wide(target.Clip.Bottom) - target.Offset.Y} {}
+              Wide(target.Clip.Bottom) - target.Offset.Y},
+        FBatch(target.Batch) {}
 
   // The clip in device coordinates.
   const TWideRect& Clip() const { return FClip; }
@@ -49,18 +51,29 @@ class TPixelWriter {
     const TWideRect r = Intersection(rect, FClip);
     if (r.Empty()) return;
     // Inside the clip every value is small: the clip is a surface's pixels.
+    const double x = static_cast<double>(r.Left + FOffset.X);
+    const double y = static_cast<double>(r.Top + FOffset.Y);
+    const double w = static_cast<double>(r.Right - r.Left);
+    const double h = static_cast<double>(r.Bottom - r.Top);
+    if (FBatch) {
+      FBatch->Add(FCr, color, x, y, w, h);
+      return;
+    }
     cairo_set_source_rgb(FCr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
                          GetBValue(color) / 255.0);
-    cairo_rectangle(FCr, static_cast<double>(r.Left + FOffset.X),
-                    static_cast<double>(r.Top + FOffset.Y), static_cast<double>(r.Right - r.Left),
-                    static_cast<double>(r.Bottom - r.Top));
+    cairo_rectangle(FCr, x, y, w, h);
     cairo_fill(FCr);
+  }
+  // Fills what waits, before anything else is drawn on the context.
+  void Flush() {
+    if (FBatch) FBatch->Flush();
   }
 
  private:
   cairo_t* FCr;
   TPoint FOffset;
   TWideRect FClip;
+  TFillBatch* FBatch;
 };
 
 // A run of pixels of a line that share their minor coordinate.
@@ -84,6 +97,17 @@ void TCairoDevice::Line(TPoint from, TPoint to, TColor pen) {
   const Wide dx = Wide(to.X) - from.X;
   const Wide dy = Wide(to.Y) - from.Y;
   if (dx == 0 && dy == 0) return;
+  if (dx == 0 || dy == 0) {
+    // Parallel to an axis (every tick of a ruler): the pixels from `from` up
+    // to, not including, `to` are one rectangle.
+    const auto span = [](Wide a, Wide d) {
+      return d >= 0 ? std::pair{a, a + d} : std::pair{a + d + 1, a + 1};
+    };
+    const auto [left, right] = span(from.X, dx);
+    const auto [top, bottom] = span(from.Y, dy);
+    writer.Fill({left, top, dx == 0 ? right + 1 : right, dy == 0 ? bottom + 1 : bottom}, pen);
+    return;
+  }
   // The line steps one pixel at a time along its major axis and rounds the
   // minor coordinate to the nearest pixel (a half away from the start); the
   // end point is not drawn.
@@ -201,20 +225,45 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
   const TWideRect reach{cell.Left - margin, cell.Top - margin, cell.Right + margin,
                         cell.Bottom + margin};
   if (text.empty() || !Intersects(reach, writer.Clip())) return;
+  writer.Flush();
   cairo_t* cr = target.Cr;
-  cairo_save(cr);
   const TRect& c = target.Clip;
+  const double x = static_cast<double>(Wide(at.X) + target.Offset.X);
+  const double y = static_cast<double>(Wide(at.Y) + target.Offset.Y);
+  if (Intersection(reach, writer.Clip()) == reach) {
+    // Nothing the text draws can fall outside the clip: no need to set one.
+    FText->Draw(cr, x, y, font, text, Resolution(), static_cast<double>(c.Left),
+                static_cast<double>(c.Right));
+    return;
+  }
+  cairo_save(cr);
   cairo_rectangle(cr, static_cast<double>(c.Left), static_cast<double>(c.Top),
                   static_cast<double>(c.Right - c.Left), static_cast<double>(c.Bottom - c.Top));
   cairo_clip(cr);
-  FText->Draw(cr, static_cast<double>(Wide(at.X) + target.Offset.X),
-              static_cast<double>(Wide(at.Y) + target.Offset.Y), font, text, Resolution(),
-              static_cast<double>(c.Left), static_cast<double>(c.Right));
+  FText->Draw(cr, x, y, font, text, Resolution(), static_cast<double>(c.Left),
+              static_cast<double>(c.Right));
   cairo_restore(cr);
 }
 
 TTextExtent TCairoDevice::MeasureText(const TFontSpec& font, std::string_view text) {
   return FText->Measure(font, text, Resolution());
+}
+
+void TFillBatch::Add(cairo_t* cr, TColor color, double x, double y, double width, double height) {
+  if (FCr && (FCr != cr || FColor != color)) Flush();
+  if (!FCr) {
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                         GetBValue(color) / 255.0);
+    FCr = cr;
+    FColor = color;
+  }
+  cairo_rectangle(cr, x, y, width, height);
+}
+
+void TFillBatch::Flush() {
+  if (!FCr) return;
+  cairo_fill(FCr);
+  FCr = nullptr;
 }
 
 void PrepareContext(cairo_t* cr) {

@@ -16,13 +16,35 @@
 
 namespace vcl::cairo::detail {
 
+// The rectangle fills waiting on one drawing context. Each Cairo fill costs
+// far more than the few pixels of a tick or a border, so fills in one colour
+// that follow each other are gathered into one path and filled together.
+// Only for raster surfaces without antialiasing, where that gives the same
+// pixels: on paper and in SVG one path of many rectangles is drawn otherwise
+// than the rectangles one by one. Whoever owns the context flushes it before
+// the pixels are read or drawn by anything but a device.
+class TFillBatch {
+ public:
+  // Adds a rectangle of `cr`'s user space to fill in `color`; what waits for
+  // another context or colour is filled first.
+  void Add(cairo_t* cr, TColor color, double x, double y, double width, double height);
+  // Fills what waits.
+  void Flush();
+
+ private:
+  cairo_t* FCr = nullptr;
+  TColor FColor = 0;
+};
+
 // Where the operations of a device land at one moment: device coordinates
 // plus Offset are pixels of Cr's user space, and only pixels inside Clip
-// (in those pixels) are touched. With no Cr nothing is drawn.
+// (in those pixels) are touched. With no Cr nothing is drawn. Fills wait in
+// Batch, the context's own; without one each rectangle is filled at once.
 struct TDrawTarget {
   cairo_t* Cr = nullptr;
   TPoint Offset;
   TRect Clip;
+  TFillBatch* Batch = nullptr;
 };
 
 class TCairoDevice : public TDevice {

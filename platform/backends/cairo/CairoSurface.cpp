@@ -28,6 +28,8 @@ struct TSurfaceState {
   std::string Svg;
   bool Finished = false;
   std::shared_ptr<TTextEngine> Text = std::make_shared<TTextEngine>();
+  // The fills waiting on Cr; only a PNG surface gathers them (see TFillBatch).
+  TFillBatch Batch;
 
   ~TSurfaceState() {
     if (Cr) cairo_destroy(Cr);
@@ -91,7 +93,7 @@ class TControlDevice : public TCairoDevice {
       clip.Right = std::max(clip.Left, std::min(clip.Right, outer.Right));
       clip.Bottom = std::max(clip.Top, std::min(clip.Bottom, outer.Bottom));
     }
-    return {FState->Cr, *offset, clip};
+    return {FState->Cr, *offset, clip, FState->Kind == TImageKind::Png ? &FState->Batch : nullptr};
   }
   TResolution Resolution() const override {
     const int ppi = Screen().PixelsPerInch();
@@ -164,6 +166,7 @@ TPoint TCairoSurface::Origin() const {
   return FState->Origin;
 }
 cairo_surface_t* TCairoSurface::Handle() const {
+  FState->Batch.Flush();
   return FState->Surface;
 }
 std::size_t TCairoSurface::TextLayoutsBuilt() const {
@@ -176,6 +179,7 @@ std::shared_ptr<TDevice> TCairoSurface::DeviceFor(const TControl& control) {
 
 void TCairoSurface::Fill(TColor color) {
   if (FState->Finished) return;
+  FState->Batch.Flush();
   cairo_t* cr = FState->Cr;
   cairo_save(cr);
   cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
@@ -188,6 +192,7 @@ void TCairoSurface::WriteTo(TAtomicFile& file) {
   detail::TSurfaceState& s = *FState;
   const std::string path = file.Target().string();
   if (s.Finished) throw Exception("cannot write " + path + ": the SVG drawing was written before");
+  s.Batch.Flush();
   detail::CheckStatus(cairo_status(s.Cr), path);
   if (s.Kind == TImageKind::Png) {
     cairo_surface_flush(s.Surface);

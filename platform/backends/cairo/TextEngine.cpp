@@ -236,6 +236,13 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TFontSpec& font,
     if (left + static_cast<double>(piece.Width) + margin < visibleLeft ||
         left - margin > visibleRight)
       continue;
+    if (aspect == 1.0) {
+      // Square pixels need no change of the transformation, which would make
+      // Cairo look the font up again for every text.
+      cairo_move_to(cr, left, y + piece.OriginY);
+      pango_cairo_show_layout(cr, piece.Layout.get());
+      continue;
+    }
     cairo_save(cr);
     cairo_translate(cr, left, y);
     cairo_scale(cr, aspect, 1.0);

@@ -55,7 +55,8 @@ class VCL_API TCairoSurface : public TSurface {
   // Paints every pixel of the surface in a plain RGB colour.
   void Fill(TColor color);
 
-  // The Cairo surface, for reading the pixels of an image surface.
+  // The Cairo surface, for reading the pixels of an image surface; whatever
+  // the devices have drawn is on it.
   cairo_surface_t* Handle() const;
 
   // Encodes the drawing into `file` (PNG or SVG by Kind) without committing it.
