@@ -87,14 +87,34 @@ std::string Str2Ext(double value, int width, int decimals) {
   std::string out;
   if (const char* s = NonFiniteText(value)) {
     out = s;
+  } else if (const double whole = std::fabs(value); whole < 0x1p63 && std::trunc(whole) == whole) {
+    // A whole number, as most labels are: its digits and zeros, without the
+    // general conversion's work.
+    char digits[24];
+    const auto res =
+        std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(whole));
+    if (value < 0) out = "-";
+    out.append(digits, res.ptr);
+    if (decimals > 0) {
+      out += '.';
+      out.append(static_cast<std::size_t>(decimals), '0');
+    }
   } else {
     decimals = std::max(decimals, 0);
-    // 309 integer digits at most, the point, the decimals.
-    out.resize(static_cast<std::size_t>(decimals) + 320);
-    const auto res = std::to_chars(out.data(), out.data() + out.size(), std::fabs(value),
-                                   std::chars_format::fixed, decimals);
-    out.resize(static_cast<std::size_t>(res.ptr - out.data()));
-    if (value < 0) out.insert(out.begin(), '-');
+    // 309 integer digits at most, the point, the decimals: on the stack for
+    // all but the longest texts, so that a short one costs no heap allocation.
+    const std::size_t room = static_cast<std::size_t>(decimals) + 320;
+    char stack[512];
+    std::string heap;
+    char* first = stack;
+    if (room > sizeof stack) {
+      heap.resize(room);
+      first = heap.data();
+    }
+    const auto res =
+        std::to_chars(first, first + room, std::fabs(value), std::chars_format::fixed, decimals);
+    if (value < 0) out = "-";
+    out.append(first, res.ptr);
   }
   if (width > 0 && out.size() < static_cast<std::size_t>(width))
     out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');

@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "RulerCommon.h"
@@ -229,6 +230,9 @@ void THRuler::PaintCustomScale(const detail::TDeviceChoice& device,
   const std::int64_t h = Height();
   const std::int64_t bottom = Round(static_cast<double>(ClientRect().Bottom) * ds);
   const double rightEnd = Width() * ds + static_cast<double>(offsetX);
+  // The font stays the same through the loop, and so does the labels' row:
+  // it is measured at the first label.
+  std::optional<std::int64_t> labelY;
   double tickValue = scale.FirstTickValue;
   for (std::int32_t tickIndex = 0; tickValue <= FXMax; ++tickIndex) {
     if (tickIndex == kMaxTicksPerPass) break;
@@ -256,8 +260,8 @@ void THRuler::PaintCustomScale(const detail::TDeviceChoice& device,
     }
     dc.Brush().SetStyle(vcl::bsClear);
     if (even) {
-      const std::int64_t ty = AddChecked(SubChecked(bottom, dc.TextHeight("2")) / 2, offsetY);
-      WriteLabel(dc, DoubleToString(tickValue), ty, FDivisionPlacement == dpHMiddle,
+      if (!labelY) labelY = AddChecked(SubChecked(bottom, dc.TextHeight("2")) / 2, offsetY);
+      WriteLabel(dc, DoubleToString(tickValue), *labelY, FDivisionPlacement == dpHMiddle,
                  Round(3.0 * ds), false, rightEnd, offsetX);
     }
     dc.Brush().SetStyle(vcl::bsSolid);

@@ -73,8 +73,14 @@ TEST(Str2Ext, FixedPointOfTheExactBinaryValue) {
   for (const auto& c : cases) EXPECT_EQ(Str2Ext(c.value, 0, c.decimals), c.text) << c.value;
   EXPECT_EQ(Str2Ext(2, 6, 1), "   2.0");
   EXPECT_EQ(Str2Ext(-kInf, 0, 2), "-INF");
-  // The widest text there is: the largest double with 255 decimals.
-  EXPECT_EQ(Str2Ext(1.7976931348623157e308, 0, 255).size(), 309u + 1 + 255);
+  // Whole numbers on both sides of 2^63, where their shorter way ends.
+  EXPECT_EQ(Str2Ext(-12, 0, 2), "-12.00");
+  EXPECT_EQ(Str2Ext(0x1p63 - 1024, 0, 0), "9223372036854774784");
+  EXPECT_EQ(Str2Ext(-0x1p63, 0, 1), "-9223372036854775808.0");
+  // The widest texts there are: the largest double with 255 decimals, and
+  // with as many decimals as still fit the short texts' buffer and one more.
+  for (const int decimals : {192, 193, 255})
+    EXPECT_EQ(Str2Ext(-1.7976931348623157e308, 0, decimals).size(), 1u + 309 + 1 + decimals);
 }
 
 TEST(IntToStr, Decimal) {
