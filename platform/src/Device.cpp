@@ -11,8 +11,10 @@ namespace {
 // well-formed sequence counts as one character of its own, as a renderer
 // shows it as one replacement glyph.
 std::int64_t CodePointCount(std::string_view text) {
-  std::int64_t count = 0;
+  // An ASCII start, a whole label as a rule, is one character a byte.
   std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  auto count = static_cast<std::int64_t>(i);
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 1;
