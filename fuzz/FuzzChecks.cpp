@@ -171,6 +171,38 @@ std::string ReadErrorProblem(const vcl::EReadError& e, std::string_view file,
   return "";
 }
 
+// Paints every control of `form` once on counting devices, each pass held to
+// the bounds of vkrulers/Limits.h; a pass may end with a platform error.
+std::string PaintWithinBounds(vcl::TForm& form) {
+  TDeviceCounts counts;
+  form.SetSurface(std::make_shared<TCountingSurface>(counts));
+  // The devices count into this frame: the form must not keep them.
+  struct TDetach {
+    vcl::TForm& Form;
+    ~TDetach() { Form.SetSurface(nullptr); }
+  } detach{form};
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    auto* control = dynamic_cast<vcl::TGraphicControl*>(form.Components(i));
+    if (!control) continue;
+    counts = {};
+    try {
+      control->Paint();
+    } catch (const vcl::Exception&) {
+      // A coordinate beyond 64 bits ends a pass with its error.
+    } catch (const std::exception& e) {
+      return std::string("a paint raised something other than a platform error: ") + e.what();
+    }
+    if (counts.Calls() > vkrulers::kMaxDeviceCallsPerPass ||
+        counts.Drawings > vkrulers::kMaxDrawingsPerPass)
+      return "a paint of " + control->Name() + " made " + std::to_string(counts.Calls()) +
+             " device calls, more than its bound";
+    if (counts.LongestText > vkrulers::kMaxLabelLength)
+      return "a paint of " + control->Name() + " wrote a text of " +
+             std::to_string(counts.LongestText) + " bytes";
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string CheckTraceScript(std::string_view script) {
@@ -238,6 +270,8 @@ std::string CheckFormText(std::string_view text) {
   } catch (const std::exception& e) {
     return std::string("reading raised something other than a read error: ") + e.what();
   }
+  // Shown once, as a program shows a form it loaded: what it stores is what was seen.
+  if (std::string problem = PaintWithinBounds(*form); !problem.empty()) return problem;
 
   std::string written;
   try {
@@ -247,6 +281,7 @@ std::string CheckFormText(std::string_view text) {
   }
   try {
     const std::unique_ptr<vcl::TForm> again = vcl::FormFromText(written, "written.vkform");
+    if (std::string problem = PaintWithinBounds(*again); !problem.empty()) return problem;
     const std::string rewritten = vcl::FormToText(*again);
     if (rewritten != written)
       return "the form changes when it is written, read and written again:\n" + written +
@@ -254,28 +289,6 @@ std::string CheckFormText(std::string_view text) {
   } catch (const std::exception& e) {
     return std::string("the text written for a form does not read back: ") + e.what() + "\n" +
            written;
-  }
-
-  TDeviceCounts counts;
-  form->SetSurface(std::make_shared<TCountingSurface>(counts));
-  for (int i = 0; i < form->ComponentCount(); ++i) {
-    auto* control = dynamic_cast<vcl::TGraphicControl*>(form->Components(i));
-    if (!control) continue;
-    counts = {};
-    try {
-      control->Paint();
-    } catch (const vcl::Exception&) {
-      // A coordinate beyond 64 bits ends a pass with its error.
-    } catch (const std::exception& e) {
-      return std::string("a paint raised something other than a platform error: ") + e.what();
-    }
-    if (counts.Calls() > vkrulers::kMaxDeviceCallsPerPass ||
-        counts.Drawings > vkrulers::kMaxDrawingsPerPass)
-      return "a paint of " + std::string(control->Name()) + " made " +
-             std::to_string(counts.Calls()) + " device calls, more than its bound";
-    if (counts.LongestText > vkrulers::kMaxLabelLength)
-      return "a paint of " + std::string(control->Name()) + " wrote a text of " +
-             std::to_string(counts.LongestText) + " bytes";
   }
   return "";
 }

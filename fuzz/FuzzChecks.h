@@ -9,10 +9,12 @@
 
 namespace vkfuzz {
 
-// A script is run up to this many lines. Each command's work is bounded, so a
-// script's is bounded by its length; the fuzzer's time limit is meant for
-// one command that takes too long, not for many that each take their time.
-inline constexpr std::size_t kMaxTraceLines = 24;
+// A script is run up to this many lines. Each command's work is bounded (at
+// most two paint passes), so a script's is bounded by its length; the
+// fuzzer's time limit is meant for one command that takes too long, not for
+// many that each take their time. Twelve lines of the heaviest passes take
+// about 10 s in the instrumented build.
+inline constexpr std::size_t kMaxTraceLines = 12;
 
 // Runs `script` (its first kMaxTraceLines lines) through the trace
 // interpreter. Returns what is wrong, or an empty string when the run kept
@@ -25,9 +27,9 @@ std::string CheckTraceScript(std::string_view script);
 // Reads `text` as a form file (the ruler classes registered). Returns what is
 // wrong, or an empty string when the rules hold: reading raises only
 // vcl::EReadError, naming the file and a position inside the text; a form
-// that reads is written back, reads again and is written back to the same
-// text; and painting each of its controls stays within the bounds of a pass or
-// raises a vcl::Exception.
+// that reads is painted as a program shows it, written, read, painted and
+// written again to the same text; and every paint stays within the bounds of
+// a pass or ends with a vcl::Exception.
 std::string CheckFormText(std::string_view text);
 
 }  // namespace vkfuzz

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ clang-14 libclang-rt-14-dev cmake ninja-build pkg-config
   dpkg-dev file
   libcairo2-dev libpango1.0-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev

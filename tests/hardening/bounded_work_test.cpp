@@ -5,6 +5,7 @@
 // table names.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <memory>
@@ -188,7 +189,7 @@ const std::vector<TTarget>& Targets() {
   return targets;
 }
 
-class BoundedWork : public ::testing::Test {
+class BoundedWork : public ::testing::TestWithParam<std::size_t> {
  protected:
   BoundedWork() : FSavedScreen(vcl::Screen()) {
     FSavedHandler = vcl::SetShowMessageHandler([this](std::string_view) { ++FMessages; });
@@ -294,28 +295,26 @@ void ExpectTicks(const TTicks& ticks, vkrulers::TLengthUnits units, std::int64_t
   }
 }
 
-TEST_F(BoundedWork, EveryDegenerateValueInEveryScaleOnEveryTarget) {
+TEST_P(BoundedWork, EveryDegenerateValueInEveryScale) {
+  const TTarget& target = Targets()[GetParam()];
   for (const TDegenerate& row : Degenerates()) {
-    for (const TTarget& target : Targets()) {
-      const bool plainScreen = &target == &Targets().front();
-      for (int units = 0; units < 3; ++units) {
-        const auto u = static_cast<vkrulers::TLengthUnits>(units);
-        for (int placement = 0; placement < 3; ++placement) {
-          for (bool direction : {true, false}) {
-            SCOPED_TRACE(std::string(row.Name) + " on " + target.Name + ", " +
-                         std::string(*vkrulers::TLengthUnitsInfo.NameOf(units)) + ", placement " +
-                         std::to_string(placement) + (direction ? "" : ", reversed"));
-            const TPassResult h = Pass<THRuler>(row, target, u, placement, direction);
-            const TPassResult v = Pass<TVRuler>(row, target, u, placement, direction);
-            EXPECT_TRUE(Allowed(row, false, target, u, h.Outcome)) << "THRuler: " << h.Outcome;
-            EXPECT_TRUE(Allowed(row, true, target, u, v.Outcome)) << "TVRuler: " << v.Outcome;
-            if (!plainScreen || placement != 0 || !direction) continue;
-            ExpectTicks(row.Ticks, u, h.Counts.Lines);
-            ExpectTicks(row.VerticalTicks.value_or(row.Ticks), u, v.Counts.Lines);
-            if (row.LongestLabels && u == vkrulers::luCustom) {
-              EXPECT_EQ(h.Counts.LongestText, vkrulers::kMaxLabelLength);
-              EXPECT_EQ(v.Counts.LongestText, vkrulers::kMaxLabelLength);
-            }
+    for (int units = 0; units < 3; ++units) {
+      const auto u = static_cast<vkrulers::TLengthUnits>(units);
+      for (int placement = 0; placement < 3; ++placement) {
+        for (bool direction : {true, false}) {
+          SCOPED_TRACE(std::string(row.Name) + ", " +
+                       std::string(*vkrulers::TLengthUnitsInfo.NameOf(units)) + ", placement " +
+                       std::to_string(placement) + (direction ? "" : ", reversed"));
+          const TPassResult h = Pass<THRuler>(row, target, u, placement, direction);
+          const TPassResult v = Pass<TVRuler>(row, target, u, placement, direction);
+          EXPECT_TRUE(Allowed(row, false, target, u, h.Outcome)) << "THRuler: " << h.Outcome;
+          EXPECT_TRUE(Allowed(row, true, target, u, v.Outcome)) << "TVRuler: " << v.Outcome;
+          if (GetParam() != 0 || placement != 0 || !direction) continue;
+          ExpectTicks(row.Ticks, u, h.Counts.Lines);
+          ExpectTicks(row.VerticalTicks.value_or(row.Ticks), u, v.Counts.Lines);
+          if (row.LongestLabels && u == vkrulers::luCustom) {
+            EXPECT_EQ(h.Counts.LongestText, vkrulers::kMaxLabelLength);
+            EXPECT_EQ(v.Counts.LongestText, vkrulers::kMaxLabelLength);
           }
         }
       }
@@ -324,5 +323,14 @@ TEST_F(BoundedWork, EveryDegenerateValueInEveryScaleOnEveryTarget) {
   // The division step asks RaiseToPower only for defined powers.
   EXPECT_EQ(FMessages, 0);
 }
+
+// One test per target; the plain screen, the first, also checks the ticks of each row.
+INSTANTIATE_TEST_SUITE_P(Targets, BoundedWork, ::testing::Range<std::size_t>(0, Targets().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           std::string name;
+                           for (char c : std::string(Targets()[info.param].Name))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
 
 }  // namespace
