@@ -14,13 +14,15 @@
 namespace vkbench {
 namespace {
 
-// One line of the table: a value and the limit it must not exceed.
+// One line of the table: a value and the limit it must not exceed; a line
+// without a limit only informs.
 struct TLine {
   std::string What;
   std::string Case;
   std::optional<double> Value;
   std::optional<double> Limit;
   std::string ValueText, LimitText;
+  bool Reference = false;  // shown to explain another line, held to nothing
 };
 
 std::string Format(const char* format, double value) {
@@ -35,16 +37,20 @@ const TMeasurement* Find(const std::map<std::string, TMeasurement>& m, const std
   return &it->second;
 }
 
-TLine TimeRatio(const std::map<std::string, TMeasurement>& m, std::string what,
-                std::string caseName, const std::string& numerator, const std::string& denominator,
-                double limit) {
-  TLine line{std::move(what), std::move(caseName), {}, limit, "n/a", Format("%.2f", limit)};
+// The CPU time of `numerator` over that of `denominator`, if both were measured.
+std::optional<double> Ratio(const std::map<std::string, TMeasurement>& m,
+                            const std::string& numerator, const std::string& denominator) {
   const TMeasurement* a = Find(m, numerator);
   const TMeasurement* b = Find(m, denominator);
-  if (a && b && b->Seconds() > 0) {
-    line.Value = a->Seconds() / b->Seconds();
-    line.ValueText = Format("%.3f", *line.Value);
-  }
+  if (!a || !b || !(b->Seconds() > 0)) return std::nullopt;
+  return a->Seconds() / b->Seconds();
+}
+
+TLine RatioLine(std::string what, std::string caseName, std::optional<double> value,
+                std::optional<double> limit) {
+  TLine line{std::move(what), std::move(caseName), value, limit, "n/a", "-", !limit};
+  if (value) line.ValueText = Format("%.3f", *value);
+  if (limit) line.LimitText = Format("%.2f", *limit);
   return line;
 }
 
@@ -64,31 +70,41 @@ TLine AllocationsAgainstLabels(const std::map<std::string, TMeasurement>& m, std
 }
 
 std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
+  const auto name = [](std::string_view path, std::string_view caseName) {
+    return BenchmarkName(path, caseName);
+  };
   std::vector<TLine> lines;
   for (const TRulerCase& c : RulerCases()) {
-    const std::string name(c.Name);
-    lines.push_back(TimeRatio(m, "Cairo pass / its floor", name, BenchmarkName(kCairoPath, name),
-                              BenchmarkName(kFloorPath, name), 1.2));
+    lines.push_back(RatioLine("Cairo pass / its floor", std::string(c.Name),
+                              Ratio(m, name(kCairoPath, c.Name), name(kFloorPath, c.Name)), 1.2));
   }
   for (const TRulerCase& c : RulerCases()) {
-    const std::string name(c.Name);
-    lines.push_back(TimeRatio(m, "recording pass / Cairo pass", name,
-                              BenchmarkName(kRecordingPath, name), BenchmarkName(kCairoPath, name),
+    lines.push_back(RatioLine("recording pass / Cairo pass", std::string(c.Name),
+                              Ratio(m, name(kRecordingPath, c.Name), name(kCairoPath, c.Name)),
                               0.1));
   }
-  for (std::string_view path : {kRecordingPath, kCairoPath}) {
-    lines.push_back(TimeRatio(m, std::string(path) + ": XMin 1e12 / XMin 0", "XMin1e12",
-                              BenchmarkName(path, "XMin1e12"), BenchmarkName(path, "XMin0"), 1.1));
+  // Far from zero the ruler does the same work; its labels are longer. The
+  // recording pass shows the ruler's own work. On Cairo, drawing 13 digits
+  // costs more than drawing 2 whatever draws them, so the Cairo pass is held
+  // to the ratio of its floors.
+  const auto far = [&](std::string_view path) {
+    return Ratio(m, name(path, "XMin1e12"), name(path, "XMin0"));
+  };
+  lines.push_back(RatioLine("recording: XMin 1e12 / XMin 0", "XMin1e12", far(kRecordingPath), 1.1));
+  lines.push_back(RatioLine("floor: XMin 1e12 / XMin 0", "XMin1e12", far(kFloorPath), {}));
+  std::optional<double> cairoOverFloor;
+  if (far(kCairoPath) && far(kFloorPath)) cairoOverFloor = *far(kCairoPath) / *far(kFloorPath);
+  lines.push_back(RatioLine("Cairo: the same, over the floor's", "XMin1e12", cairoOverFloor, 1.1));
+  for (std::string_view path : {kRecordingPath, kCairoPath, kFloorPath}) {
+    const bool floor = path == kFloorPath;
+    lines.push_back(RatioLine(std::string(path) + ": capped worst / default", "TickCapWorst",
+                              Ratio(m, name(path, "TickCapWorst"), name(path, "HDefault")),
+                              floor ? std::optional<double>{} : 50.0));
   }
   for (std::string_view path : {kRecordingPath, kCairoPath}) {
-    lines.push_back(TimeRatio(m, std::string(path) + ": capped worst / default", "TickCapWorst",
-                              BenchmarkName(path, "TickCapWorst"), BenchmarkName(path, "HDefault"),
-                              50));
-  }
-  for (std::string_view path : {kRecordingPath, kCairoPath}) {
-    for (std::string_view name : {"HDefault", "VDefault"}) {
+    for (std::string_view caseName : {"HDefault", "VDefault"}) {
       lines.push_back(AllocationsAgainstLabels(m, std::string(path) + ": allocations per pass",
-                                               std::string(name), BenchmarkName(path, name)));
+                                               std::string(caseName), name(path, caseName)));
     }
   }
   return lines;
@@ -152,17 +168,19 @@ TVerdict ReportTargets(const std::map<std::string, TMeasurement>& measurements, 
       const bool met = *line.Value <= *line.Limit;
       missed = missed || !met;
       result = met ? "met" : "MISSED";
+    } else if (line.Reference) {
+      result = "for reference";
     } else {
       unmeasured = true;
     }
+    const std::string limit = line.Reference ? "-" : "<= " + line.LimitText;
     if (markdown) {
-      out << "| " << line.What << " | " << line.Case << " | " << line.ValueText << " | ≤ "
-          << line.LimitText << " | " << result << " |\n";
+      out << "| " << line.What << " | " << line.Case << " | " << line.ValueText << " | "
+          << (line.Reference ? "-" : "≤ " + line.LimitText) << " | " << result << " |\n";
     } else {
       char row[200];
       std::snprintf(row, sizeof row, "%-40s %-16s %10s %14s  %s\n", line.What.c_str(),
-                    line.Case.c_str(), line.ValueText.c_str(), ("<= " + line.LimitText).c_str(),
-                    result);
+                    line.Case.c_str(), line.ValueText.c_str(), limit.c_str(), result);
       out << row;
     }
   }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite when needed (into build/, or $VKRULERS_BUILD_DIR)
-# and runs it: every benchmark three times, then the table of targets with
-# the ratio each one measured in this run. Exits 0 when every target is met,
-# 1 when one is missed, 2 when a ratio could not be measured.
-# Arguments go to vkrulers_bench: Google Benchmark's flags (a later
-# --benchmark_repetitions overrides the default), or --vkbench_markdown=FILE to
-# write the table of targets as Markdown too.
+# and runs it: every benchmark five times, the repetitions of all benchmarks
+# shuffled so that a change in the machine's load falls on all of them alike,
+# then the table of targets with the ratios this run measured. Exits 0 when
+# every target is met, 1 when one is missed, 2 when a ratio could not be
+# measured. Arguments go to vkrulers_bench: Google Benchmark's flags (a later
+# flag overrides the defaults here), or --vkbench_markdown=FILE to write the
+# table of targets as Markdown too.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
@@ -17,4 +18,5 @@ else
   cmake -S "$root" -B "$build_dir" -DVKRULERS_BUILD_BENCH=ON -DVKRULERS_BUILD_CAIRO=ON >/dev/null
   cmake --build "$build_dir" --target vkrulers_bench
 fi
-exec "$build_dir/bin/vkrulers_bench" --benchmark_repetitions=3 "$@"
+exec "$build_dir/bin/vkrulers_bench" --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
