@@ -50,8 +50,8 @@ void SetPassCounters(benchmark::State& state, std::uint64_t allocations, double 
 }
 
 // Runs `pass` in the timed loop and returns the allocations it made. In a
-// printing case `newPage` runs every kPassesPerPage passes, left out of both
-// the timing and the count.
+// printing case `newPage` runs every kPassesPerPage passes, left out of the
+// timing, the allocation count and the profile.
 template <class Pass, class NewPage>
 std::uint64_t TimedPasses(benchmark::State& state, std::string name, bool printing, Pass pass,
                           NewPage newPage) {
@@ -64,7 +64,9 @@ std::uint64_t TimedPasses(benchmark::State& state, std::string name, bool printi
     if (printing && ++passes % kPassesPerPage == 0) {
       state.PauseTiming();
       allocations.Pause();
+      profiled.Pause();
       newPage();
+      profiled.Resume();
       allocations.Resume();
       state.ResumeTiming();
     }

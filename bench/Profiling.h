@@ -35,6 +35,9 @@ class TProfiledScope {
   TProfiledScope& operator=(const TProfiledScope&) = delete;
 
   void CountPass() { ++FPasses; }
+  // Leaves out what happens until Resume.
+  void Pause() { VKBENCH_TOGGLE_COLLECT(); }
+  void Resume() { VKBENCH_TOGGLE_COLLECT(); }
 
  private:
   std::string FName;

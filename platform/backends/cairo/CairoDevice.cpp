@@ -50,11 +50,13 @@ class TPixelWriter {
   void Fill(const TWideRect& rect, TColor color) {
     const TWideRect r = Intersection(rect, FClip);
     if (r.Empty()) return;
-    // Inside the clip every value is small: the clip is a surface's pixels.
-    const double x = static_cast<double>(r.Left + FOffset.X);
-    const double y = static_cast<double>(r.Top + FOffset.Y);
-    const double w = static_cast<double>(r.Right - r.Left);
-    const double h = static_cast<double>(r.Bottom - r.Top);
+    // Inside the clip every value is small (the clip is a surface's pixels),
+    // so it converts through 64 bits, which is cheaper than from 128.
+    const auto pixels = [](Wide v) { return static_cast<double>(static_cast<std::int64_t>(v)); };
+    const double x = pixels(r.Left + FOffset.X);
+    const double y = pixels(r.Top + FOffset.Y);
+    const double w = pixels(r.Right - r.Left);
+    const double h = pixels(r.Bottom - r.Top);
     if (FBatch) {
       FBatch->Add(FCr, color, x, y, w, h);
       return;

@@ -139,7 +139,10 @@ TTextEngine::TContext& TTextEngine::ContextFor(TResolution resolution) {
   const std::pair<int, int> key{resolution.X, resolution.Y};
   auto it = FContexts.find(key);
   if (it != FContexts.end()) return *it->second;
-  if (FContexts.size() >= kMaxContexts) FContexts.clear();
+  if (FContexts.size() >= kMaxContexts) {
+    FContexts.clear();
+    FLast.Line = nullptr;
+  }
   auto context = std::make_unique<TContext>();
   context->Resolution = resolution;
   context->Pango = NewContext(resolution.Y);
@@ -168,13 +171,25 @@ const TTextEngine::TFontLine& TTextEngine::FontLineFor(TContext& context, const 
 
 const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::string_view text,
                                                TResolution resolution) {
+  if (FLast.Line && FLast.Size == font.Size && FLast.Resolution == resolution &&
+      FLast.Name == font.Name && FLast.Text == text)
+    return *FLast.Line;
   TContext& context = ContextFor(resolution);
   const std::string key = CacheKey(font, text);
+  const auto remember = [&](const TLine& line) -> const TLine& {
+    FLast.Name = font.Name;
+    FLast.Size = font.Size;
+    FLast.Text = text;
+    FLast.Resolution = resolution;
+    FLast.Line = &line;  // an unordered_map keeps its elements in place until they are erased
+    return line;
+  };
   auto it = context.Lines.find(key);
-  if (it != context.Lines.end()) return it->second;
+  if (it != context.Lines.end()) return remember(it->second);
   if (context.Lines.size() >= kMaxCachedLayouts || context.LineBytes > kMaxCachedBytes) {
     context.Lines.clear();
     context.LineBytes = 0;
+    FLast.Line = nullptr;
   }
 
   const TFontLine fontLine = FontLineFor(context, font);
@@ -211,7 +226,7 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
   }
   line.Extent = TTextExtent{width, fontLine.Height};
   context.LineBytes += key.size();
-  return context.Lines.emplace(key, std::move(line)).first->second;
+  return remember(context.Lines.emplace(key, std::move(line)).first->second);
 }
 
 TTextExtent TTextEngine::Measure(const TFontSpec& font, std::string_view text,
@@ -228,7 +243,7 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TFontSpec& font,
   const double aspect = static_cast<double>(resolution.X) / resolution.Y;
   // Glyphs may reach a little beyond their piece; a line height is ample.
   const double margin = static_cast<double>(line.Extent.Height);
-  cairo_save(cr);
+  // The source is left in the font's colour: whatever draws next sets its own.
   cairo_set_source_rgb(cr, GetRValue(font.Color) / 255.0, GetGValue(font.Color) / 255.0,
                        GetBValue(font.Color) / 255.0);
   for (const TPiece& piece : line.Pieces) {
@@ -250,7 +265,6 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TFontSpec& font,
     pango_cairo_show_layout(cr, piece.Layout.get());
     cairo_restore(cr);
   }
-  cairo_restore(cr);
 }
 
 }  // namespace vcl::cairo::detail

@@ -46,7 +46,8 @@ class TTextEngine {
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution);
   // Draws `text` in the font's colour with the top-left corner of its cell at
   // (x, y), in the device pixels of `cr`'s user space; only the parts near the
-  // columns visibleLeft to visibleRight are drawn.
+  // columns visibleLeft to visibleRight are drawn. The source of `cr` is left
+  // in the font's colour.
   void Draw(cairo_t* cr, double x, double y, const TFontSpec& font, std::string_view text,
             TResolution resolution, double visibleLeft, double visibleRight);
 
@@ -64,6 +65,15 @@ class TTextEngine {
 
   std::map<std::pair<int, int>, std::unique_ptr<TContext>> FContexts;
   std::size_t FLayoutsBuilt = 0;
+  // The line found last and what it was asked for with: a label is measured
+  // and drawn in a row, so most lookups ask for the line just found.
+  struct TLastLine {
+    std::string Name;
+    int Size = 0;
+    std::string Text;
+    TResolution Resolution;
+    const TLine* Line = nullptr;  // null once the cache that held it is emptied
+  } FLast;
 };
 
 // The text Pango is given for `text`: each byte that does not begin a
