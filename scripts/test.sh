@@ -55,7 +55,10 @@ seconds="${VKRULERS_FUZZ_SECONDS:-90}"
 # Per target: its corpus and its options. A time-out is a failure; the limits
 # follow the heaviest inputs each target takes (see fuzz/FuzzChecks.h).
 declare -A corpus=([fuzz_trace]=trace [fuzz_form]=form)
-declare -A options=([fuzz_trace]="-max_len=1024 -timeout=30" [fuzz_form]="-max_len=1024 -timeout=15")
+declare -A options=(
+  [fuzz_trace]="-max_len=1024 -timeout=30 -dict=$root/fuzz/trace.dict"
+  [fuzz_form]="-max_len=1024 -timeout=15 -dict=$root/fuzz/form.dict"
+)
 pids=()
 for target in fuzz_trace fuzz_form; do
   work="$fuzz_dir/run/$target"

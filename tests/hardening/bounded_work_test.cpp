@@ -168,6 +168,11 @@ struct TTarget {
   int ScreenPixelsPerInch;
   vcl::TPrinterCaps Caps{};
   bool HugeScale = false;
+  double Offset = 0;  // both print offsets, inches
+  // The error every pass on this target ends with, whatever the ruler holds,
+  // and the job events it leaves (a job opened and abandoned, or none).
+  const char* Raises = nullptr;
+  std::int64_t JobEventsOnError = 0;
 };
 
 const std::vector<TTarget>& Targets() {
@@ -185,6 +190,17 @@ const std::vector<TTarget>& Targets() {
       {"no resolution", true, 1920, 96, vcl::TPrinterCaps{0, 0, 210, 297, 0, 0}},
       {"negative resolution", true, 1920, 96,
        vcl::TPrinterCaps{-4960, -7016, 210, 297, -600, -600}},
+      {"no printable size", true, 1920, 96, vcl::TPrinterCaps{4960, 7016, 0, 0, 600, 600}, false, 0,
+       "EPrinter"},
+      {"an offset beyond the printer's coordinates",
+       true,
+       1920,
+       96,
+       {},
+       false,
+       1e10,
+       "EIntOverflow"},
+      {"a screen of no width while printing", true, 0, 96, {}, false, 0, "Exception", 2},
   };
   return targets;
 }
@@ -244,15 +260,17 @@ class BoundedWork : public ::testing::TestWithParam<std::size_t> {
     const auto start = std::chrono::steady_clock::now();
     try {
       if (target.Printing)
-        ruler->Print(0, 0, true, true);
+        ruler->Print(target.Offset, target.Offset, true, true);
       else
         ruler->Paint();
     } catch (const vcl::EInvalidOp&) {
       result.Outcome = "EInvalidOp";
     } catch (const vcl::EIntOverflow&) {
       result.Outcome = "EIntOverflow";
-    } catch (const vcl::Exception& e) {
-      result.Outcome = std::string("Exception: ") + e.what();
+    } catch (const vcl::EPrinter&) {
+      result.Outcome = "EPrinter";
+    } catch (const vcl::Exception&) {
+      result.Outcome = "Exception";
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     result.Counts = FCounts;
@@ -278,6 +296,7 @@ class BoundedWork : public ::testing::TestWithParam<std::size_t> {
 // The outcome `row` allows a ruler on `target`, in `units`.
 bool Allowed(const TDegenerate& row, bool vertical, const TTarget& target,
              vkrulers::TLengthUnits units, const std::string& outcome) {
+  if (target.Raises) return outcome == target.Raises;
   if (row.MayOverflowOnTheLargestScale && target.HugeScale &&
       (outcome == "EInvalidOp" || outcome == "EIntOverflow"))
     return true;
@@ -309,6 +328,13 @@ TEST_P(BoundedWork, EveryDegenerateValueInEveryScale) {
           const TPassResult v = Pass<TVRuler>(row, target, u, placement, direction);
           EXPECT_TRUE(Allowed(row, false, target, u, h.Outcome)) << "THRuler: " << h.Outcome;
           EXPECT_TRUE(Allowed(row, true, target, u, v.Outcome)) << "TVRuler: " << v.Outcome;
+          if (target.Raises) {
+            // Refused before anything is drawn.
+            for (const TPassResult* r : {&h, &v}) {
+              EXPECT_EQ(r->Counts.Calls(), 0);
+              EXPECT_EQ(r->Counts.JobEvents, target.JobEventsOnError);
+            }
+          }
           if (GetParam() != 0 || placement != 0 || !direction) continue;
           ExpectTicks(row.Ticks, u, h.Counts.Lines);
           ExpectTicks(row.VerticalTicks.value_or(row.Ticks), u, v.Counts.Lines);

@@ -511,6 +511,10 @@ int TRun::Execute(std::string_view script) {
         script.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     ++FLine;
     try {
+      if (text.size() > kMaxTraceLineLength) {
+        throw EBadInput("the line is longer than " + std::to_string(kMaxTraceLineLength) +
+                        " bytes");
+      }
       const std::vector<std::string> words = SplitWords(text);
       if (!words.empty()) Line(words);
     } catch (const EBadInput& e) {
@@ -693,6 +697,11 @@ TTrace::TTrace(std::string_view script, std::ostream& out, std::ostream& err, st
     : FScript(script), FOut(out), FErr(err), FSource(std::move(source)) {}
 
 int TTrace::Run() {
+  if (FScript.size() > kMaxTraceScriptSize) {
+    FErr << "vkruler trace: " << FSource << ": the script is larger than " << kMaxTraceScriptSize
+         << " bytes\n";
+    return kTraceBadInput;
+  }
   int status;
   {
     TRun run(FOut, FErr, FSource);
@@ -713,10 +722,13 @@ int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err) 
         << std::strerror(errno) << '\n';
     return kTraceBadInput;
   }
+  // One byte past the limit is enough to tell a script that is too large (or
+  // a file without end, such as /dev/zero).
   std::string script;
   char buf[65536];
   std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, file)) > 0) script.append(buf, n);
+  while (script.size() <= kMaxTraceScriptSize && (n = std::fread(buf, 1, sizeof buf, file)) > 0)
+    script.append(buf, n);
   const bool failed = std::ferror(file) != 0;
   const int error = errno;
   if (!standardInput) std::fclose(file);

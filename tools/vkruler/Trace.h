@@ -3,6 +3,7 @@
 // operation, message, print job event, error and result as JSON Lines.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ inline constexpr int kTraceOk = 0;
 inline constexpr int kTraceOutputFailed = 1;
 // Bad input: a script that cannot be read, or a line that is not a good command.
 inline constexpr int kTraceBadInput = 2;
+
+// Limits that keep reading any script within bounded memory: the bytes of a
+// script and of one line. A script or a line beyond them is bad input.
+inline constexpr std::size_t kMaxTraceScriptSize = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxTraceLineLength = 65536;
 
 // One run of one script. A run leaves no state behind: the application's
 // screen, printer and ShowMessage handler are put back as they were, and the
