@@ -15,6 +15,19 @@ inline std::string BenchmarkName(std::string_view path, std::string_view caseNam
   return std::string(path) + "/" + std::string(caseName);
 }
 
+// Pairs, "Pair/<first>-<second>/<case>": a pass of each side in turn, timed
+// separately; they report the median time of each side's passes (in
+// microseconds) and their ratio as counters.
+inline constexpr std::string_view kPairPath = "Pair";
+inline std::string PairName(std::string_view first, std::string_view second,
+                            std::string_view caseName) {
+  return std::string(kPairPath) + "/" + std::string(first) + "-" + std::string(second) + "/" +
+         std::string(caseName);
+}
+inline constexpr const char* kFirstSideCounter = "first_us";
+inline constexpr const char* kSecondSideCounter = "second_us";
+inline constexpr const char* kRatioCounter = "ratio";
+
 // Counters every paint benchmark reports, per pass.
 inline constexpr const char* kAllocationsCounter = "allocs";
 inline constexpr const char* kLabelsCounter = "labels";

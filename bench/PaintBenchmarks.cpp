@@ -1,13 +1,20 @@
 // The paint passes: each ruler case on the recording device (records counted
 // and dropped, no I/O), on the Cairo backend with real text, and its floor,
-// the same primitives drawn by direct Cairo and Pango calls.
+// the same primitives drawn by direct Cairo and Pango calls. Pairs time two
+// of them pass by pass in one loop, so that the load of a shared machine
+// falls on both sides of a ratio alike.
 #include <benchmark/benchmark.h>
 #include <cairo-pdf.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "Benchmarks.h"
@@ -23,7 +30,7 @@ namespace {
 
 using vcl::recording::TRecord;
 
-// Passes drawn on one PDF page before a printing benchmark starts a new one.
+// Passes drawn on one PDF page before a printing side starts a new one.
 constexpr std::int64_t kPassesPerPage = 256;
 
 // Counts the records of each kind and keeps none.
@@ -43,137 +50,233 @@ std::uint64_t TextsOf(const std::vector<TRecord>& records) {
   return n;
 }
 
-void SetPassCounters(benchmark::State& state, std::uint64_t allocations, double labels) {
-  const auto passes = static_cast<double>(state.iterations());
-  state.counters[kAllocationsCounter] = static_cast<double>(allocations) / passes;
-  state.counters[kLabelsCounter] = labels;
-}
+// One thing a benchmark times: a pass of a case on some device, ready to run.
+class TSide {
+ public:
+  virtual ~TSide() = default;
+  virtual void Pass() = 0;
+  // Called every kPassesPerPage passes, outside the timing.
+  virtual void NewPage() {}
+  // The labels one pass draws.
+  virtual double Labels() const = 0;
+};
 
-// Runs `pass` in the timed loop and returns the allocations it made. In a
-// printing case `newPage` runs every kPassesPerPage passes, left out of the
-// timing, the allocation count and the profile.
-template <class Pass, class NewPage>
-std::uint64_t TimedPasses(benchmark::State& state, std::string name, bool printing, Pass pass,
-                          NewPage newPage) {
-  TAllocationWindow allocations;
-  TProfiledScope profiled(std::move(name));
-  std::int64_t passes = 0;
-  for (auto _ : state) {
-    pass();
-    profiled.CountPass();
-    if (printing && ++passes % kPassesPerPage == 0) {
-      state.PauseTiming();
-      allocations.Pause();
-      profiled.Pause();
-      newPage();
-      profiled.Resume();
-      allocations.Resume();
-      state.ResumeTiming();
-    }
+// The recording device: every record is counted and dropped.
+class TRecordingSide : public TSide {
+ public:
+  explicit TRecordingSide(const TRulerCase& rulerCase)
+      : FPrinter(std::make_unique<vcl::recording::TRecordingPrinter>(&FSink)), FRig(rulerCase) {
+    FRig.Form().SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&FSink));
+    FRig.Pass();
+    FLabels = static_cast<double>(FSink.Texts());
   }
-  return allocations.Count();
-}
+  void Pass() override { FRig.Pass(); }
+  double Labels() const override { return FLabels; }
 
-void RecordingPass(benchmark::State& state, const TRulerCase* rulerCase) {
-  TCountingSink sink;
-  TPrinterScope printer(std::make_unique<vcl::recording::TRecordingPrinter>(&sink));
-  TRulerRig rig(*rulerCase);
-  rig.Form().SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&sink));
-  rig.Pass();
-  sink.Reset();
-  const std::uint64_t allocations = TimedPasses(
-      state, BenchmarkName(kRecordingPath, rulerCase->Name), false, [&] { rig.Pass(); }, [] {});
-  SetPassCounters(state, allocations,
-                  static_cast<double>(sink.Texts()) / static_cast<double>(state.iterations()));
-}
+ private:
+  TCountingSink FSink;
+  TPrinterScope FPrinter;
+  TRulerRig FRig;
+  double FLabels = 0;
+};
 
-void CairoPass(benchmark::State& state, const TRulerCase* rulerCase) {
-  TCairoRig rig(*rulerCase);
-  rig.Pass();  // shapes every label once
-  const std::uint64_t labels = TextsOf(rig.CapturePass());
-  const std::uint64_t allocations = TimedPasses(
-      state, BenchmarkName(kCairoPath, rulerCase->Name), rig.Printing(), [&] { rig.Pass(); },
-      [&] { rig.NewPage(); });
-  SetPassCounters(state, allocations, static_cast<double>(labels));
-}
+// The Cairo backend, with every label shaped once before timing starts.
+class TCairoSide : public TSide {
+ public:
+  explicit TCairoSide(const TRulerCase& rulerCase) : FRig(rulerCase) {
+    FRig.Pass();
+    FLabels = static_cast<double>(TextsOf(FRig.CapturePass()));
+  }
+  void Pass() override { FRig.Pass(); }
+  void NewPage() override { FRig.NewPage(); }
+  double Labels() const override { return FLabels; }
+
+ private:
+  TCairoRig FRig;
+  double FLabels = 0;
+};
 
 cairo_status_t DiscardPdf(void*, const unsigned char*, unsigned int) {
   return CAIRO_STATUS_SUCCESS;
 }
 
-// The surfaces the floor of a case draws on: a PNG surface like the rig's,
-// and for a printing case a PDF page at the printer's resolution.
-class TFloorSurfaces {
+cairo_t* NewFloorContext(cairo_surface_t* surface) {
+  cairo_t* cr = cairo_create(surface);
+  // As the backend draws: whole pixels, never blended at their edges.
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  return cr;
+}
+
+// The floor of a case: what its Cairo pass drew, recorded once and drawn by
+// TCairoFloor on a PNG surface like the pass's and, for a printing case, on
+// a PDF page at the printer's resolution. It is checked pixel for pixel
+// against the pass; the rig it was recorded on is gone before timing starts.
+class TFloorSide : public TSide {
  public:
-  explicit TFloorSurfaces(TCairoRig& rig) {
-    FImage = cairo_image_surface_create(CAIRO_FORMAT_RGB24, rig.Rig().ViewWidth(),
-                                        rig.Rig().ViewHeight());
-    FImageCr = NewContext(FImage);
-    const int dpi = rig.Rig().Ruler().Canvas().PixelsPerInch();
-    FCanvases["control"] = {FImageCr, dpi, dpi,
-                            vcl::TRect{0, 0, rig.Rig().ViewWidth(), rig.Rig().ViewHeight()}};
-    if (rig.Printing()) {
+  explicit TFloorSide(const TRulerCase& rulerCase) {
+    auto rig = std::make_unique<TCairoRig>(rulerCase);
+    rig->Pass();
+    const std::vector<TRecord> records = rig->CapturePass();
+    FLabels = static_cast<double>(TextsOf(records));
+    const std::int32_t width = rig->Rig().ViewWidth(), height = rig->Rig().ViewHeight();
+    FImage = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    FImageCr = NewFloorContext(FImage);
+    const int dpi = rig->Rig().Ruler().Canvas().PixelsPerInch();
+    std::map<std::string, TFloorCanvas, std::less<>> canvases;
+    canvases["control"] = {FImageCr, dpi, dpi, vcl::TRect{0, 0, width, height}, true};
+    if (rig->Printing()) {
       const vcl::TPrinterCaps caps = vcl::Printer().Backend().Caps();
       const vcl::cairo::TPaperInfo& paper = vcl::cairo::PaperInfo(vcl::cairo::TPaper::A4);
       FPdf = cairo_pdf_surface_create_for_stream(DiscardPdf, nullptr, paper.WidthMM / 25.4 * 72,
                                                  paper.HeightMM / 25.4 * 72);
-      FPdfCr = NewContext(FPdf);
+      FPdfCr = NewFloorContext(FPdf);
       cairo_scale(FPdfCr, 72.0 / caps.LogPixelsX, 72.0 / caps.LogPixelsY);
-      FCanvases["printer"] = {FPdfCr, caps.LogPixelsX, caps.LogPixelsY,
-                              vcl::TRect{0, 0, caps.HorzRes, caps.VertRes}, false};
+      canvases["printer"] = {FPdfCr, caps.LogPixelsX, caps.LogPixelsY,
+                             vcl::TRect{0, 0, caps.HorzRes, caps.VertRes}, false};
     }
+    FFloor = std::make_unique<TCairoFloor>(records, canvases);
+    FFloor->Draw();
+    // The floor must draw what the pass drew, or it measures something else.
+    const std::size_t differing = DifferingPixels(rig->Surface().Handle(), FImage);
+    if (differing != 0)
+      FError = "the floor differs from the Cairo pass in " + std::to_string(differing) + " pixels";
   }
-  ~TFloorSurfaces() {
+  ~TFloorSide() override {
+    FFloor.reset();
     for (cairo_t* cr : {FImageCr, FPdfCr})
       if (cr) cairo_destroy(cr);
     for (cairo_surface_t* s : {FImage, FPdf})
       if (s) cairo_surface_destroy(s);
   }
-  TFloorSurfaces(const TFloorSurfaces&) = delete;
-  TFloorSurfaces& operator=(const TFloorSurfaces&) = delete;
+  TFloorSide(const TFloorSide&) = delete;
+  TFloorSide& operator=(const TFloorSide&) = delete;
 
-  const std::map<std::string, TFloorCanvas, std::less<>>& Canvases() const { return FCanvases; }
-  cairo_surface_t* Image() const { return FImage; }
+  void Pass() override { FFloor->Draw(); }
   // Ends the PDF page drawn so far and starts the next one.
-  void NewPage() {
+  void NewPage() override {
     if (FPdfCr) cairo_show_page(FPdfCr);
   }
+  double Labels() const override { return FLabels; }
+  // Why the floor cannot stand for the pass, or empty.
+  const std::string& Error() const { return FError; }
+  std::size_t Fills() const { return FFloor->Fills(); }
 
  private:
-  static cairo_t* NewContext(cairo_surface_t* surface) {
-    cairo_t* cr = cairo_create(surface);
-    // As the backend draws: whole pixels, never blended at their edges.
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    return cr;
-  }
-
   cairo_surface_t* FImage = nullptr;
   cairo_t* FImageCr = nullptr;
   cairo_surface_t* FPdf = nullptr;
   cairo_t* FPdfCr = nullptr;
-  std::map<std::string, TFloorCanvas, std::less<>> FCanvases;
+  std::unique_ptr<TCairoFloor> FFloor;
+  double FLabels = 0;
+  std::string FError;
 };
 
+// Runs `newPage` outside the timing, the allocation count and the profile.
+template <class NewPage>
+void Aside(benchmark::State& state, TAllocationWindow& allocations, TProfiledScope& profiled,
+           NewPage newPage) {
+  state.PauseTiming();
+  allocations.Pause();
+  profiled.Pause();
+  newPage();
+  profiled.Resume();
+  allocations.Resume();
+  state.ResumeTiming();
+}
+
+// Times passes of `side`, and reports per pass the heap allocations it made
+// and the labels it drew.
+void TimedPasses(benchmark::State& state, std::string name, TSide& side) {
+  TAllocationWindow allocations;
+  {
+    TProfiledScope profiled(std::move(name));
+    std::int64_t passes = 0;
+    for (auto _ : state) {
+      side.Pass();
+      profiled.CountPass();
+      if (++passes % kPassesPerPage == 0)
+        Aside(state, allocations, profiled, [&] { side.NewPage(); });
+    }
+  }
+  state.counters[kAllocationsCounter] =
+      static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+  state.counters[kLabelsCounter] = side.Labels();
+}
+
+void RecordingPass(benchmark::State& state, const TRulerCase* rulerCase) {
+  TRecordingSide side(*rulerCase);
+  TimedPasses(state, BenchmarkName(kRecordingPath, rulerCase->Name), side);
+}
+
+void CairoPass(benchmark::State& state, const TRulerCase* rulerCase) {
+  TCairoSide side(*rulerCase);
+  TimedPasses(state, BenchmarkName(kCairoPath, rulerCase->Name), side);
+}
+
 void FloorPass(benchmark::State& state, const TRulerCase* rulerCase) {
-  TCairoRig rig(*rulerCase);
-  rig.Pass();
-  const std::vector<TRecord> records = rig.CapturePass();
-  TFloorSurfaces surfaces(rig);
-  const TCairoFloor floor(records, surfaces.Canvases());
-  floor.Draw();
-  // The floor must draw what the pass drew, or it measures something else.
-  const std::size_t differing = DifferingPixels(rig.Surface().Handle(), surfaces.Image());
-  if (differing != 0) {
-    state.SkipWithError(
-        ("the floor differs from the Cairo pass in " + std::to_string(differing) + " pixels")
-            .c_str());
+  TFloorSide side(*rulerCase);
+  if (!side.Error().empty()) {
+    state.SkipWithError(side.Error().c_str());
     return;
   }
-  const std::uint64_t allocations = TimedPasses(
-      state, BenchmarkName(kFloorPath, rulerCase->Name), rig.Printing(), [&] { floor.Draw(); },
-      [&] { surfaces.NewPage(); });
-  SetPassCounters(state, allocations, static_cast<double>(TextsOf(records)));
-  state.counters["fills"] = static_cast<double>(floor.Fills());
+  TimedPasses(state, BenchmarkName(kFloorPath, rulerCase->Name), side);
+  state.counters["fills"] = static_cast<double>(side.Fills());
+}
+
+double Median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Times a pass of `a` and a pass of `b` in turn; reports the median time of
+// each side's passes and their ratio (medians pass over the passes that
+// another program's turn on the processor happened to lengthen).
+void PairedPasses(benchmark::State& state, TSide& a, TSide& b) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> timesA, timesB;
+  timesA.reserve(static_cast<std::size_t>(state.max_iterations));
+  timesB.reserve(static_cast<std::size_t>(state.max_iterations));
+  std::int64_t passes = 0;
+  TAllocationWindow allocations;  // only so that Aside can leave the new page out
+  TProfiledScope profiled{std::string(kPairPath)};
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    a.Pass();
+    const Clock::time_point t1 = Clock::now();
+    b.Pass();
+    const Clock::time_point t2 = Clock::now();
+    timesA.push_back(std::chrono::duration<double>(t1 - t0).count());
+    timesB.push_back(std::chrono::duration<double>(t2 - t1).count());
+    if (++passes % kPassesPerPage == 0) {
+      Aside(state, allocations, profiled, [&] {
+        a.NewPage();
+        b.NewPage();
+      });
+    }
+  }
+  if (timesA.empty()) return;
+  const double medianA = Median(timesA), medianB = Median(timesB);
+  state.counters[kFirstSideCounter] = medianA * 1e6;
+  state.counters[kSecondSideCounter] = medianB * 1e6;
+  if (medianB > 0) state.counters[kRatioCounter] = medianA / medianB;
+}
+
+void CairoAgainstFloor(benchmark::State& state, const TRulerCase* rulerCase) {
+  // The floor first: its rig puts the application's printer back before the
+  // Cairo side installs its own for good.
+  TFloorSide floor(*rulerCase);
+  if (!floor.Error().empty()) {
+    state.SkipWithError(floor.Error().c_str());
+    return;
+  }
+  TCairoSide cairo(*rulerCase);
+  PairedPasses(state, cairo, floor);
+}
+
+void RecordingFarAgainstNear(benchmark::State& state) {
+  TRecordingSide far(RulerCase("XMin1e12"));
+  TRecordingSide near(RulerCase("XMin0"));
+  PairedPasses(state, far, near);
 }
 
 }  // namespace
@@ -187,6 +290,14 @@ void RegisterPaintBenchmarks() {
     benchmark::RegisterBenchmark(BenchmarkName(kFloorPath, c.Name).c_str(), FloorPass, &c)
         ->Unit(benchmark::kMicrosecond);
   }
+  for (const TRulerCase& c : RulerCases()) {
+    benchmark::RegisterBenchmark(PairName(kCairoPath, kFloorPath, c.Name).c_str(),
+                                 CairoAgainstFloor, &c)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark(PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0").c_str(),
+                               RecordingFarAgainstNear)
+      ->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace vkbench

@@ -46,6 +46,16 @@ std::optional<double> Ratio(const std::map<std::string, TMeasurement>& m,
   return a->Seconds() / b->Seconds();
 }
 
+// The ratio a pair measured, or else the ratio of the two benchmarks it pairs.
+std::optional<double> PairRatio(const std::map<std::string, TMeasurement>& m,
+                                const std::string& pair, const std::string& numerator,
+                                const std::string& denominator) {
+  if (const TMeasurement* p = Find(m, pair)) {
+    if (const auto it = p->Counters.find(kRatioCounter); it != p->Counters.end()) return it->second;
+  }
+  return Ratio(m, numerator, denominator);
+}
+
 TLine RatioLine(std::string what, std::string caseName, std::optional<double> value,
                 std::optional<double> limit) {
   TLine line{std::move(what), std::move(caseName), value, limit, "n/a", "-", !limit};
@@ -76,7 +86,9 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
   std::vector<TLine> lines;
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("Cairo pass / its floor", std::string(c.Name),
-                              Ratio(m, name(kCairoPath, c.Name), name(kFloorPath, c.Name)), 1.2));
+                              PairRatio(m, PairName(kCairoPath, kFloorPath, c.Name),
+                                        name(kCairoPath, c.Name), name(kFloorPath, c.Name)),
+                              1.2));
   }
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("recording pass / Cairo pass", std::string(c.Name),
@@ -90,7 +102,11 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
   const auto far = [&](std::string_view path) {
     return Ratio(m, name(path, "XMin1e12"), name(path, "XMin0"));
   };
-  lines.push_back(RatioLine("recording: XMin 1e12 / XMin 0", "XMin1e12", far(kRecordingPath), 1.1));
+  lines.push_back(
+      RatioLine("recording: XMin 1e12 / XMin 0", "XMin1e12",
+                PairRatio(m, PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0"),
+                          name(kRecordingPath, "XMin1e12"), name(kRecordingPath, "XMin0")),
+                1.1));
   lines.push_back(RatioLine("floor: XMin 1e12 / XMin 0", "XMin1e12", far(kFloorPath), {}));
   std::optional<double> cairoOverFloor;
   if (far(kCairoPath) && far(kFloorPath)) cairoOverFloor = *far(kCairoPath) / *far(kFloorPath);
@@ -156,7 +172,8 @@ TVerdict ReportTargets(const std::map<std::string, TMeasurement>& measurements, 
   if (markdown) {
     out << "| target | case | measured | limit | |\n| --- | --- | ---: | ---: | --- |\n";
   } else {
-    out << "\nTargets (median CPU time per pass over the repetitions of this run)\n";
+    out << "\nTargets: ratios of median times per pass in this run; the Cairo/floor and the\n"
+           "recording XMin ratios from pairs timed pass by pass in one loop\n";
     char header[160];
     std::snprintf(header, sizeof header, "%-40s %-16s %10s %14s  %s\n", "target", "case",
                   "measured", "limit", "result");
