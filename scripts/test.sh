@@ -3,6 +3,8 @@
 # same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/), and both fuzzers for a fixed time each (build-fuzz/). Any
 # failing test, sanitizer report, fuzzer crash, leak or time-out fails it.
+# Last, scripts/package-check.sh installs the project into a temporary prefix,
+# builds and runs the consumer example against it and checks the Debian packages.
 #
 # VKRULERS_SKIP_HARDENING=1 skips the sanitizer and fuzzer stages (for local
 # use; CI runs them). VKRULERS_FUZZ_SECONDS sets each fuzzer's time (90).
@@ -86,4 +88,7 @@ for i in 0 1; do
     status=1
   fi
 done
-exit "$status"
+if ((status != 0)); then exit "$status"; fi
+
+# ---- Install, the consumer example against the installed tree, the Debian packages ----
+"$root/scripts/package-check.sh"
