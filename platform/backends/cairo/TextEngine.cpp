@@ -1,6 +1,7 @@
 #include "TextEngine.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -84,14 +85,23 @@ std::size_t PrefixBytes(std::string_view text, std::size_t chars) {
   return i;
 }
 
-std::string CacheKey(const TFontSpec& font, std::string_view text) {
-  std::string key = std::to_string(font.Name.size());
+// Writes the cache key of `text` in `font` into `key`, reusing its room, so
+// that looking a long label up allocates nothing.
+void WriteCacheKey(const TFontSpec& font, std::string_view text, std::string& key) {
+  char digits[24];
+  key.clear();
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, font.Name.size()).ptr);
   key += ':';
   key += font.Name;
   key += ':';
-  key += std::to_string(font.Size);
+  key.append(digits, std::to_chars(digits, digits + sizeof digits, font.Size).ptr);
   key += ':';
   key += text;
+}
+
+std::string CacheKey(const TFontSpec& font, std::string_view text) {
+  std::string key;
+  WriteCacheKey(font, text, key);
   return key;
 }
 
@@ -175,7 +185,8 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
       FLast.Name == font.Name && FLast.Text == text)
     return *FLast.Line;
   TContext& context = ContextFor(resolution);
-  const std::string key = CacheKey(font, text);
+  WriteCacheKey(font, text, FKey);
+  const std::string& key = FKey;
   const auto remember = [&](const TLine& line) -> const TLine& {
     FLast.Name = font.Name;
     FLast.Size = font.Size;

@@ -74,6 +74,8 @@ class TTextEngine {
     TResolution Resolution;
     const TLine* Line = nullptr;  // null once the cache that held it is emptied
   } FLast;
+  // The key of the last lookup of a line, kept for its room.
+  std::string FKey;
 };
 
 // The text Pango is given for `text`: each byte that does not begin a
