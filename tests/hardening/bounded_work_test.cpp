@@ -248,13 +248,13 @@ class BoundedWork : public ::testing::TestWithParam<std::size_t> {
   template <class R>
   TPassResult Pass(const TDegenerate& row, const TTarget& target, vkrulers::TLengthUnits units,
                    int placement, bool direction) {
+    Use(target);
     const std::unique_ptr<R> ruler = std::make_unique<R>(&FForm);
     ruler->SetVisible(false);
     for (const auto& [name, value] : row.Settings) Apply(*ruler, name, value);
     ruler->SetLengthUnits(units);
     ruler->SetDivisionPlacement(static_cast<decltype(ruler->DivisionPlacement())>(placement));
     Apply(*ruler, "Direction", direction ? "true" : "false");
-    Use(target);
     FCounts = {};
     TPassResult result{"drawn", {}};
     const auto start = std::chrono::steady_clock::now();
