@@ -31,10 +31,16 @@ TAtomicFile::TAtomicFile(std::filesystem::path target) : FTarget(std::move(targe
   FFd = ::mkstemp(buf.data());
   if (FFd < 0) Fail(FTarget, "cannot create a temporary file", errno);
   FTemp = buf.data();
-  // mkstemp creates the file for its owner only; give it the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(FFd, 0666 & ~mask);
+  // mkstemp creates the file for its owner only: a file that is replaced keeps
+  // its permissions, a new one gets the usual ones.
+  struct stat existing;
+  if (::stat(FTarget.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    ::fchmod(FFd, existing.st_mode & 07777);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(FFd, 0666 & ~mask);
+  }
 }
 
 TAtomicFile::~TAtomicFile() {
@@ -62,6 +68,14 @@ void TAtomicFile::Commit() {
   FFd = -1;
   if (::rename(FTemp.c_str(), FTarget.c_str()) != 0) Fail(FTarget, "cannot replace", errno);
   FDone = true;
+  // The rename lasts through a crash only once the directory is on disk too.
+  std::filesystem::path dir = FTarget.parent_path();
+  if (dir.empty()) dir = ".";
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 void TAtomicFile::Discard() {

@@ -49,6 +49,15 @@ TEST_F(AtomicFileTest, ReplacesTheTargetOnlyOnCommit) {
   EXPECT_EQ(Entries(), 1u);
 }
 
+TEST_F(AtomicFileTest, AReplacedFileKeepsItsPermissions) {
+  const fs::path target = dir_ / "out.txt";
+  WriteFileAtomically(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  WriteFileAtomically(target, "new");
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST_F(AtomicFileTest, AbandonedWriteLeavesTheOldFileAndNoTemporary) {
   const fs::path target = dir_ / "out.txt";
   WriteFileAtomically(target, "old");
