@@ -1,10 +1,28 @@
 // Registration of the suite's benchmarks and the names the target report reads.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <exception>
 #include <string>
 #include <string_view>
 
 namespace vkbench {
+
+// Registers `run` under `name`, timed in microseconds. An error it raises
+// ends that benchmark with the error's message, and the suite goes on.
+template <class Run>
+benchmark::internal::Benchmark* Register(const std::string& name, Run run) {
+  return benchmark::RegisterBenchmark(name.c_str(),
+                                      [run](benchmark::State& state) {
+                                        try {
+                                          run(state);
+                                        } catch (const std::exception& e) {
+                                          state.SkipWithError(e.what());
+                                        }
+                                      })
+      ->Unit(benchmark::kMicrosecond);
+}
 
 // Benchmark names: "<path>/<case>", the path one of these.
 inline constexpr std::string_view kRecordingPath = "Recording";

@@ -119,10 +119,10 @@ void LoadFormBench(benchmark::State& state) {
 }  // namespace
 
 void RegisterFormBenchmarks() {
-  benchmark::RegisterBenchmark("Form/ToText", FormToTextBench)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Form/FromText", FormFromTextBench)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Form/SaveFile", SaveFormBench)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Form/LoadFile", LoadFormBench)->Unit(benchmark::kMicrosecond);
+  Register("Form/ToText", FormToTextBench);
+  Register("Form/FromText", FormFromTextBench);
+  Register("Form/SaveFile", SaveFormBench);
+  Register("Form/LoadFile", LoadFormBench);
 }
 
 }  // namespace vkbench

@@ -283,21 +283,20 @@ void RecordingFarAgainstNear(benchmark::State& state) {
 
 void RegisterPaintBenchmarks() {
   for (const TRulerCase& c : RulerCases()) {
-    benchmark::RegisterBenchmark(BenchmarkName(kRecordingPath, c.Name).c_str(), RecordingPass, &c)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(BenchmarkName(kCairoPath, c.Name).c_str(), CairoPass, &c)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(BenchmarkName(kFloorPath, c.Name).c_str(), FloorPass, &c)
-        ->Unit(benchmark::kMicrosecond);
+    const TRulerCase* rulerCase = &c;
+    Register(BenchmarkName(kRecordingPath, c.Name),
+             [rulerCase](benchmark::State& state) { RecordingPass(state, rulerCase); });
+    Register(BenchmarkName(kCairoPath, c.Name),
+             [rulerCase](benchmark::State& state) { CairoPass(state, rulerCase); });
+    Register(BenchmarkName(kFloorPath, c.Name),
+             [rulerCase](benchmark::State& state) { FloorPass(state, rulerCase); });
   }
   for (const TRulerCase& c : RulerCases()) {
-    benchmark::RegisterBenchmark(PairName(kCairoPath, kFloorPath, c.Name).c_str(),
-                                 CairoAgainstFloor, &c)
-        ->Unit(benchmark::kMicrosecond);
+    const TRulerCase* rulerCase = &c;
+    Register(PairName(kCairoPath, kFloorPath, c.Name),
+             [rulerCase](benchmark::State& state) { CairoAgainstFloor(state, rulerCase); });
   }
-  benchmark::RegisterBenchmark(PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0").c_str(),
-                               RecordingFarAgainstNear)
-      ->Unit(benchmark::kMicrosecond);
+  Register(PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0"), RecordingFarAgainstNear);
 }
 
 }  // namespace vkbench

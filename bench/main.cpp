@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -20,9 +21,13 @@
 int main(int argc, char** argv) {
   constexpr std::string_view kMarkdownFlag = "--vkbench_markdown=";
   std::string markdownPath;
+  bool listing = false;  // --benchmark_list_tests: names only, no targets
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i];
+    if (arg == "--benchmark_list_tests" || arg == "--benchmark_list_tests=true" ||
+        arg == "--benchmark_list_tests=1")
+      listing = true;
     if (i > 0 && arg.starts_with(kMarkdownFlag)) {
       markdownPath = std::string(arg.substr(kMarkdownFlag.size()));
       if (markdownPath.empty()) {
@@ -31,6 +36,17 @@ int main(int argc, char** argv) {
       }
     } else {
       args.push_back(argv[i]);
+    }
+  }
+  if (!markdownPath.empty()) {
+    // Refused before the run rather than after it.
+    const std::filesystem::path parent =
+        std::filesystem::absolute(std::filesystem::path(markdownPath)).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(parent, error)) {
+      std::cerr << "vkrulers_bench: cannot write " << markdownPath << ": no directory "
+                << parent.string() << "\n";
+      return 2;
     }
   }
   int count = static_cast<int>(args.size());
@@ -48,6 +64,7 @@ int main(int argc, char** argv) {
   vkbench::TKeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
+  if (listing) return 0;
 
   const vkbench::TVerdict verdict =
       vkbench::ReportTargets(reporter.Measurements(), std::cout, false);
