@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ProcessRun.h"
+
 namespace clitest {
 
 struct TRun {
@@ -24,8 +26,8 @@ TRun RunProgram(const std::string& program, const std::vector<std::string>& args
 // Runs the built vkruler with `args`.
 TRun RunVkruler(const std::vector<std::string>& args);
 
-std::string ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::string& text);
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // A directory of its own for each test, removed afterwards.
 class TScratch : public ::testing::Test {

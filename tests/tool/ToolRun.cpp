@@ -1,18 +1,13 @@
 #include "ToolRun.h"
 
-#include <fcntl.h>
+#include "support/ProcessRun.h"
+
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-extern char** environ;
 
 namespace vkruler::test {
 namespace {
@@ -24,51 +19,13 @@ std::filesystem::path ScratchFile(const std::string& what) {
           "-" + what);
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  ASSERT_TRUE(out.good()) << path;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testsupport::WriteFile;
 
 }  // namespace
 
 TToolResult RunTool(const std::vector<std::string>& args, const std::string& input) {
-  const auto in = ScratchFile("in"), out = ScratchFile("out"), err = ScratchFile("err");
-  WriteFile(in, input);
-  std::vector<std::string> argv{VKRULER_EXE};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  TToolResult result;
-  if (spawned != 0) {
-    ADD_FAILURE() << "cannot run " << VKRULER_EXE;
-    return result;
-  }
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
-  }
-  if (WIFEXITED(wstatus)) result.Status = WEXITSTATUS(wstatus);
-  result.Out = ReadFile(out);
-  result.Err = ReadFile(err);
-  for (const auto& f : {in, out, err}) std::filesystem::remove(f);
-  return result;
+  const testsupport::TProcessResult run = testsupport::RunProcess(VKRULER_EXE, args, input);
+  return {run.Status, run.Out, run.Err};
 }
 
 TToolResult RunTrace(const std::string& script) {
