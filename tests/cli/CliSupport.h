@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PngPixels.h"
 #include "support/ProcessRun.h"
 
 namespace clitest {
@@ -43,18 +44,9 @@ class TScratch : public ::testing::Test {
 
 // An 8-bit grey or RGB picture, one value per pixel: grey level, or the
 // packed 0xRRGGBB of a colour picture.
-struct TPixels {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint32_t> Values;
-  std::uint32_t At(int x, int y) const {
-    return Values[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
+using testsupport::TPixels;
 
-// A PNG file as Cairo decodes it (0xRRGGBB values), or nothing.
-std::optional<TPixels> ReadPng(const std::filesystem::path& path);
+using testsupport::ReadPng;
 // `picture` with every 0xRRGGBB value turned into its grey level (the mean of the channels).
 TPixels Grey(const TPixels& picture);
 // A binary PGM file (P5, 8 bits) as pdftoppm -gray writes it, or nothing.

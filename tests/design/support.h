@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "support/PngPixels.h"
+
 namespace design_test {
 
 namespace fs = std::filesystem;
@@ -214,35 +216,12 @@ class TDesign {
 };
 
 // An RGB picture.
-struct TPicture {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint32_t> Pixels;  // 0xRRGGBB
-  std::uint32_t At(int x, int y) const {
-    return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
+using TPicture = testsupport::TPixels;
 
 inline TPicture ReadPng(const fs::path& path) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    throw std::runtime_error("cannot read " + path.string());
-  }
-  cairo_surface_flush(s);
-  TPicture p;
-  p.Width = cairo_image_surface_get_width(s);
-  p.Height = cairo_image_surface_get_height(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  for (int y = 0; y < p.Height; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < p.Width; ++x) p.Pixels.push_back(row[x] & 0xFFFFFFu);
-  }
-  cairo_surface_destroy(s);
-  return p;
+  std::optional<TPicture> picture = testsupport::ReadPng(path);
+  if (!picture) throw std::runtime_error("cannot read " + path.string());
+  return *std::move(picture);
 }
 
 // An X screenshot as xwd writes it (ZPixmap, 32 bits a pixel, 24-bit TrueColor).
@@ -278,7 +257,7 @@ inline TPicture ReadXwd(const fs::path& path) {
         // Least significant byte first (byte order 0) or last.
         v |= std::uint32_t{b[byteOrder == 0 ? i : bytes - 1 - i]} << (8 * i);
       }
-      p.Pixels.push_back(v & 0xFFFFFFu);
+      p.Values.push_back(v & 0xFFFFFFu);
     }
   }
   return p;
