@@ -29,7 +29,7 @@ std::int64_t ToInt64(F integral, F limit) {
 
 // nearbyint rounds in the current rounding mode, which the library never
 // changes from round-to-nearest-even.
-std::int64_t Round(double x) {
+std::int64_t detail::RoundWide(double x) {
   return ToInt64(std::nearbyint(x), kTwo63);
 }
 std::int64_t Trunc(double x) {

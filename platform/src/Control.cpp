@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <limits>
 #include <string>
 
@@ -24,6 +25,10 @@ constexpr std::array<TEnumMember, 6> kAlignMembers{{
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
+// Atomic, since forms on different threads share it; a change on one thread
+// only costs the others a new look at their own controls.
+std::atomic<std::uint64_t> GPlacementStamp{0};
+
 }  // namespace
 
 constinit const TEnumInfo TAlignInfo{"TAlign", kAlignMembers};
@@ -34,6 +39,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner) {
 
 TControl::~TControl() {
   if (FParent) FParent->RemoveControl(this);
+  PlacementChanged();
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -46,6 +52,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent) parent->FControls.reserve(parent->FControls.size() + 1);
   if (FParent) FParent->RemoveControl(this);
   FParent = parent;
+  PlacementChanged();
   if (FParent) FParent->InsertControl(this);
   if (FParent && FParentColor && FColor != FParent->Color()) {
     FColor = FParent->Color();
@@ -89,24 +96,28 @@ void TControl::ParentColorChanged() {
 void TControl::SetLeft(std::int32_t value) {
   if (value == FLeft) return;
   FLeft = value;
+  PlacementChanged();
   Invalidate();
 }
 
 void TControl::SetTop(std::int32_t value) {
   if (value == FTop) return;
   FTop = value;
+  PlacementChanged();
   Invalidate();
 }
 
 void TControl::SetWidth(std::int32_t value) {
   if (value == FWidth) return;
   FWidth = value;
+  PlacementChanged();
   Invalidate();
 }
 
 void TControl::SetHeight(std::int32_t value) {
   if (value == FHeight) return;
   FHeight = value;
+  PlacementChanged();
   Invalidate();
 }
 
@@ -117,6 +128,14 @@ TPoint TControl::WindowOrigin() const {
     origin.Y = AddChecked(origin.Y, c->FTop);
   }
   return origin;
+}
+
+std::uint64_t TControl::PlacementStamp() noexcept {
+  return GPlacementStamp.load(std::memory_order_relaxed);
+}
+
+void TControl::PlacementChanged() noexcept {
+  GPlacementStamp.fetch_add(1, std::memory_order_relaxed);
 }
 
 void TControl::Invalidate() {

@@ -14,6 +14,7 @@ TWinControl::~TWinControl() {
   // parent and without a device, so none of them refers to this window.
   const std::vector<TControl*> controls = std::move(FControls);
   FControls.clear();
+  PlacementChanged();
   for (TControl* control : controls) {
     control->FParent = nullptr;
     try {

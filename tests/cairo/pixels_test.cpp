@@ -194,13 +194,15 @@ TEST_F(Pixels, DrawingIsCutAtTheControlsBounds) {
 
 TEST_F(Pixels, DeviceFollowsTheControlWhenItMoves) {
   auto p = Render([this](TCanvas& canvas) {
-    // The device was handed out before the move.
-    sketch.SetLeft(20);
-    sketch.SetWidth(3);
     canvas.Brush().SetColor(kBrush);
     canvas.Pen().SetColor(kBrush);
+    canvas.Rectangle(0, 1, 10, 2);
+    // The same device, after the control has moved and shrunk.
+    sketch.SetLeft(20);
+    sketch.SetWidth(3);
     canvas.Rectangle(0, 0, 10, 1);
   });
+  EXPECT_EQ(p->At(kLeft, kTop + 1), kBrush) << "drawn before the move";
   EXPECT_EQ(p->At(kLeft, kTop), kPaper);
   EXPECT_EQ(p->At(20, kTop), kBrush);
   EXPECT_EQ(p->At(22, kTop), kBrush);

@@ -48,7 +48,8 @@ cairo_status_t AppendSvg(void* closure, const unsigned char* data, unsigned int 
 }
 
 // The device of one control: its coordinates are moved by the control's
-// place on the window and cut to its bounds, both read at every operation.
+// place on the window and cut to its bounds, both followed as the control
+// and its windows move.
 class TControlDevice : public TCairoDevice {
   // Where `control`'s top-left pixel lies on the surface, or none when that
   // does not even fit 64 bits (the control is nowhere near the surface).
@@ -75,9 +76,8 @@ class TControlDevice : public TCairoDevice {
   TControlDevice(std::shared_ptr<TSurfaceState> state, const TControl& control)
       : TCairoDevice("control", state->Text), FState(std::move(state)), FControl(control) {}
 
- protected:
-  TDrawTarget Target() const override {
-    if (FState->Finished) return {};
+ private:
+  TDrawTarget Place() const {
     const std::optional<TPoint> offset = SurfacePlace(FControl);
     if (!offset) return {};
     TRect clip = Bounds(*offset, FControl);
@@ -95,6 +95,19 @@ class TControlDevice : public TCairoDevice {
     }
     return {FState->Cr, *offset, clip, FState->Kind == TImageKind::Png ? &FState->Batch : nullptr};
   }
+
+ protected:
+  TDrawTarget Target() const override {
+    if (FState->Finished) return {};
+    // A pass draws many times at one place: the place is worked out again
+    // only after some control has moved.
+    const std::uint64_t stamp = TControl::PlacementStamp();
+    if (!FPlaced || FPlacedAt != stamp) {
+      FPlaced = Place();
+      FPlacedAt = stamp;
+    }
+    return *FPlaced;
+  }
   TResolution Resolution() const override {
     const int ppi = Screen().PixelsPerInch();
     return {ppi, ppi};
@@ -103,6 +116,8 @@ class TControlDevice : public TCairoDevice {
  private:
   std::shared_ptr<TSurfaceState> FState;
   const TControl& FControl;
+  mutable std::optional<TDrawTarget> FPlaced;
+  mutable std::uint64_t FPlacedAt = 0;
 };
 
 }  // namespace

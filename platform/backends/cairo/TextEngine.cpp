@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/backends/CairoFonts.h"
@@ -85,25 +86,24 @@ std::size_t PrefixBytes(std::string_view text, std::size_t chars) {
   return i;
 }
 
-// Writes the cache key of `text` in `font` into `key`, reusing its room, so
-// that looking a long label up allocates nothing.
-void WriteCacheKey(const TFontSpec& font, std::string_view text, std::string& key) {
-  char digits[24];
-  key.clear();
-  key.append(digits, std::to_chars(digits, digits + sizeof digits, font.Name.size()).ptr);
+// The key of a font in the cache of a context.
+std::string FontKey(const TFontSpec& font) {
+  std::string key = std::to_string(font.Name.size());
   key += ':';
   key += font.Name;
   key += ':';
-  key.append(digits, std::to_chars(digits, digits + sizeof digits, font.Size).ptr);
-  key += ':';
-  key += text;
-}
-
-std::string CacheKey(const TFontSpec& font, std::string_view text) {
-  std::string key;
-  WriteCacheKey(font, text, key);
+  key += std::to_string(font.Size);
   return key;
 }
+
+// Hashes a key as a std::string or as a view of one, so that a text is looked
+// up without being copied.
+struct TKeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const noexcept {
+    return std::hash<std::string_view>{}(key);
+  }
+};
 
 }  // namespace
 
@@ -127,11 +127,17 @@ struct TTextEngine::TLine {
   TTextExtent Extent;
 };
 
+// One font at one resolution: its line and the texts shaped in it.
+struct TTextEngine::TCachedFont {
+  TFontLine Line;
+  std::unordered_map<std::string, TLine, TKeyHash, std::equal_to<>> Lines;
+};
+
 struct TTextEngine::TContext {
   TResolution Resolution;
   TContextPtr Pango;
-  std::unordered_map<std::string, TFontLine> Fonts;
-  std::unordered_map<std::string, TLine> Lines;
+  std::unordered_map<std::string, TCachedFont> Fonts;
+  std::size_t LineCount = 0;  // of every font
   std::size_t LineBytes = 0;
 };
 
@@ -151,7 +157,9 @@ TTextEngine::TContext& TTextEngine::ContextFor(TResolution resolution) {
   if (it != FContexts.end()) return *it->second;
   if (FContexts.size() >= kMaxContexts) {
     FContexts.clear();
-    FLast.Line = nullptr;
+    FLastFont.Font = nullptr;
+    FLastText = nullptr;
+    FLastLine = nullptr;
   }
   auto context = std::make_unique<TContext>();
   context->Resolution = resolution;
@@ -159,51 +167,67 @@ TTextEngine::TContext& TTextEngine::ContextFor(TResolution resolution) {
   return *FContexts.emplace(key, std::move(context)).first->second;
 }
 
-const TTextEngine::TFontLine& TTextEngine::FontLineFor(TContext& context, const TFontSpec& font) {
-  const std::string key = CacheKey(font, {});
+void TTextEngine::DropLines(TContext& context) {
+  for (auto& [key, font] : context.Fonts) font.Lines.clear();
+  context.LineCount = 0;
+  context.LineBytes = 0;
+  FLastText = nullptr;
+  FLastLine = nullptr;
+}
+
+void TTextEngine::DropFonts(TContext& context) {
+  DropLines(context);
+  context.Fonts.clear();
+  FLastFont.Font = nullptr;
+}
+
+TTextEngine::TCachedFont& TTextEngine::FontFor(const TFontSpec& font, TResolution resolution) {
+  if (FLastFont.Font && FLastFont.Size == font.Size && FLastFont.Resolution == resolution &&
+      FLastFont.Name == font.Name)
+    return *FLastFont.Font;
+  TContext& context = ContextFor(resolution);
+  const std::string key = FontKey(font);
   auto it = context.Fonts.find(key);
-  if (it != context.Fonts.end()) return it->second;
-  if (context.Fonts.size() >= kMaxCachedLayouts) context.Fonts.clear();
-  // The empty line of a layout has the height of the font itself, whatever
-  // glyphs a text would bring in from fallback fonts.
-  TLayoutPtr layout(pango_layout_new(context.Pango.get()));
-  TFontDescriptionPtr desc = Description(font.Name, Points(font), context.Resolution.Y);
-  pango_layout_set_font_description(layout.get(), desc.get());
-  PangoRectangle logical;
-  pango_layout_get_extents(layout.get(), nullptr, &logical);
-  ++FLayoutsBuilt;
-  const double top = std::floor(logical.y / kPango);
-  const double bottom = std::ceil((logical.y + logical.height) / kPango);
-  TFontLine line{static_cast<std::int64_t>(bottom - top),
-                 pango_layout_get_baseline(layout.get()) / kPango - top};
-  return context.Fonts.emplace(key, line).first->second;
+  if (it == context.Fonts.end()) {
+    if (context.Fonts.size() >= kMaxCachedLayouts) DropFonts(context);
+    // The empty line of a layout has the height of the font itself, whatever
+    // glyphs a text would bring in from fallback fonts.
+    TLayoutPtr layout(pango_layout_new(context.Pango.get()));
+    TFontDescriptionPtr desc = Description(font.Name, Points(font), context.Resolution.Y);
+    pango_layout_set_font_description(layout.get(), desc.get());
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    ++FLayoutsBuilt;
+    const double top = std::floor(logical.y / kPango);
+    const double bottom = std::ceil((logical.y + logical.height) / kPango);
+    TCachedFont entry;
+    entry.Line = TFontLine{static_cast<std::int64_t>(bottom - top),
+                           pango_layout_get_baseline(layout.get()) / kPango - top};
+    it = context.Fonts.emplace(key, std::move(entry)).first;
+  }
+  FLastFont.Name = font.Name;
+  FLastFont.Size = font.Size;
+  FLastFont.Resolution = resolution;
+  FLastFont.Font = &it->second;  // an unordered_map keeps its elements in place until erased
+  return it->second;
 }
 
 const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::string_view text,
                                                TResolution resolution) {
-  if (FLast.Line && FLast.Size == font.Size && FLast.Resolution == resolution &&
-      FLast.Name == font.Name && FLast.Text == text)
-    return *FLast.Line;
-  TContext& context = ContextFor(resolution);
-  WriteCacheKey(font, text, FKey);
-  const std::string& key = FKey;
-  const auto remember = [&](const TLine& line) -> const TLine& {
-    FLast.Name = font.Name;
-    FLast.Size = font.Size;
-    FLast.Text = text;
-    FLast.Resolution = resolution;
-    FLast.Line = &line;  // an unordered_map keeps its elements in place until they are erased
-    return line;
+  TCachedFont& cached = FontFor(font, resolution);
+  if (FLastLine && FLastLineFont == &cached && *FLastText == text) return *FLastLine;
+  const auto remember = [&](const auto& entry) -> const TLine& {
+    FLastLineFont = &cached;
+    FLastText = &entry.first;
+    FLastLine = &entry.second;
+    return entry.second;
   };
-  auto it = context.Lines.find(key);
-  if (it != context.Lines.end()) return remember(it->second);
-  if (context.Lines.size() >= kMaxCachedLayouts || context.LineBytes > kMaxCachedBytes) {
-    context.Lines.clear();
-    context.LineBytes = 0;
-    FLast.Line = nullptr;
-  }
+  if (auto it = cached.Lines.find(text); it != cached.Lines.end()) return remember(*it);
 
-  const TFontLine fontLine = FontLineFor(context, font);
+  TContext& context = ContextFor(resolution);
+  if (context.LineCount >= kMaxCachedLayouts || context.LineBytes > kMaxCachedBytes)
+    DropLines(context);
+  const TFontLine fontLine = cached.Line;
   const TFontDescriptionPtr desc = Description(font.Name, Points(font), resolution.Y);
   const std::size_t pieceLength =
       PieceLength(std::min(FontPixels(Points(font), resolution.Y), kMaxFontPixels));
@@ -236,8 +260,9 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
     line.Pieces.push_back(std::move(piece));
   }
   line.Extent = TTextExtent{width, fontLine.Height};
-  context.LineBytes += key.size();
-  return remember(context.Lines.emplace(key, std::move(line)).first->second);
+  ++context.LineCount;
+  context.LineBytes += text.size();
+  return remember(*cached.Lines.emplace(std::string(text), std::move(line)).first);
 }
 
 TTextExtent TTextEngine::Measure(const TFontSpec& font, std::string_view text,

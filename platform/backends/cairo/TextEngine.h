@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "vcl/Device.h"
@@ -57,25 +56,30 @@ class TTextEngine {
   struct TPiece;
   struct TLine;
   struct TFontLine;
+  struct TCachedFont;
   struct TContext;
 
   TContext& ContextFor(TResolution resolution);
-  const TFontLine& FontLineFor(TContext& context, const TFontSpec& font);
+  TCachedFont& FontFor(const TFontSpec& font, TResolution resolution);
   const TLine& LineFor(const TFontSpec& font, std::string_view text, TResolution resolution);
+  // Forgets the texts of every font, or every font, of `context`.
+  void DropLines(TContext& context);
+  void DropFonts(TContext& context);
 
   std::map<std::pair<int, int>, std::unique_ptr<TContext>> FContexts;
   std::size_t FLayoutsBuilt = 0;
-  // The line found last and what it was asked for with: a label is measured
-  // and drawn in a row, so most lookups ask for the line just found.
-  struct TLastLine {
+  // The font and the line found last: a ruler draws its labels in one font,
+  // and measures and draws each label in a row, so most lookups ask for them
+  // again. Both are null once the cache that held them is emptied.
+  struct TLastFont {
     std::string Name;
     int Size = 0;
-    std::string Text;
     TResolution Resolution;
-    const TLine* Line = nullptr;  // null once the cache that held it is emptied
-  } FLast;
-  // The key of the last lookup of a line, kept for its room.
-  std::string FKey;
+    TCachedFont* Font = nullptr;
+  } FLastFont;
+  const TCachedFont* FLastLineFont = nullptr;
+  const std::string* FLastText = nullptr;  // the key of FLastLine in its font's lines
+  const TLine* FLastLine = nullptr;
 };
 
 // The text Pango is given for `text`: each byte that does not begin a

@@ -7,12 +7,26 @@
 
 #include "vcl/Export.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace vcl {
 
+namespace detail {
+VCL_API std::int64_t RoundWide(double x);
+}  // namespace detail
+
 // x rounded to the nearest integer, a half going to the even neighbour.
-VCL_API std::int64_t Round(double x);
+// Inline, since painting rounds every coordinate it forms: below 2^52 adding
+// and taking away 2^52 rounds exactly that way, in the round-to-nearest-even
+// mode that the library never changes.
+inline std::int64_t Round(double x) {
+  constexpr double kTwo52 = 4503599627370496.0;
+  const double magnitude = std::fabs(x);
+  if (!(magnitude < kTwo52)) return detail::RoundWide(x);
+  const auto whole = static_cast<std::int64_t>((magnitude + kTwo52) - kTwo52);
+  return x < 0 ? -whole : whole;
+}
 // x truncated toward zero.
 VCL_API std::int64_t Trunc(double x);
 // Round and Trunc for extended precision.

@@ -57,6 +57,10 @@ class VCL_API TControl : public TComponent {
   TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
   // The control's top-left corner in the pixels of its top-level window.
   TPoint WindowOrigin() const;
+  // A number that changes whenever a control anywhere is moved, resized,
+  // given another parent or left without one: what is worked out from where
+  // controls lie holds for as long as the number stays the same.
+  static std::uint64_t PlacementStamp() noexcept;
 
   // Marks the control for repainting; tells the window it lives on.
   virtual void Invalidate();
@@ -77,6 +81,8 @@ class VCL_API TControl : public TComponent {
 
  private:
   friend class TWinControl;
+
+  static void PlacementChanged() noexcept;
 
   TWinControl* FParent = nullptr;
   bool FVisible = true;
