@@ -218,7 +218,9 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
                         std::optional<TColor> background) {
   const TDrawTarget target = Target();
   if (!target.Cr) return;
-  const TTextExtent extent = FText->Measure(font, text, Resolution());
+  const TResolution resolution = Resolution();
+  const TTextEngine::TLine* line = FText->Shape(font, text, resolution);
+  const TTextExtent extent = TTextEngine::Extent(line);
   TPixelWriter writer(target);
   const TWideRect cell{at.X, at.Y, Wide(at.X) + extent.Width, Wide(at.Y) + extent.Height};
   if (background) writer.Fill(cell, *background);
@@ -226,24 +228,26 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
   const Wide margin = extent.Height;
   const TWideRect reach{cell.Left - margin, cell.Top - margin, cell.Right + margin,
                         cell.Bottom + margin};
-  if (text.empty() || !Intersects(reach, writer.Clip())) return;
+  if (!line || text.empty() || !Intersects(reach, writer.Clip())) return;
   writer.Flush();
   cairo_t* cr = target.Cr;
   const TRect& c = target.Clip;
   const double x = static_cast<double>(Wide(at.X) + target.Offset.X);
   const double y = static_cast<double>(Wide(at.Y) + target.Offset.Y);
+  const auto draw = [&] {
+    FText->Draw(cr, x, y, *line, font.Color, resolution, static_cast<double>(c.Left),
+                static_cast<double>(c.Right));
+  };
   if (Intersection(reach, writer.Clip()) == reach) {
     // Nothing the text draws can fall outside the clip: no need to set one.
-    FText->Draw(cr, x, y, font, text, Resolution(), static_cast<double>(c.Left),
-                static_cast<double>(c.Right));
+    draw();
     return;
   }
   cairo_save(cr);
   cairo_rectangle(cr, static_cast<double>(c.Left), static_cast<double>(c.Top),
                   static_cast<double>(c.Right - c.Left), static_cast<double>(c.Bottom - c.Top));
   cairo_clip(cr);
-  FText->Draw(cr, x, y, font, text, Resolution(), static_cast<double>(c.Left),
-              static_cast<double>(c.Right));
+  draw();
   cairo_restore(cr);
 }
 

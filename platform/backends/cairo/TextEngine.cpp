@@ -265,23 +265,25 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
   return remember(*cached.Lines.emplace(std::string(text), std::move(line)).first);
 }
 
-TTextExtent TTextEngine::Measure(const TFontSpec& font, std::string_view text,
-                                 TResolution resolution) {
-  if (Points(font) == 0 || resolution.X <= 0 || resolution.Y <= 0) return {};
-  return LineFor(font, text, resolution).Extent;
+const TTextEngine::TLine* TTextEngine::Shape(const TFontSpec& font, std::string_view text,
+                                             TResolution resolution) {
+  if (Points(font) == 0 || resolution.X <= 0 || resolution.Y <= 0) return nullptr;
+  return &LineFor(font, text, resolution);
 }
 
-void TTextEngine::Draw(cairo_t* cr, double x, double y, const TFontSpec& font,
-                       std::string_view text, TResolution resolution, double visibleLeft,
-                       double visibleRight) {
-  if (Points(font) == 0 || resolution.X <= 0 || resolution.Y <= 0 || text.empty()) return;
-  const TLine& line = LineFor(font, text, resolution);
+TTextExtent TTextEngine::Extent(const TLine* line) {
+  return line ? line->Extent : TTextExtent{};
+}
+
+void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColor color,
+                       TResolution resolution, double visibleLeft, double visibleRight) {
+  if (line.Pieces.empty()) return;
   const double aspect = static_cast<double>(resolution.X) / resolution.Y;
   // Glyphs may reach a little beyond their piece; a line height is ample.
   const double margin = static_cast<double>(line.Extent.Height);
   // The source is left in the font's colour: whatever draws next sets its own.
-  cairo_set_source_rgb(cr, GetRValue(font.Color) / 255.0, GetGValue(font.Color) / 255.0,
-                       GetBValue(font.Color) / 255.0);
+  cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
+                       GetBValue(color) / 255.0);
   for (const TPiece& piece : line.Pieces) {
     const double left = x + piece.OriginX;
     if (left + static_cast<double>(piece.Width) + margin < visibleLeft ||

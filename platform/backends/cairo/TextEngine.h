@@ -39,22 +39,30 @@ class TTextEngine {
   TTextEngine(const TTextEngine&) = delete;
   TTextEngine& operator=(const TTextEngine&) = delete;
 
-  // The logical extent of one line of `text` in whole device pixels: the
-  // width rounded out, the height that of the font's line, the same for every
-  // text in one font.
-  TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution);
-  // Draws `text` in the font's colour with the top-left corner of its cell at
-  // (x, y), in the device pixels of `cr`'s user space; only the parts near the
+  // A text shaped in one font at one resolution; it stays valid until the
+  // engine is next asked for a text.
+  struct TLine;
+  // `text` shaped in `font`, or null when there is nothing to measure or draw
+  // (a size of 0 points, a resolution that is not positive).
+  const TLine* Shape(const TFontSpec& font, std::string_view text, TResolution resolution);
+  // The logical extent of a shaped line in whole device pixels: the width
+  // rounded out, the height that of the font's line, the same for every text
+  // in one font; nothing for null.
+  static TTextExtent Extent(const TLine* line);
+  TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution) {
+    return Extent(Shape(font, text, resolution));
+  }
+  // Draws `line` in `color` with the top-left corner of its cell at (x, y),
+  // in the device pixels of `cr`'s user space; only the parts near the
   // columns visibleLeft to visibleRight are drawn. The source of `cr` is left
-  // in the font's colour.
-  void Draw(cairo_t* cr, double x, double y, const TFontSpec& font, std::string_view text,
+  // in that colour.
+  void Draw(cairo_t* cr, double x, double y, const TLine& line, TColor color,
             TResolution resolution, double visibleLeft, double visibleRight);
 
   std::size_t LayoutsBuilt() const { return FLayoutsBuilt; }
 
  private:
   struct TPiece;
-  struct TLine;
   struct TFontLine;
   struct TCachedFont;
   struct TContext;
