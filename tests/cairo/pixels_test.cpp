@@ -296,6 +296,30 @@ TEST_F(Pixels, TextIsCutAtTheControlsBounds) {
   EXPECT_EQ(p->CountOther(0, kTop + 20, 40, 30, kPaper), 0);
 }
 
+TEST_F(Pixels, TextNearTheBoundsNeverBleedsOutside) {
+  // A text is drawn without a clip only when its glyphs cannot cross the
+  // bounds: at every place around the edges, nothing lands outside.
+  const struct {
+    int x0, x1, y0, y1;
+  } bands[] = {{-20, 2, 2, 3}, {14, 31, 2, 3}, {3, 4, -16, 2}, {3, 4, 4, 21}};
+  for (const auto& band : bands) {
+    for (int x = band.x0; x < band.x1; ++x) {
+      for (int y = band.y0; y < band.y1; ++y) {
+        auto p = Render([&](TCanvas& canvas) {
+          canvas.Font().SetSize(11);
+          canvas.Font().SetColor(vcl::clBlack);
+          canvas.Brush().SetStyle(vcl::bsClear);
+          canvas.TextOut(x, y, "Wj|g");
+        });
+        ASSERT_EQ(p->CountOther(0, 0, 40, kTop, kPaper), 0) << x << ", " << y;
+        ASSERT_EQ(p->CountOther(0, 0, kLeft, 30, kPaper), 0) << x << ", " << y;
+        ASSERT_EQ(p->CountOther(kLeft + 30, 0, 40, 30, kPaper), 0) << x << ", " << y;
+        ASSERT_EQ(p->CountOther(0, kTop + 20, 40, 30, kPaper), 0) << x << ", " << y;
+      }
+    }
+  }
+}
+
 TEST_F(Pixels, FillsOfTwoControlsKeepTheirOrderAndAllReachThePicture) {
   TSketch other{&form};
   other.SetLeft(kLeft);

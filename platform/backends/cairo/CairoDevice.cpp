@@ -224,11 +224,12 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
   TPixelWriter writer(target);
   const TWideRect cell{at.X, at.Y, Wide(at.X) + extent.Width, Wide(at.Y) + extent.Height};
   if (background) writer.Fill(cell, *background);
-  // Glyphs may reach a little beyond their cell; a line height around it is ample.
-  const Wide margin = extent.Height;
-  const TWideRect reach{cell.Left - margin, cell.Top - margin, cell.Right + margin,
-                        cell.Bottom + margin};
-  if (!line || text.empty() || !Intersects(reach, writer.Clip())) return;
+  if (!line) return;
+  // Glyphs may reach beyond their cell, but not beyond their ink.
+  const TRect ink = TTextEngine::Ink(*line);
+  const TWideRect reach{cell.Left + ink.Left, cell.Top + ink.Top, cell.Left + ink.Right,
+                        cell.Top + ink.Bottom};
+  if (reach.Empty() || !Intersects(reach, writer.Clip())) return;
   writer.Flush();
   cairo_t* cr = target.Cr;
   const TRect& c = target.Clip;

@@ -125,6 +125,8 @@ struct TTextEngine::TPiece {
 struct TTextEngine::TLine {
   std::vector<TPiece> Pieces;
   TTextExtent Extent;
+  // The pixels its glyphs can touch, relative to the cell's top-left corner.
+  TRect Ink;
 };
 
 // One font at one resolution: its line and the texts shaped in it.
@@ -248,14 +250,31 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
     // One line, always: a line break in a label is shown, not obeyed.
     pango_layout_set_single_paragraph_mode(piece.Layout.get(), TRUE);
     pango_layout_set_text(piece.Layout.get(), part.data(), static_cast<int>(part.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(piece.Layout.get(), nullptr, &logical);
+    PangoRectangle ink, logical;
+    pango_layout_get_extents(piece.Layout.get(), &ink, &logical);
     ++FLayoutsBuilt;
     const double left = std::floor(logical.x / kPango * aspect);
     const double right = std::ceil((logical.x + logical.width) / kPango * aspect);
     piece.Width = static_cast<std::int64_t>(right - left);
     piece.OriginX = static_cast<double>(width) - left;
     piece.OriginY = fontLine.Baseline - pango_layout_get_baseline(piece.Layout.get()) / kPango;
+    if (ink.width > 0 && ink.height > 0) {
+      // Rounded out, and a pixel more on every side for the glyphs' smoothed edges.
+      const auto out = [](double v, bool up) {
+        return static_cast<std::int64_t>(up ? std::ceil(v) + 1 : std::floor(v) - 1);
+      };
+      const TRect pieceInk{out(piece.OriginX + ink.x / kPango * aspect, false),
+                           out(piece.OriginY + ink.y / kPango, false),
+                           out(piece.OriginX + (ink.x + ink.width) / kPango * aspect, true),
+                           out(piece.OriginY + (ink.y + ink.height) / kPango, true)};
+      if (line.Ink.Left >= line.Ink.Right) {
+        line.Ink = pieceInk;
+      } else {
+        line.Ink = TRect{
+            std::min(line.Ink.Left, pieceInk.Left), std::min(line.Ink.Top, pieceInk.Top),
+            std::max(line.Ink.Right, pieceInk.Right), std::max(line.Ink.Bottom, pieceInk.Bottom)};
+      }
+    }
     width += piece.Width;
     line.Pieces.push_back(std::move(piece));
   }
@@ -273,6 +292,10 @@ const TTextEngine::TLine* TTextEngine::Shape(const TFontSpec& font, std::string_
 
 TTextExtent TTextEngine::Extent(const TLine* line) {
   return line ? line->Extent : TTextExtent{};
+}
+
+TRect TTextEngine::Ink(const TLine& line) {
+  return line.Ink;
 }
 
 void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColor color,

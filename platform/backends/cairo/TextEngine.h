@@ -49,6 +49,9 @@ class TTextEngine {
   // rounded out, the height that of the font's line, the same for every text
   // in one font; nothing for null.
   static TTextExtent Extent(const TLine* line);
+  // The pixels the glyphs of `line` can touch, relative to the top-left
+  // corner of its cell; empty when it shows nothing.
+  static TRect Ink(const TLine& line);
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution) {
     return Extent(Shape(font, text, resolution));
   }
