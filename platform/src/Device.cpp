@@ -1,6 +1,8 @@
 #include "vcl/Device.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "vcl/Arithmetic.h"
 
@@ -11,8 +13,13 @@ namespace {
 // well-formed sequence counts as one character of its own, as a renderer
 // shows it as one replacement glyph.
 std::int64_t CodePointCount(std::string_view text) {
-  // An ASCII start, a whole label as a rule, is one character a byte.
+  // An ASCII start, a whole label as a rule, is one character a byte; it is
+  // found eight bytes at a time.
   std::size_t i = 0;
+  for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if (word & 0x8080808080808080u) break;
+  }
   while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   auto count = static_cast<std::int64_t>(i);
   while (i < text.size()) {

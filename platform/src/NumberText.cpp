@@ -3,10 +3,50 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace vcl {
 namespace {
+
+// The digits of 00 to 99, two by two.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the decimal digits of `value` so that they end just before `end` and
+// returns where they begin (at most 20 characters). Eight digits at a time
+// are cut off in 32-bit arithmetic and written in pairs: a label of 13 digits
+// costs little more than one of 2.
+char* WriteDigits(char* end, std::uint64_t value) {
+  char* p = end;
+  const auto pair = [&p](std::uint32_t twoDigits) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * twoDigits, 2);
+  };
+  while (value >= 100000000) {
+    auto low = static_cast<std::uint32_t>(value % 100000000);
+    value /= 100000000;
+    const std::uint32_t high4 = low / 10000, low4 = low % 10000;
+    pair(low4 % 100);
+    pair(low4 / 100);
+    pair(high4 % 100);
+    pair(high4 / 100);
+  }
+  auto rest = static_cast<std::uint32_t>(value);
+  while (rest >= 100) {
+    pair(rest % 100);
+    rest /= 100;
+  }
+  if (rest >= 10) {
+    pair(rest);
+  } else {
+    *--p = static_cast<char>('0' + rest);
+  }
+  return p;
+}
 
 // The text of a value that has no digits, or an empty optional.
 const char* NonFiniteText(double value) {
@@ -91,10 +131,10 @@ std::string Str2Ext(double value, int width, int decimals) {
     // A whole number, as most labels are: its digits and zeros, without the
     // general conversion's work.
     char digits[24];
-    const auto res =
-        std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(whole));
+    char* const end = digits + sizeof digits;
+    const char* first = WriteDigits(end, static_cast<std::uint64_t>(whole));
     if (value < 0) out = "-";
-    out.append(digits, res.ptr);
+    out.append(first, static_cast<std::size_t>(end - first));
     if (decimals > 0) {
       out += '.';
       out.append(static_cast<std::size_t>(decimals), '0');

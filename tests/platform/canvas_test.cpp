@@ -117,6 +117,15 @@ TEST(SyntheticTextExtent, MetricsAtScreenAndPrinterResolutions) {
        "b\xe2\x82",
        {20, 10}},                 // a stray or cut-off byte is one character each
       {-6, 96, "100", {12, 10}},  // a negative size measures as its magnitude
+      // Longer ASCII runs, with a character of two bytes inside or after them.
+      {6, 96, "1000000000050", {52, 10}},
+      {6, 96, "12345678\xc2\xb5", {36, 10}},
+      {6,
+       96,
+       "1234567\xc2\xb5"
+       "89",
+       {40, 10}},
+      {6, 96, "123456789012345\xc2\xb5", {64, 10}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SyntheticTextExtent(c.size, c.dpi, c.text), c.extent)

@@ -57,6 +57,21 @@ TEST(FloatToStrF, ExponentWithFourDigits) {
   EXPECT_EQ(FloatToStrF(1234.5, ffExponent, 3, 2), "1.23E+03");
 }
 
+TEST(Str2Ext, WholeNumbersHaveEveryDigit) {
+  // Each power of ten and its neighbours, so that every length and every
+  // cut between groups of digits is met, on both signs.
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 18; ++digits, power *= 10) {
+    for (std::int64_t n : {power - 1, power, power + 1, 5 * power + 7}) {
+      const auto x = static_cast<double>(n);  // beyond 2^53 the nearest double
+      const auto v = static_cast<std::int64_t>(x);
+      EXPECT_EQ(Str2Ext(x, 0, 0), std::to_string(v)) << v;
+      EXPECT_EQ(Str2Ext(-x, 0, 1), std::to_string(-v) + ".0") << -v;
+    }
+  }
+  EXPECT_EQ(Str2Ext(1000000000050, 0, 0), "1000000000050");
+}
+
 TEST(Str2Ext, FixedPointOfTheExactBinaryValue) {
   const struct {
     double value;
