@@ -29,8 +29,8 @@ std::function<void(THRuler&)> Length1920(vkrulers::TLengthUnits units) {
   };
 }
 
-const std::array<TRulerCase, 9>& Cases() {
-  static const std::array<TRulerCase, 9> cases{{
+const std::array<TRulerCase, 11>& Cases() {
+  static const std::array<TRulerCase, 11> cases{{
       {"HDefault", false, {}, {}, false, 0},
       {"VDefault", true, {}, {}, false, 0},
       {"Custom1920", false, Custom1920(0, 1000, 0), {}, false, 0},
@@ -40,12 +40,26 @@ const std::array<TRulerCase, 9>& Cases() {
       {"XMin0", false, Custom1920(0, 100, 1), {}, false, 0},
       {"XMin1e12", false, Custom1920(1e12, 1e12 + 100, 1), {}, false, 0},
       // The widest ruler a control can be with the smallest positive step: the
-      // loop runs to the tick cap, every tick at x = 0 and every label beside it.
+      // step is widened until the range holds no more ticks than the cap.
       {"TickCapWorst",
        false,
        [](THRuler& r) {
          r.SetWidth(std::numeric_limits<std::int32_t>::max());
          r.SetXDiv(std::numeric_limits<double>::denorm_min());
+       },
+       {},
+       false,
+       1920},
+      // The most ticks a custom scale draws: 0 to 255 in steps of 1, every tick
+      // and every second label on a 1920-pixel ruler.
+      {"CustomAtCap", false, Custom1920(0, vkrulers::kMaxCustomTicksPerPass - 1, 1), {}, false, 0},
+      // The most ticks an inch or millimetre scale draws: millimetres on the
+      // widest ruler, seen through a 1920-pixel window.
+      {"LengthAtCap",
+       false,
+       [](THRuler& r) {
+         r.SetWidth(std::numeric_limits<std::int32_t>::max());
+         r.SetLengthUnits(vkrulers::luActualMM);
        },
        {},
        false,

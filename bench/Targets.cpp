@@ -111,11 +111,17 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
   std::optional<double> cairoOverFloor;
   if (far(kCairoPath) && far(kFloorPath)) cairoOverFloor = *far(kCairoPath) / *far(kFloorPath);
   lines.push_back(RatioLine("Cairo: the same, over the floor's", "XMin1e12", cairoOverFloor, 1.1));
-  for (std::string_view path : {kRecordingPath, kCairoPath, kFloorPath}) {
-    const bool floor = path == kFloorPath;
-    lines.push_back(RatioLine(std::string(path) + ": capped worst / default", "TickCapWorst",
-                              Ratio(m, name(path, "TickCapWorst"), name(path, "HDefault")),
-                              floor ? std::optional<double>{} : 50.0));
+  // The cap's worst cases: the tiniest step on the widest ruler, and a custom
+  // scale with as many ticks as the cap lets it draw. A length scale at its
+  // own cap draws a true length of 4096 ticks, and is shown beside them.
+  for (std::string_view caseName : {"TickCapWorst", "CustomAtCap", "LengthAtCap"}) {
+    for (std::string_view path : {kRecordingPath, kCairoPath, kFloorPath}) {
+      const bool reference = path == kFloorPath || caseName == std::string_view("LengthAtCap");
+      lines.push_back(RatioLine(std::string(path) + ": capped worst / default",
+                                std::string(caseName),
+                                Ratio(m, name(path, caseName), name(path, "HDefault")),
+                                reference ? std::optional<double>{} : 50.0));
+    }
   }
   for (std::string_view path : {kRecordingPath, kCairoPath}) {
     for (std::string_view caseName : {"HDefault", "VDefault"}) {

@@ -235,7 +235,7 @@ void THRuler::PaintCustomScale(const detail::TDeviceChoice& device,
   std::optional<std::int64_t> labelY;
   double tickValue = scale.FirstTickValue;
   for (std::int32_t tickIndex = 0; tickValue <= FXMax; ++tickIndex) {
-    if (tickIndex == kMaxTicksPerPass) break;
+    if (tickIndex == kMaxCustomTicksPerPass) break;
     const bool even = tickIndex % 2 == 0;
     const std::int64_t multiplier = 1 + even + (tickIndex % 10 == 0);
     const std::int64_t x = detail::Place(ds, tickPos, offsetX);

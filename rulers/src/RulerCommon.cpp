@@ -113,6 +113,42 @@ double AutomaticDivisionStep(double span) {
   return m;
 }
 
+// 10^e for e >= 0 by squaring, exact while the power fits the mantissa;
+// powl would cost more than the rest of a pass.
+long double PowerOfTen(int e) {
+  long double result = 1, base = 10;
+  for (unsigned n = static_cast<unsigned>(e); n != 0; n >>= 1, base *= base) {
+    if (n & 1) result *= base;
+  }
+  return result;
+}
+
+double WidenedStep(double span, double step) {
+  // In extended precision the count of steps is finite for any finite span
+  // and positive step, down to the smallest double.
+  const long double intervals = static_cast<long double>(span) / step;
+  // Below this many intervals the scale has at most the cap of ticks.
+  constexpr auto kMostIntervals = static_cast<long double>(kMaxCustomTicksPerPass);
+  if (intervals < kMostIntervals) return step;
+  const long double exponent = std::floor(std::log10(intervals / kMostIntervals));
+  if (std::isfinite(exponent)) {
+    // The logarithm may be a hair off: the candidates start a power lower.
+    const int first = std::max(0, static_cast<int>(exponent) - 1);
+    long double power = PowerOfTen(first);
+    for (int e = first; e <= first + 2; ++e, power *= 10) {
+      for (const long double m : {1.0L, 2.0L, 5.0L}) {
+        const long double factor = m * power;
+        if (factor > 1 && intervals / factor < kMostIntervals) {
+          const auto widened = static_cast<double>(step * factor);
+          if (std::isfinite(widened) && widened > 0) return widened;
+        }
+      }
+    }
+  }
+  // Only where long double is no wider than double: the span's own step.
+  return AutomaticDivisionStep(span);
+}
+
 double FirstTickValue(double min, double step) {
   if (min >= 0) {
     const double estimate = min / step;
@@ -152,6 +188,7 @@ TCustomScale SettleCustomScale(double min, double max, double div, bool reversed
   // The automatic step of a span far below 1e-300 divides by a power of ten
   // that overflows, giving 0.
   if (!(scale.DivisionStep > 0)) return scale;
+  if (!reversed) scale.DivisionStep = WidenedStep(scale.ValueSpan, scale.DivisionStep);
   scale.FirstTickValue = FirstTickValue(min, scale.DivisionStep);
   scale.Drawn = true;
   return scale;

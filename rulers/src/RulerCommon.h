@@ -60,6 +60,11 @@ TCustomScale SettleCustomScale(double min, double max, double div, bool reversed
 // for a span whose tenth underflows to 0.
 double AutomaticDivisionStep(double span);
 
+// `step` when a positive finite `span` holds fewer than kMaxCustomTicksPerPass
+// ticks of it; otherwise the smallest 1-2-5 multiple of `step` (2, 5, 10, 20,
+// ... times) that leaves fewer.
+double WidenedStep(double span, double step);
+
 // The smallest multiple k × step (k a whole number, the product a double) that
 // is not below `min`; for a negative `min` the multiple just below it plus one
 // step. Found from min ÷ step with a few corrections, for any distance from zero.

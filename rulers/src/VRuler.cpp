@@ -225,7 +225,7 @@ void TVRuler::PaintCustomScale(const detail::TDeviceChoice& device,
   const double bottomEnd = Height() * ds + static_cast<double>(offsetY);
   double tickValue = scale.FirstTickValue;
   for (std::int32_t tickIndex = 0; tickValue <= FYMax; ++tickIndex) {
-    if (tickIndex == kMaxTicksPerPass) break;
+    if (tickIndex == kMaxCustomTicksPerPass) break;
     const bool even = tickIndex % 2 == 0;
     const std::int64_t multiplier = 2 + even + (tickIndex % 10 == 0);
     const std::int64_t y = detail::Place(ds, tickPos, offsetY);

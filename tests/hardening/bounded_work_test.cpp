@@ -43,6 +43,7 @@ enum class TVertical : std::uint8_t {
 
 constexpr std::int64_t kAny = -1;
 constexpr std::int64_t kCap = vkrulers::kMaxTicksPerPass;
+constexpr std::int64_t kCustomCap = vkrulers::kMaxCustomTicksPerPass;
 
 // Ticks drawn on the plain screen (ticks at the top or left, the default
 // direction) in each scale; kAny where the row says nothing about them.
@@ -88,11 +89,13 @@ const std::vector<TDegenerate>& Degenerates() {
       {"step -inf", {{"Div", "-inf"}}, {.Custom = 11}},
       {"span of the smallest double", {{"Max", kMinReal}}, {.Custom = 0}},
       {"span whose power of ten overflows", {{"Min", "-1e-320"}, {"Max", "1e-320"}}, {.Custom = 0}},
-      {"tiny step", {{"Div", "1e-300"}}, {.Custom = kCap}},
-      {"smallest step", {{"Div", kMinReal}}, {.Custom = kCap}},
+      // Steps far below the span are widened: 0 to 100 every 0.5, or every
+      // 2^-1074 × 10^323 (about 0.494).
+      {"tiny step", {{"Div", "1e-300"}}, {.Custom = 201}},
+      {"smallest step", {{"Div", kMinReal}}, {.Custom = 203}},
       {"step below the values' precision",
        {{"Max", "1e17"}, {"Min", "99999999999999936"}, {"Div", "1"}},
-       {.Custom = kCap}},
+       {.Custom = kCustomCap}},
       {"step above the span",
        {{"Min", "0.5"}, {"Div", "1e300"}},
        {.Custom = 0},
@@ -126,7 +129,7 @@ const std::vector<TDegenerate>& Degenerates() {
        TVertical::Draws,
        false,
        true},
-      {"most decimals, tiny step", {{"Decimals", "255"}, {"Div", "1e-300"}}, {.Custom = kCap}},
+      {"most decimals, tiny step", {{"Decimals", "255"}, {"Div", "1e-300"}}, {.Custom = 201}},
       {"automatic label format", {{"AutoLabelFormat", "true"}, {"Max", "1e-5"}}},
       {"no inch divisions", {{"InchDivisions", "0"}}, {.Inches = 0}},
       {"negative inch divisions", {{"InchDivisions", "-1"}}, {.Inches = 0}},
@@ -139,7 +142,7 @@ const std::vector<TDegenerate>& Degenerates() {
       {"largest size", {{"Width", "2147483647"}, {"Height", "2147483647"}}, {kCap, kCap, 11}},
       {"largest size, tiny step",
        {{"Width", "2147483647"}, {"Height", "2147483647"}, {"Div", "1e-9"}},
-       {kCap, kCap, kCap}},
+       {kCap, kCap, 201}},
       {"largest size, one inch division",
        {{"Width", "2147483647"}, {"Height", "2147483647"}, {"InchDivisions", "1"}},
        {.Inches = kCap}},

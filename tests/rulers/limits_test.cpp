@@ -1,5 +1,6 @@
 // Ranges and sizes at the edges of their types: every pass ends, draws at most
-// kMaxTicksPerPass ticks and still draws its frame, or reports a clear error.
+// kMaxTicksPerPass ticks (kMaxCustomTicksPerPass in a custom scale) and still
+// draws its frame, or reports a clear error.
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -14,6 +15,7 @@
 namespace rulertest {
 namespace {
 
+using vkrulers::kMaxCustomTicksPerPass;
 using vkrulers::kMaxTicksPerPass;
 using vkrulers::THRuler;
 using vkrulers::TVRuler;
@@ -60,9 +62,8 @@ TEST_F(LimitsTest, EveryPassEndsAndKeepsItsFrame) {
   const auto inches = [](auto& r) { r.SetLengthUnits(vkrulers::luActualInches); };
   const auto mm = [](auto& r) { r.SetLengthUnits(vkrulers::luActualMM); };
   const std::vector<LimitCase> cases{
-      // A step far below the span: the cap ends the loop.
-      {"tiny step", [](THRuler& r) { r.SetXDiv(1e-9); }, [](TVRuler& r) { r.SetYDiv(1e-9); },
-       kMaxTicksPerPass},
+      // A step far below the span is widened, here to 0.5: 0 to 100 in 201 ticks.
+      {"tiny step", [](THRuler& r) { r.SetXDiv(1e-9); }, [](TVRuler& r) { r.SetYDiv(1e-9); }, 201},
       // A value whose step is below its precision stops growing.
       {"stalled value",
        [](THRuler& r) {
@@ -75,7 +76,7 @@ TEST_F(LimitsTest, EveryPassEndsAndKeepsItsFrame) {
          r.SetYMin(1e17 - 64);
          r.SetYDiv(1);
        },
-       kMaxTicksPerPass},
+       kMaxCustomTicksPerPass},
       // Degenerate ranges draw no custom scale.
       {"huge min (span 0 after the guard)", [](THRuler& r) { r.SetXMin(1e300); },
        [](TVRuler& r) {
@@ -207,18 +208,43 @@ TEST_F(LimitsTest, TheCapStopsAtExactlyItsTickAndBelowItThePassIsWhole) {
   auto& h = Make<THRuler>();
   h.SetVisible(false);
   h.SetWidth(100000);
-  h.SetXMax(4095);
-  h.SetXDiv(1);  // 4096 ticks, 0 to 4095
+  h.SetLengthUnits(vkrulers::luActualMM);
+  h.SetHeight(40);
   Log.Clear();
   h.Paint();
-  const auto lines = Only<TLineRecord>(Log.Records);
-  ASSERT_EQ(lines.size(), 4096u);
-  EXPECT_EQ(lines.back().From.X, 100000);
-  h.SetXMax(4096);
-  Log.Clear();
-  h.Paint();
-  EXPECT_EQ(Only<TLineRecord>(Log.Records).size(), 4096u);
+  EXPECT_EQ(Only<TLineRecord>(Log.Records).size(), static_cast<std::size_t>(kMaxTicksPerPass));
   EXPECT_TRUE(std::holds_alternative<TFrameRecord>(Log.Records.back()));
+}
+
+TEST_F(LimitsTest, ADenseCustomScaleIsWidenedToReachItsEnd) {
+  auto& h = Make<THRuler>();
+  h.SetVisible(false);
+  h.SetWidth(100000);
+  const auto ticks = [&](double max, double step) {
+    h.SetXMax(max);
+    h.SetXDiv(step);
+    Log.Clear();
+    h.Paint();
+    EXPECT_TRUE(std::holds_alternative<TFrameRecord>(Log.Records.back()));
+    return Only<TLineRecord>(Log.Records);
+  };
+  // As many ticks as the cap allows: every one, the last at the right end.
+  auto lines = ticks(kMaxCustomTicksPerPass - 1, 1);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMaxCustomTicksPerPass));
+  EXPECT_EQ(lines.back().From.X, 100000);
+  // One more: every second value, still to the end.
+  lines = ticks(kMaxCustomTicksPerPass, 1);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kMaxCustomTicksPerPass / 2 + 1));
+  EXPECT_EQ(lines.back().From.X, 100000);
+  const auto labels = Only<TTextRecord>(Log.Records);
+  ASSERT_GE(labels.size(), 2u);
+  EXPECT_EQ(labels[0].Text, "0");
+  EXPECT_EQ(labels[1].Text, "4");
+  // The factor is the smallest of 2, 5, 10, 20, ... that fits: 1000 steps
+  // become 200 of 5, 10000 of 0.1 become 200 of 5.
+  EXPECT_EQ(ticks(1000, 1).size(), 201u);
+  EXPECT_EQ(ticks(1000, 0.1).size(), 201u);
+  EXPECT_EQ(ticks(1000, 3).size(), 167u);  // every 6
 }
 
 TEST_F(LimitsTest, DecimalsUpToAByteAreWrittenInFull) {

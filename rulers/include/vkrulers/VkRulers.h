@@ -61,6 +61,11 @@ VKRULERS_API double RaiseToPower(double base, double exponent);
 // pass draws exactly what its rules give; at it the pass stops drawing ticks
 // (the bevel is still drawn).
 inline constexpr std::int64_t kMaxTicksPerPass = 4096;
+// The most ticks a custom scale draws. A step that would put more in the
+// range is widened to the smallest 1-2-5 multiple of itself that puts fewer,
+// so that the scale still reaches across its whole range, every tick on a
+// multiple of the step; a loop whose values stop growing stops here.
+inline constexpr std::int64_t kMaxCustomTicksPerPass = 256;
 
 // The horizontal ruler: ticks along its width, at the top, the bottom or the middle.
 class VKRULERS_API THRuler : public vcl::TGraphicControl {
