@@ -84,16 +84,21 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
     return BenchmarkName(path, caseName);
   };
   std::vector<TLine> lines;
+  // A ruler wider than any surface is seen through a window: its pass works
+  // out every tick of the ruler, its floor draws what the window shows, and
+  // the recording pass records what the window does not show. The two ratios
+  // of a pass and its drawing hold for the rulers seen whole.
+  const auto whole = [](const TRulerCase& c) { return c.ViewWidth == 0; };
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("Cairo pass / its floor", std::string(c.Name),
                               PairRatio(m, PairName(kCairoPath, kFloorPath, c.Name),
                                         name(kCairoPath, c.Name), name(kFloorPath, c.Name)),
-                              1.2));
+                              whole(c) ? std::optional<double>{1.2} : std::nullopt));
   }
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("recording pass / Cairo pass", std::string(c.Name),
                               Ratio(m, name(kRecordingPath, c.Name), name(kCairoPath, c.Name)),
-                              0.1));
+                              whole(c) ? std::optional<double>{0.1} : std::nullopt));
   }
   // Far from zero the ruler does the same work; its labels are longer. The
   // recording pass shows the ruler's own work. On Cairo, drawing 13 digits

@@ -3,9 +3,10 @@
 // readers of the manual; the hardening tests sweep every row of it.
 //
 // Bounds, for every value each property can hold and every printer:
-// - One Paint draws at most kMaxTicksPerPass ticks in any scale, and so hands
-//   its devices at most kMaxDeviceCallsPerPass operations, of which at most
-//   kMaxDrawingsPerPass draw something. Print adds at most two job events.
+// - One Paint draws at most kMaxTicksPerPass ticks in any scale (a custom
+//   scale at most kMaxCustomTicksPerPass), and so hands its devices at most
+//   kMaxDeviceCallsPerPass operations, of which at most kMaxDrawingsPerPass
+//   draw something. Print adds at most two job events.
 // - A label holds at most kMaxLabelLength bytes.
 // - Every coordinate is formed with checked arithmetic: a value that does not
 //   fit 64 bits raises vcl::EInvalidOp or vcl::EIntOverflow, which ends the
@@ -27,9 +28,11 @@
 // - Div <= 0, or -inf: the automatic 1-2-5 step.
 // - A span so small (below about 1e-308) that its power of ten overflows, or
 //   that its tenth underflows to 0: no step and no custom ticks.
-// - Div far below the span, down to the smallest double, or below the
-//   precision of the values (the sum stops growing): kMaxTicksPerPass ticks,
-//   then the bevel.
+// - Div far below the span, down to the smallest double: the step widened to
+//   its smallest multiple of 2, 5, 10, 20, ... that leaves at most
+//   kMaxCustomTicksPerPass ticks, spanning the whole range.
+// - Div below the precision of the values (the sum stops growing):
+//   kMaxCustomTicksPerPass ticks at one value, then the bevel.
 // - Div far above the span, or +inf: the first tick lies beyond Max and no
 //   tick is drawn. Where its position does not fit 64 bits, the horizontal
 //   ruler swallows the failure and the vertical ruler's unguarded mapping
@@ -56,8 +59,8 @@
 // Sizes, bevel and font:
 // - Width or Height 0 or negative: no inch or millimetre ticks; custom ticks
 //   where the mapping puts them.
-// - Width and Height up to 2^31 - 1: ticks up to the cap; with any printer
-//   scale every coordinate fits 64 bits.
+// - Width and Height up to 2^31 - 1: inch and millimetre ticks up to the
+//   cap; with any printer scale every coordinate fits 64 bits.
 // - BevelWidth <= 0: rings of no width, which draw nothing. Up to 2^31 - 1,
 //   doubled when both cuts are the same: handed to the device whole.
 // - Font.Size at either end of 32 bits: measured by its magnitude; on a
