@@ -1,6 +1,7 @@
 #include "CairoDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "vcl/Exceptions.h"
@@ -61,8 +62,7 @@ class TPixelWriter {
       FBatch->Add(FCr, color, x, y, w, h);
       return;
     }
-    cairo_set_source_rgb(FCr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                         GetBValue(color) / 255.0);
+    SetSourceColor(FCr, color);
     cairo_rectangle(FCr, x, y, w, h);
     cairo_fill(FCr);
   }
@@ -259,8 +259,7 @@ TTextExtent TCairoDevice::MeasureText(const TFontSpec& font, std::string_view te
 void TFillBatch::Add(cairo_t* cr, TColor color, double x, double y, double width, double height) {
   if (FCr && (FCr != cr || FColor != color)) Flush();
   if (!FCr) {
-    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                         GetBValue(color) / 255.0);
+    SetSourceColor(cr, color);
     FCr = cr;
     FColor = color;
   }
@@ -271,6 +270,16 @@ void TFillBatch::Flush() {
   if (!FCr) return;
   cairo_fill(FCr);
   FCr = nullptr;
+}
+
+void SetSourceColor(cairo_t* cr, TColor color) {
+  static constexpr std::array<double, 256> kChannel = [] {
+    std::array<double, 256> channel{};
+    for (int i = 0; i < 256; ++i) channel[static_cast<std::size_t>(i)] = i / 255.0;
+    return channel;
+  }();
+  cairo_set_source_rgb(cr, kChannel[GetRValue(color)], kChannel[GetGValue(color)],
+                       kChannel[GetBValue(color)]);
 }
 
 void PrepareContext(cairo_t* cr) {

@@ -74,6 +74,11 @@ class TCairoDevice : public TDevice {
 // Sets the defaults every drawing context of the backend starts with.
 void PrepareContext(cairo_t* cr);
 
+// Makes `color`, a plain RGB colour, the source of `cr`. The channels come
+// from a table rather than three divisions: a pass sets a colour for every
+// rectangle it fills on paper.
+void SetSourceColor(cairo_t* cr, TColor color);
+
 // Where a Cairo encoder writes: a file being written, and the error that
 // stopped it, kept until the encoder returns (Cairo is C and cannot pass it on).
 struct TFileSink {

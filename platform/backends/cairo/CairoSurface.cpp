@@ -197,8 +197,7 @@ void TCairoSurface::Fill(TColor color) {
   FState->Batch.Flush();
   cairo_t* cr = FState->Cr;
   cairo_save(cr);
-  cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                       GetBValue(color) / 255.0);
+  detail::SetSourceColor(cr, color);
   cairo_paint(cr);
   cairo_restore(cr);
 }

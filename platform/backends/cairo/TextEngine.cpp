@@ -1,5 +1,7 @@
 #include "TextEngine.h"
 
+#include "CairoDevice.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -305,8 +307,7 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColo
   // Glyphs may reach a little beyond their piece; a line height is ample.
   const double margin = static_cast<double>(line.Extent.Height);
   // The source is left in the font's colour: whatever draws next sets its own.
-  cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0,
-                       GetBValue(color) / 255.0);
+  SetSourceColor(cr, color);
   for (const TPiece& piece : line.Pieces) {
     const double left = x + piece.OriginX;
     if (left + static_cast<double>(piece.Width) + margin < visibleLeft ||
