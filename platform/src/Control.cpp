@@ -93,32 +93,27 @@ void TControl::ParentColorChanged() {
   Invalidate();
 }
 
-void TControl::SetLeft(std::int32_t value) {
-  if (value == FLeft) return;
-  FLeft = value;
+void TControl::SetPlacement(std::int32_t& field, std::int32_t value) {
+  if (value == field) return;
+  field = value;
   PlacementChanged();
   Invalidate();
+}
+
+void TControl::SetLeft(std::int32_t value) {
+  SetPlacement(FLeft, value);
 }
 
 void TControl::SetTop(std::int32_t value) {
-  if (value == FTop) return;
-  FTop = value;
-  PlacementChanged();
-  Invalidate();
+  SetPlacement(FTop, value);
 }
 
 void TControl::SetWidth(std::int32_t value) {
-  if (value == FWidth) return;
-  FWidth = value;
-  PlacementChanged();
-  Invalidate();
+  SetPlacement(FWidth, value);
 }
 
 void TControl::SetHeight(std::int32_t value) {
-  if (value == FHeight) return;
-  FHeight = value;
-  PlacementChanged();
-  Invalidate();
+  SetPlacement(FHeight, value);
 }
 
 TPoint TControl::WindowOrigin() const {

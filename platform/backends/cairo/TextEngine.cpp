@@ -133,6 +133,7 @@ struct TTextEngine::TLine {
 
 // One font at one resolution: its line and the texts shaped in it.
 struct TTextEngine::TCachedFont {
+  TContext* Context = nullptr;  // the context whose Fonts hold it
   TFontLine Line;
   std::unordered_map<std::string, TLine, TKeyHash, std::equal_to<>> Lines;
 };
@@ -205,6 +206,7 @@ TTextEngine::TCachedFont& TTextEngine::FontFor(const TFontSpec& font, TResolutio
     const double top = std::floor(logical.y / kPango);
     const double bottom = std::ceil((logical.y + logical.height) / kPango);
     TCachedFont entry;
+    entry.Context = &context;
     entry.Line = TFontLine{static_cast<std::int64_t>(bottom - top),
                            pango_layout_get_baseline(layout.get()) / kPango - top};
     it = context.Fonts.emplace(key, std::move(entry)).first;
@@ -228,7 +230,7 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
   };
   if (auto it = cached.Lines.find(text); it != cached.Lines.end()) return remember(*it);
 
-  TContext& context = ContextFor(resolution);
+  TContext& context = *cached.Context;
   if (context.LineCount >= kMaxCachedLayouts || context.LineBytes > kMaxCachedBytes)
     DropLines(context);
   const TFontLine fontLine = cached.Line;

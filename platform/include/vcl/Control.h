@@ -83,6 +83,8 @@ class VCL_API TControl : public TComponent {
   friend class TWinControl;
 
   static void PlacementChanged() noexcept;
+  // Stores a new Left, Top, Width or Height in `field` and tells whoever follows it.
+  void SetPlacement(std::int32_t& field, std::int32_t value);
 
   TWinControl* FParent = nullptr;
   bool FVisible = true;
