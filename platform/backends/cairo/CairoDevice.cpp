@@ -1,10 +1,6 @@
 #include "CairoDevice.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
-
-#include "vcl/Exceptions.h"
 
 namespace vcl::cairo::detail {
 namespace {
@@ -270,38 +266,6 @@ void TFillBatch::Flush() {
   if (!FCr) return;
   cairo_fill(FCr);
   FCr = nullptr;
-}
-
-void SetSourceColor(cairo_t* cr, TColor color) {
-  static constexpr std::array<double, 256> kChannel = [] {
-    std::array<double, 256> channel{};
-    for (int i = 0; i < 256; ++i) channel[static_cast<std::size_t>(i)] = i / 255.0;
-    return channel;
-  }();
-  cairo_set_source_rgb(cr, kChannel[GetRValue(color)], kChannel[GetGValue(color)],
-                       kChannel[GetBValue(color)]);
-}
-
-void PrepareContext(cairo_t* cr) {
-  // Lines and rectangles are whole pixels, never blended at their edges.
-  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-}
-
-cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
-  auto* sink = static_cast<TFileSink*>(closure);
-  try {
-    sink->File->Write(std::string_view(reinterpret_cast<const char*>(data), length));
-    return CAIRO_STATUS_SUCCESS;
-  } catch (...) {
-    sink->Error = std::current_exception();
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-}
-
-void CheckStatus(cairo_status_t status, const std::string& path) {
-  if (status != CAIRO_STATUS_SUCCESS) {
-    throw Exception("cannot write " + path + ": " + cairo_status_to_string(status));
-  }
 }
 
 }  // namespace vcl::cairo::detail

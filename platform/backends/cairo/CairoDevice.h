@@ -5,13 +5,11 @@
 
 #include <cairo.h>
 
-#include <exception>
 #include <memory>
-#include <string>
 #include <string_view>
 
+#include "CairoContext.h"
 #include "TextEngine.h"
-#include "vcl/AtomicFile.h"
 #include "vcl/Device.h"
 
 namespace vcl::cairo::detail {
@@ -70,25 +68,5 @@ class TCairoDevice : public TDevice {
   std::string_view FName;
   std::shared_ptr<TTextEngine> FText;
 };
-
-// Sets the defaults every drawing context of the backend starts with.
-void PrepareContext(cairo_t* cr);
-
-// Makes `color`, a plain RGB colour, the source of `cr`. The channels come
-// from a table rather than three divisions: a pass sets a colour for every
-// rectangle it fills on paper.
-void SetSourceColor(cairo_t* cr, TColor color);
-
-// Where a Cairo encoder writes: a file being written, and the error that
-// stopped it, kept until the encoder returns (Cairo is C and cannot pass it on).
-struct TFileSink {
-  TAtomicFile* File = nullptr;
-  std::exception_ptr Error;
-};
-// A cairo_write_func_t for a TFileSink.
-cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length);
-
-// Raises Exception "cannot write <path>: <what>" for a Cairo error status.
-void CheckStatus(cairo_status_t status, const std::string& path);
 
 }  // namespace vcl::cairo::detail

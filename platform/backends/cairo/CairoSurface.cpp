@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CairoDevice.h"
+#include "CairoFileSink.h"
 #include "vcl/Control.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Screen.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "CairoDevice.h"
+#include "CairoFileSink.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 

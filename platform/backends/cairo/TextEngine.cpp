@@ -1,7 +1,5 @@
 #include "TextEngine.h"
 
-#include "CairoDevice.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CairoContext.h"
 #include "vcl/backends/CairoFonts.h"
 
 namespace vcl::cairo::detail {
