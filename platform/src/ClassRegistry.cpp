@@ -6,6 +6,7 @@
 
 #include "ModuleScope.h"
 #include "vcl/Exceptions.h"
+#include "vcl/Identifier.h"
 
 namespace vcl {
 namespace {
@@ -26,13 +27,6 @@ std::map<std::string, TRegistryEntry, std::less<>>& Registry() {
 detail::TModuleId& CurrentModuleRef() {
   static detail::TModuleId current = detail::kProgramModule;
   return current;
-}
-
-bool IsIdentifier(std::string_view name) {
-  if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
 }
 
 }  // namespace

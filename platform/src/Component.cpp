@@ -28,4 +28,13 @@ TComponent* TComponent::Components(int index) const {
   return FComponents[static_cast<std::size_t>(index)];
 }
 
+std::string Describe(std::string_view name, std::string_view className) {
+  if (name.empty()) return "the " + std::string(className);
+  return std::string(name) + " (" + std::string(className) + ")";
+}
+
+std::string Describe(const TComponent& component) {
+  return Describe(component.Name(), component.ClassName());
+}
+
 }  // namespace vcl

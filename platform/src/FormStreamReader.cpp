@@ -82,8 +82,7 @@ std::string Shorten(std::string_view s) {
 }
 
 std::string Describe(const TObjectPlan& plan) {
-  if (plan.Name.empty()) return "the " + plan.ClassName;
-  return plan.Name + " (" + plan.ClassName + ")";
+  return vcl::Describe(plan.Name, plan.ClassName);
 }
 
 bool IsWordChar(char c) {

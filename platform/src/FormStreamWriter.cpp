@@ -16,26 +16,13 @@
 #include "vcl/Color.h"
 #include "vcl/FormStream.h"
 #include "vcl/NumberText.h"
+#include "vcl/PropertyText.h"
 
 namespace vcl {
 namespace formstream {
 namespace {
 
 using TNames = std::set<std::string, std::less<>>;
-
-std::string Describe(const TComponent& c) {
-  if (c.Name().empty()) return "the " + std::string(c.ClassName());
-  return c.Name() + " (" + std::string(c.ClassName()) + ")";
-}
-
-// The shortest text that reads back to the same double.
-std::string RealText(double v) {
-  if (std::isnan(v)) return "nan";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
-}
 
 std::string ColorText(std::int64_t value) {
   const auto color = static_cast<TColor>(value);
@@ -74,14 +61,6 @@ std::string StringText(std::string_view s) {
   if (quoted) text += '\'';
   if (text.empty()) text = "''";
   return text;
-}
-
-bool SameValue(const TPropValue& a, const TPropValue& b) {
-  const double* x = std::get_if<double>(&a);
-  const double* y = std::get_if<double>(&b);
-  if (!x || !y) return a == b;
-  // Bits decide: -0 is not 0, and one NaN is as good as another.
-  return (std::isnan(*x) && std::isnan(*y)) || (*x == *y && std::signbit(*x) == std::signbit(*y));
 }
 
 class TWriter {
@@ -204,7 +183,7 @@ class TWriter {
     const std::int64_t* integer = std::get_if<std::int64_t>(&value);
     switch (prop.Kind) {
       case TPropKind::Real:
-        if (const double* real = std::get_if<double>(&value)) return RealText(*real);
+        if (const double* real = std::get_if<double>(&value)) return RealToText(*real);
         break;
       case TPropKind::Integer:
         if (integer && *integer >= prop.MinValue && *integer <= prop.MaxValue) {
@@ -256,7 +235,7 @@ class TWriter {
       const std::string path = prefix + std::string(prop.Name);
       if (prop.Kind == TPropKind::Object) {
         if (prop.ConstObject) Walk(prop.ConstObject(a), prop.ConstObject(b), path + ".", differs);
-      } else if (!SameValue(GetPropValue(a, prop), GetPropValue(b, prop))) {
+      } else if (!SamePropValue(GetPropValue(a, prop), GetPropValue(b, prop))) {
         differs(path);
       }
     }

@@ -30,13 +30,40 @@ int HexDigit(char c) {
   return -1;
 }
 
-[[noreturn]] void Refuse(const TPropInfo& prop, std::string_view text, std::string_view path,
-                         const std::string& expected) {
-  throw EConvertError("invalid value " + QuotedText(text) + " for " +
-                      std::string(path.empty() ? prop.Name : path) + ": expected " + expected);
+}  // namespace
+
+std::string ExpectedValueText(const TPropInfo& prop) {
+  switch (prop.Kind) {
+    case TPropKind::Real:
+      return "a real number";
+    case TPropKind::Integer:
+      // A word reads as a 32-bit integer at most.
+      return "an integer from " + IntToStr(std::max<std::int64_t>(prop.MinValue, INT32_MIN)) +
+             " to " + IntToStr(std::min<std::int64_t>(prop.MaxValue, INT32_MAX));
+    case TPropKind::Boolean:
+      return "true or false";
+    case TPropKind::Enumeration:
+      if (prop.Enum) return "one of " + prop.Enum->NameList();
+      return "a member of its enumeration, which has none";
+    case TPropKind::Color:
+      return "#RRGGBB or the name of a colour constant, such as clRed";
+    case TPropKind::String:
+      return "a string";
+    case TPropKind::Object:
+      break;
+  }
+  return "one of its own properties";
 }
 
-}  // namespace
+void RaiseInvalidValue(const TPropInfo& prop, std::string_view text, std::string_view path) {
+  const std::string name(path.empty() ? prop.Name : path);
+  if (prop.Kind == TPropKind::Object) {
+    throw EConvertError(name +
+                        " is an object and takes no single value: set one of its own properties");
+  }
+  throw EConvertError("invalid value " + QuotedText(text) + " for " + name + ": expected " +
+                      ExpectedValueText(prop));
+}
 
 std::optional<double> RealFromText(std::string_view text) {
   // strtod skips leading blanks and stops at a NUL; neither is part of a real.
@@ -94,34 +121,30 @@ TPropValue PropValueFromText(const TPropInfo& prop, std::string_view text, std::
   switch (prop.Kind) {
     case TPropKind::Real:
       if (const auto v = RealFromText(text)) return *v;
-      Refuse(prop, text, path, "a real number");
-    case TPropKind::Integer: {
-      const auto v = Int32FromText(text);
-      if (v && *v >= prop.MinValue && *v <= prop.MaxValue) return std::int64_t{*v};
-      const std::int64_t low = std::max<std::int64_t>(prop.MinValue, INT32_MIN);
-      const std::int64_t high = std::min<std::int64_t>(prop.MaxValue, INT32_MAX);
-      Refuse(prop, text, path, "an integer from " + IntToStr(low) + " to " + IntToStr(high));
-    }
+      break;
+    case TPropKind::Integer:
+      if (const auto v = Int32FromText(text); v && *v >= prop.MinValue && *v <= prop.MaxValue) {
+        return std::int64_t{*v};
+      }
+      break;
     case TPropKind::Boolean:
       if (text == "true") return true;
       if (text == "false") return false;
-      Refuse(prop, text, path, "true or false");
+      break;
     case TPropKind::Enumeration:
-      if (prop.Enum) {
-        if (const auto v = prop.Enum->ValueOf(text)) return std::int64_t{*v};
-        Refuse(prop, text, path, "one of " + prop.Enum->NameList());
+      if (const auto v = prop.Enum ? prop.Enum->ValueOf(text) : std::nullopt) {
+        return std::int64_t{*v};
       }
-      Refuse(prop, text, path, "a member of its enumeration, which has none");
+      break;
     case TPropKind::Color:
       if (const auto v = ColorFromText(text)) return std::int64_t{*v};
-      Refuse(prop, text, path, "#RRGGBB or the name of a colour constant, such as clRed");
+      break;
     case TPropKind::String:
       return std::string(text);
     case TPropKind::Object:
       break;
   }
-  throw EConvertError(std::string(path.empty() ? prop.Name : path) +
-                      " is an object and takes no single value: set one of its own properties");
+  RaiseInvalidValue(prop, text, path);
 }
 
 std::string RealToText(double value) {

@@ -36,24 +36,26 @@ TEST_F(ControlOnForm, BadValuesRaiseNamingPropertyAndValueAndChangeNothing) {
     const char* message;
   } cases[] = {
       {"Width", std::int64_t{INT64_C(2147483648)},
-       "Invalid value 2147483648 for property Width: expected an integer from -2147483648 to "
+       "invalid value \"2147483648\" for Width: expected an integer from -2147483648 to "
        "2147483647"},
       {"Width", 2.5,
-       "Invalid value 2.5 for property Width: expected an integer from -2147483648 to 2147483647"},
-      {"Visible", std::int64_t{1}, "Invalid value 1 for property Visible: expected true or false"},
+       "invalid value \"2.5\" for Width: expected an integer from -2147483648 to 2147483647"},
+      {"Visible", std::int64_t{1}, "invalid value \"1\" for Visible: expected true or false"},
       {"Align", std::int64_t{6},
-       "Invalid value 6 for property Align: expected one of alNone, alTop, alBottom, alLeft, "
+       "invalid value \"6\" for Align: expected one of alNone, alTop, alBottom, alLeft, "
        "alRight, alClient"},
       {"Align", std::string("alNone"),
-       "Invalid value \"alNone\" for property Align: expected one of alNone, alTop, alBottom, "
+       "invalid value \"alNone\" for Align: expected one of alNone, alTop, alBottom, "
        "alLeft, alRight, alClient"},
       {"Color", std::int64_t{0x100000000},
-       "Invalid value 4294967296 for property Color: expected a colour"},
-      {"Font.Name", false, "Invalid value false for property Name: expected a string"},
+       "invalid value \"4294967296\" for Color: expected #RRGGBB or the name of a colour "
+       "constant, such as clRed"},
+      {"Font.Name", false, "invalid value \"false\" for Name: expected a string"},
       {"Font.Size", std::int64_t{INT64_MIN},
-       "Invalid value -9223372036854775808 for property Size: expected an integer from -2147483648 "
+       "invalid value \"-9223372036854775808\" for Size: expected an integer from -2147483648 "
        "to 2147483647"},
-      {"Font", std::int64_t{0}, "Property Font is an object and takes no single value"},
+      {"Font", std::int64_t{0},
+       "Font is an object and takes no single value: set one of its own properties"},
   };
   for (const auto& c : cases) {
     const TPropTarget target = ResolveProperty(control, c.path);

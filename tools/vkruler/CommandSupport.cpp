@@ -106,11 +106,6 @@ void AddFormOptions(CLI::App& command, TFormOptions& options) {
   create->excludes(form);
 }
 
-std::string Describe(const vcl::TComponent& component) {
-  if (component.Name().empty()) return "the " + std::string(component.ClassName());
-  return component.Name() + " (" + std::string(component.ClassName()) + ")";
-}
-
 void ApplySetting(vcl::TControl& control, std::string_view setting) {
   const std::string shown = "--set " + vcl::QuotedText(setting);
   const std::size_t equals = setting.find('=');

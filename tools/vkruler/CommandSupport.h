@@ -101,9 +101,6 @@ void ApplySetting(vcl::TControl& control, std::string_view setting);
 // on visible windows.
 std::vector<vcl::TGraphicControl*> VisibleGraphicControls(const vcl::TForm& form);
 
-// How a message names a control: "Name (Class)", or "the Class" without a name.
-std::string Describe(const vcl::TComponent& component);
-
 // A decimal whole number from `min` to `max` given to `option`; raises
 // EBadArgument naming the option and the text otherwise.
 int IntArgument(std::string_view option, std::string_view text, int min, int max);

@@ -21,6 +21,7 @@
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
 #include "vcl/Screen.h"
+#include "vcl/Utf8.h"
 #include "vcl/WinControl.h"
 #include "vcl/backends/Recording.h"
 #include "vkrulers/VkRulers.h"
@@ -155,38 +156,6 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
 }
 
-bool IsUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t extra;
-    std::uint32_t code;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      extra = 1, code = b & 0x1Fu;
-    } else if ((b & 0xF0) == 0xE0) {
-      extra = 2, code = b & 0x0Fu;
-    } else if ((b & 0xF8) == 0xF0) {
-      extra = 3, code = b & 0x07u;
-    } else {
-      return false;
-    }
-    if (text.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      code = (code << 6) | (c & 0x3Fu);
-    }
-    static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The words of one line, comments left out.
 std::vector<std::string> SplitWords(std::string_view line) {
   std::vector<std::string> words;
@@ -222,13 +191,13 @@ std::vector<std::string> SplitWords(std::string_view line) {
     if (word.front() == '#' && (words.empty() || !vcl::IsHexColorText(word))) break;
     if (word.find('"') != std::string_view::npos) {
       throw EBadInput("a double quote may only begin a word" +
-                      (IsUtf8(word) ? ": " + QuotedText(word) : std::string()));
+                      (vcl::IsUtf8(word) ? ": " + QuotedText(word) : std::string()));
     }
     words.emplace_back(word);
     i = end;
   }
   for (std::size_t k = 0; k < words.size(); ++k) {
-    if (!IsUtf8(words[k])) {
+    if (!vcl::IsUtf8(words[k])) {
       // The word itself is left out: its bytes would not be text either.
       throw EBadInput("word " + std::to_string(k + 1) + " is not valid UTF-8 text");
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CairoContext.h"
+#include "vcl/Utf8.h"
 #include "vcl/backends/CairoFonts.h"
 
 namespace vcl::cairo::detail {
@@ -148,13 +149,6 @@ struct TTextEngine::TContext {
 TTextEngine::TTextEngine() = default;
 TTextEngine::~TTextEngine() = default;
 
-std::string SanitizedText(std::string_view text) {
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string out(valid);
-  g_free(valid);
-  return out;
-}
-
 TTextEngine::TContext& TTextEngine::ContextFor(TResolution resolution) {
   const std::pair<int, int> key{resolution.X, resolution.Y};
   auto it = FContexts.find(key);
@@ -240,7 +234,9 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
   // to the horizontal one, so that text keeps its shape on paper whose pixels
   // are not square.
   const double aspect = static_cast<double>(resolution.X) / resolution.Y;
-  const std::string valid = SanitizedText(text);
+  // Pango takes well-formed UTF-8 only: each byte that begins no sequence, and
+  // each NUL, is shown as U+FFFD.
+  const std::string valid = ValidUtf8(text);
   std::string_view rest = valid;
   TLine line;
   std::int64_t width = 0;

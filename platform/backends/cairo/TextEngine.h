@@ -93,8 +93,4 @@ class TTextEngine {
   const TLine* FLastLine = nullptr;
 };
 
-// The text Pango is given for `text`: each byte that does not begin a
-// well-formed UTF-8 sequence, and each NUL, becomes U+FFFD.
-std::string SanitizedText(std::string_view text);
-
 }  // namespace vcl::cairo::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "vcl/Export.h"
@@ -31,5 +32,10 @@ class VCL_API TComponent : public TPersistent {
   std::string FName;
   std::vector<TComponent*> FComponents;
 };
+
+// How a message names a component: "Name (TClass)", or "the TClass" when it
+// has no name.
+VCL_API std::string Describe(std::string_view name, std::string_view className);
+VCL_API std::string Describe(const TComponent& component);
 
 }  // namespace vcl

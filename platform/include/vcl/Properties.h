@@ -70,7 +70,11 @@ VCL_API TPropValue GetPropValue(const TPersistent& object, const TPropInfo& prop
 // Checks that `value` is of the property's type (raises EConvertError naming the
 // property otherwise) and writes it through the property's setter.
 VCL_API void SetPropValue(TPersistent& object, const TPropInfo& prop, const TPropValue& value);
-// True when a stored form holds this property.
+// The same value as form streaming tells values apart: a real by its value
+// and its sign, so that -0 is not 0, and any NaN the same as any other.
+VCL_API bool SamePropValue(const TPropValue& a, const TPropValue& b);
+// True when a stored form holds this property: the class's stored test, or
+// else a value that is not the declared default.
 VCL_API bool IsStoredProp(const TPersistent& object, const TPropInfo& prop);
 
 // A property reached by a dotted path such as "Font.Size".

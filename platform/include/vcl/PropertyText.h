@@ -31,9 +31,9 @@ VCL_API bool IsHexColorText(std::string_view text);
 // A colour from "#RRGGBB" or a constant's name, or nothing.
 VCL_API std::optional<TColor> ColorFromText(std::string_view text);
 
-// Reads `text` as a value of `prop`'s type. Raises EConvertError naming the
-// word, the property (as `path`, or its own name when `path` is empty) and
-// what was expected; an Integer outside MinValue..MaxValue is refused here.
+// Reads `text` as a value of `prop`'s type. Raises the error of
+// RaiseInvalidValue otherwise; an Integer outside MinValue..MaxValue is
+// refused here.
 VCL_API TPropValue PropValueFromText(const TPropInfo& prop, std::string_view text,
                                      std::string_view path = {});
 
@@ -47,6 +47,18 @@ VCL_API std::string ColorToText(TColor color);
 // A value of `prop` in the grammar above; an enumeration ordinal without a
 // member is written as its number.
 VCL_API std::string PropValueToText(const TPropInfo& prop, const TPropValue& value);
+
+// What a value of `prop`'s type is written as, for messages: "a real number",
+// "an integer from 0 to 255", "true or false", "one of dpTop, ...", ...
+VCL_API std::string ExpectedValueText(const TPropInfo& prop);
+
+// The one error of a value that is not of a property's type: EConvertError
+// with "invalid value WORD for NAME: expected ...", the word `text` as
+// QuotedText shows it and NAME the property as `path` (its own name when
+// `path` is empty). For an Object property, which takes no single value, the
+// error says so.
+[[noreturn]] VCL_API void RaiseInvalidValue(const TPropInfo& prop, std::string_view text,
+                                            std::string_view path = {});
 
 // `text` as a message shows a word: in double quotes, with quotes and
 // backslashes escaped and any byte below 0x20 or 0x7F written as \xNN.
