@@ -4,15 +4,10 @@
 // units start only through Initialize.
 #include "Resources.h"
 #include "vcl/Package.h"
-#include "vkrulers/RulerClasses.h"
 #include "vkrulers/Vkrlrreg.h"
 
 namespace vkrulerspkg {
 namespace {
-
-// The sections of the package's own unit, which has nothing to do.
-void Initialization() {}
-void Finalization() {}
 
 constexpr const char* kRequires[] = {"VCL40"};
 
@@ -35,10 +30,11 @@ constexpr vcl::TPackageInfoTable kInfo = {
 
 // The platform's units live in the platform library the package requires,
 // which starts them itself; the package's table holds its own three units.
+// None of them has anything to set up or tear down, so none has a section.
 constexpr vcl::TPackageUnitEntry kUnits[] = {
-    {"VkRulers", &vkrulers::VkRulersInitialization, &vkrulers::VkRulersFinalization},
-    {"Vkrlrreg", &vkrulers::Vkrlrreg::Initialization, &vkrulers::Vkrlrreg::Finalization},
-    {"vkrulerspkg", &Initialization, &Finalization},
+    {"VkRulers", nullptr, nullptr},
+    {"Vkrlrreg", nullptr, nullptr},
+    {"vkrulerspkg", nullptr, nullptr},
 };
 
 constexpr vcl::TPackageUnitTable kUnitTable = {3, kUnits};

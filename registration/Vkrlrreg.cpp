@@ -11,8 +11,4 @@ void Register() {
   vcl::RegisterComponents("VkGraph", classes, 1);
 }
 
-void Initialization() {}
-
-void Finalization() {}
-
 }  // namespace vkrulers::Vkrlrreg

@@ -19,8 +19,4 @@ void RegisterRulerClasses() {
   vcl::RegisterClass(VRulerClass());
 }
 
-void VkRulersInitialization() {}
-
-void VkRulersFinalization() {}
-
 }  // namespace vkrulers

@@ -246,6 +246,8 @@ TEST_F(BadPackage, FilesThatAreNoLibraryGiveTheirCause) {
   ASSERT_GT(real.size(), 4096u);
   ExpectRefused(FDir / "missing.so", "no such file");
   ExpectRefused(FDir, "not a regular file");
+  std::filesystem::create_symlink("loop.so", FDir / "loop.so");
+  ExpectRefused(FDir / "loop.so", "Too many levels of symbolic links");
   ExpectRefused(Write("text.so", std::string(20, '\n') +
                                      "This is a text file, long enough to hold an ELF header.\n"),
                 "invalid ELF header");

@@ -123,13 +123,15 @@ struct TPackageVersionResource {
 
 }  // extern "C"
 
-// Runs the initialisation sections of `units` in table order. When one fails,
-// the finalisation sections of those that ran run in reverse order and
-// EPackageError names the unit. A table already initialised is left alone.
+// Runs the initialisation sections of `units` in table order, reporting the
+// step "initialization UNIT" of every unit, with a section or without. When
+// one fails, the finalisation sections of those that ran run in reverse order
+// and EPackageError names the unit. A table already initialised is left alone.
 VCL_API void InitializePackage(const TPackageUnitTable& units);
 // Runs, in reverse order, the finalisation sections of the units of `units`
-// whose initialisation ran. Every section runs even when one fails; the first
-// failure is then raised as EPackageError.
+// whose initialisation ran, reporting "finalization UNIT" for each. Every
+// section runs even when one fails; the first failure is then raised as
+// EPackageError.
 VCL_API void FinalizePackage(const TPackageUnitTable& units);
 
 // ---- The platform's side: loading, unloading, what a loaded package is. ----

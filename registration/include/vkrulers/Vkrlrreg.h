@@ -7,9 +7,4 @@ namespace vkrulers::Vkrlrreg {
 // "VkGraph"; the design environment calls it when it installs the package.
 void Register();
 
-// The unit's initialisation and finalisation sections, for the package's unit
-// table; the unit has nothing to set up or tear down.
-void Initialization();
-void Finalization();
-
 }  // namespace vkrulers::Vkrlrreg

@@ -16,10 +16,4 @@ VKRULERS_API const vcl::TComponentClass& VRulerClass();
 // Registers both classes in the class registry (a second call does nothing).
 VKRULERS_API void RegisterRulerClasses();
 
-// The initialisation and finalisation sections of the unit VkRulers, for the
-// unit table of a package that contains it; the unit has nothing to set up or
-// tear down.
-VKRULERS_API void VkRulersInitialization();
-VKRULERS_API void VkRulersFinalization();
-
 }  // namespace vkrulers
