@@ -1,5 +1,8 @@
 #include "CommandSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 
@@ -190,6 +193,13 @@ void RunCommand(std::string_view name, const std::function<void()>& body) {
     status = kOutputFailed;
   }
   throw CLI::RuntimeError(status);
+}
+
+std::ostream& NoteStream(const std::string& output) {
+  struct stat file, out;
+  const bool isOut = ::stat(output.c_str(), &file) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+                     file.st_dev == out.st_dev && file.st_ino == out.st_ino;
+  return isOut ? std::cerr : std::cout;
 }
 
 void Warn(std::string_view name, std::string_view what) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -109,6 +110,11 @@ int IntArgument(std::string_view option, std::string_view text, int min, int max
 // 2 and any other error with status 1, each with one line "vkruler NAME: what"
 // on standard error, by throwing CLI::RuntimeError with the status.
 void RunCommand(std::string_view name, const std::function<void()>& body);
+
+// Where a command says what it wrote: standard output, or standard error when
+// `output` is standard output itself (-o /dev/stdout), where the note would
+// join the content. Asked before writing, as a replaced file is another file.
+std::ostream& NoteStream(const std::string& output);
 
 // A warning of the subcommand `name` on standard error.
 void Warn(std::string_view name, std::string_view what);

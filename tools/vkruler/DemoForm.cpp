@@ -157,9 +157,9 @@ void AddDemoFormCommand(CLI::App& app) {
         std::cout << vcl::FormToText(*form) << std::flush;
         if (!std::cout) throw std::runtime_error("cannot write the form to standard output");
       } else {
+        std::ostream& note = NoteStream(*output);
         vcl::SaveForm(*form, *output);
-        std::cout << "wrote " << *output << ": the demo form, " << form->ComponentCount()
-                  << " rulers\n";
+        note << "wrote " << *output << ": the demo form, " << form->ComponentCount() << " rulers\n";
       }
     });
   });

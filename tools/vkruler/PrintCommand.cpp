@@ -318,20 +318,21 @@ void Print(const TPrintOptions& options) {
     printed.push_back(
         {&ruler.Control(), page.XOffset(ruler.Control()), page.YOffset(ruler.Control())});
   }
+  std::ostream& note = NoteStream(options.Output);
   vcl::TPrinterScope printer(
       std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
   vkrulers::PrintRulers(printed);
 
-  std::cout << "wrote " << options.Output << ": " << rulers.size()
-            << (rulers.size() == 1 ? " ruler" : " rulers") << " on one " << paperName << " page at "
-            << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
+  note << "wrote " << options.Output << ": " << rulers.size()
+       << (rulers.size() == 1 ? " ruler" : " rulers") << " on one " << paperName << " page at "
+       << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
   if (printedMM) {
     const vcl::TControl& c = rulers.front().Control();
-    std::cout << "; the " << c.ClassName() << " is "
-              << (rulers.front().Vertical ? c.Height() : c.Width()) << " pixels long, "
-              << Millimetres(*printedMM) << " on paper";
+    note << "; the " << c.ClassName() << " is "
+         << (rulers.front().Vertical ? c.Height() : c.Width()) << " pixels long, "
+         << Millimetres(*printedMM) << " on paper";
   }
-  std::cout << '\n';
+  note << '\n';
 }
 
 #else

@@ -35,9 +35,8 @@ void CheckPictureSize(const std::string& what, std::int64_t width, std::int64_t 
   }
 }
 
-void Wrote(const std::string& output, const vcl::TControl& drawn) {
-  std::cout << "wrote " << output << ": " << drawn.Width() << " x " << drawn.Height()
-            << " pixels\n";
+void Wrote(std::ostream& note, const std::string& output, const vcl::TControl& drawn) {
+  note << "wrote " << output << ": " << drawn.Width() << " x " << drawn.Height() << " pixels\n";
 }
 
 void Render(const TRenderOptions& options) {
@@ -48,17 +47,18 @@ void Render(const TRenderOptions& options) {
   }
   TScreenScope screen(options.Screen);
   TCommandForm source = MakeCommandForm(options.Form);
+  std::ostream& note = NoteStream(options.Output);
   if (source.NewRuler) {
     CheckPictureSize("the " + std::string(source.NewRuler->ClassName()), source.NewRuler->Width(),
                      source.NewRuler->Height());
     vcl::cairo::RenderControl(*source.NewRuler, output);
-    Wrote(options.Output, *source.NewRuler);
+    Wrote(note, options.Output, *source.NewRuler);
   } else {
     const std::string what =
         options.Form.FormFile.empty() ? "the demo form" : "the form of " + options.Form.FormFile;
     CheckPictureSize(what, source.Form->Width(), source.Form->Height());
     vcl::cairo::RenderForm(*source.Form, output);
-    Wrote(options.Output, *source.Form);
+    Wrote(note, options.Output, *source.Form);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "vcl/AtomicFile.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ constexpr int kBadArguments = 2;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // An interrupted command leaves no temporary file beside its output.
+  vcl::RemoveTemporaryFilesOnSignals();
   CLI::App app{"vkruler: render, print, trace and inspect measuring rulers", "vkruler"};
   // At most one, checked here so that an unknown word is named as such;
   // none at all is refused after parsing.
