@@ -257,12 +257,13 @@ TEST_F(PdfPrinter, JobsThatCannotStartOrFinishSayWhichFile) {
   }
   EXPECT_FALSE(p.Printing());
 
-  // A directory in the output file's place: the document cannot be put there.
+  // A directory that takes the output file's place while the job is open:
+  // the document cannot be put there.
   const auto blocked = dir / "blocked.pdf";
-  std::filesystem::create_directory(blocked);
-  cairotest::WriteFile(blocked / "inside", "kept");
   Backend().SetSettings(TPdfPrinterSettings{TPaper::A4, 600, 600, blocked});
   p.BeginDoc();
+  std::filesystem::create_directory(blocked);
+  cairotest::WriteFile(blocked / "inside", "kept");
   p.Canvas().Rectangle(0, 0, 10, 10);
   try {
     p.EndDoc();

@@ -1,0 +1,110 @@
+// What the commands' outputs do to what they name: devices and standard
+// output are written to, not replaced, and an interrupted command leaves
+// no temporary file.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "CliSupport.h"
+
+extern char** environ;
+
+namespace clitest {
+namespace {
+
+using ::testing::HasSubstr;
+
+class OutputsTest : public TScratch {};
+
+// Every kind of output, into scratch nodes of /dev/null and /dev/full.
+TEST_F(OutputsTest, DevicesAreWrittenToAndTheirErrorsReported) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making device nodes takes root";
+  struct TCase {
+    std::string Command, Extension;
+  };
+  const TCase cases[] = {
+      {"demo-form", ".vkform"}, {"render", ".png"}, {"render", ".svg"}, {"print", ".pdf"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command + " " + c.Extension);
+    const std::string null = Path("null" + c.Extension), full = Path("full" + c.Extension);
+    ASSERT_EQ(::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+
+    TRun run = RunVkruler({c.Command, "-o", null});
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    run = RunVkruler({c.Command, "-o", full});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_THAT(run.Err, HasSubstr(full));
+    EXPECT_THAT(run.Err, HasSubstr("No space left on device"));
+
+    struct stat st {};
+    for (const std::string& device : {null, full}) {
+      ASSERT_EQ(::stat(device.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISCHR(st.st_mode)) << device << " was replaced";
+      std::filesystem::remove(device);
+    }
+    EXPECT_THAT(Entries(), ::testing::IsEmpty());
+  }
+}
+
+// Through a link of its own to /proc/self/fd/1, as /dev/stdout is: the form
+// reaches standard output whole, and the note of what was written goes to
+// standard error, so as not to join it.
+TEST_F(OutputsTest, StandardOutputGetsTheContentAlone) {
+  std::filesystem::create_symlink("/proc/self/fd/1", dir / "stdout");
+  const TRun expected = RunVkruler({"demo-form", "-o", "-"});
+  const TRun run = RunVkruler({"demo-form", "-o", Path("stdout")});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, expected.Out);
+  EXPECT_THAT(run.Err, HasSubstr("wrote " + Path("stdout")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "stdout"));
+}
+
+// A picture large enough to take a while, interrupted once its temporary
+// file appears.
+TEST_F(OutputsTest, AnInterruptedCommandLeavesNoTemporaryFile) {
+  WriteFile(Path("big.vkform"),
+            "object F: TForm\n  Width = 8192\n  Height = 8192\n"
+            "  object R: THRuler\n    Width = 8192\n    Height = 8192\n  end\nend\n");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(strsignal(signal));
+    WriteFile(Path("big.png"), "old");
+    const std::string output = Path("big.png"), form = Path("big.vkform");
+    std::vector<std::string> argv{VKRULER_EXE, "render", form, "-o", output};
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    bool seen = false;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!seen && std::chrono::steady_clock::now() < give_up) {
+      seen = Entries().size() == 3;
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_TRUE(seen) << "no temporary file appeared";
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_THAT(Entries(), ::testing::ElementsAre("big.png", "big.vkform"));
+    EXPECT_EQ(ReadFile(output), "old");
+  }
+}
+
+}  // namespace
+}  // namespace clitest
