@@ -46,6 +46,9 @@ enum : int { kSlotFree, kSlotBusy, kSlotNamed };
 
 struct TSlot {
   std::atomic<int> State{kSlotFree};
+  // The process whose file it is: a child forked meanwhile, which has a copy
+  // of the slots, leaves it alone.
+  pid_t Owner = 0;
   char Path[PATH_MAX];
 };
 
@@ -61,6 +64,7 @@ int RememberTemporary(const std::string& path) {
   for (int i = 0; i < static_cast<int>(std::size(gSlots)); ++i) {
     int expected = kSlotFree;
     if (!gSlots[i].State.compare_exchange_strong(expected, kSlotBusy)) continue;
+    gSlots[i].Owner = ::getpid();
     std::memcpy(gSlots[i].Path, path.c_str(), path.size() + 1);
     gSlots[i].State.store(kSlotNamed);
     return i;
@@ -75,8 +79,9 @@ void ForgetTemporary(int& slot) {
 
 void OnSignal(int signal, siginfo_t* info, void* context) {
   const int savedErrno = errno;
+  const pid_t self = ::getpid();
   for (TSlot& slot : gSlots) {
-    if (slot.State.load() == kSlotNamed) ::unlink(slot.Path);
+    if (slot.State.load() == kSlotNamed && slot.Owner == self) ::unlink(slot.Path);
   }
   const struct sigaction& previous = gPrevious[signal];
   if (previous.sa_flags & SA_SIGINFO) {

@@ -348,5 +348,28 @@ TEST_F(AtomicFileTest, ASignalRemovesTheTemporaryFile) {
   }
 }
 
+// A child forked while a write is under way (such as a probe) and ended by a
+// signal leaves its parent's temporary file alone.
+TEST_F(AtomicFileTest, AForkedChildsSignalSparesItsParentsFile) {
+  const fs::path target = dir_ / "out.txt";
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    RemoveTemporaryFilesOnSignals();
+    TAtomicFile file(target);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::raise(SIGTERM);
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const bool kept = WIFSIGNALED(status) && fs::exists(file.TempPath());
+    ::_exit(kept ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace vcl
