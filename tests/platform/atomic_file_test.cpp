@@ -1,5 +1,7 @@
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -206,8 +208,20 @@ TEST_F(AtomicFileTest, AFifoIsWrittenToNotReplaced) {
   const fs::path fifo = dir_ / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::create_symlink("fifo", dir_ / "to-fifo");
+  // The reader waits a few seconds at most, so that a FIFO replaced instead
+  // of written fails the test rather than hanging it.
+  const int in = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(in, 0);
   std::string received;
-  std::thread reader([&] { received = Read(fifo); });
+  std::thread reader([&] {
+    for (pollfd p{in, POLLIN, 0}; ::poll(&p, 1, 5000) > 0;) {
+      char buf[256];
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n <= 0) break;
+      received.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(in);
+  });
   WriteFileAtomically(dir_ / "to-fifo", "through the pipe");
   reader.join();
   EXPECT_EQ(received, "through the pipe");
