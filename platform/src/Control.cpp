@@ -141,6 +141,20 @@ std::span<const TPropInfo> TControl::PublishedProperties() const {
   return ControlProperties();
 }
 
+std::span<const TPropInfo> TControl::PlacementProperties() const {
+  // Left and Top lead ControlProperties(); a table that publishes one of them
+  // (TForm's publishes both) leaves the other, which then stands alone.
+  std::span<const TPropInfo> placement = ControlProperties().first(2);
+  const std::span<const TPropInfo> table = PublishedProperties();
+  while (!placement.empty() && FindProperty(table, placement.front().Name)) {
+    placement = placement.subspan(1);
+  }
+  while (!placement.empty() && FindProperty(table, placement.back().Name)) {
+    placement = placement.first(placement.size() - 1);
+  }
+  return placement;
+}
+
 std::span<const TPropInfo> TControl::ControlProperties() {
   static const std::array<TPropInfo, 10> table = [] {
     using C = TControl;

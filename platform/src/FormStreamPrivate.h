@@ -1,6 +1,5 @@
 // What the form reader and the form writer share: the characters of the
-// format, the placement properties every control carries, and the quiet in
-// which scratch objects are made.
+// format and the quiet in which scratch objects are made.
 #pragma once
 
 #include <cstddef>
@@ -19,14 +18,6 @@ namespace vcl::formstream {
 // (a tab is allowed).
 constexpr bool IsTextByte(unsigned char c) {
   return c == '\t' || (c >= 0x20 && c != 0x7F);
-}
-
-// Every control is stored with Left and Top, ahead of its class's table,
-// unless the table holds them itself. Null when `name` is neither, or is in
-// the table.
-inline const TPropInfo* PlacementProperty(std::span<const TPropInfo> table, std::string_view name) {
-  if ((name != "Left" && name != "Top") || FindProperty(table, name)) return nullptr;
-  return &ControlProperty(name);
 }
 
 // Keeps ShowMessage silent while scratch objects are made and painted, and

@@ -403,9 +403,11 @@ class TReader {
       const auto [segment, at] = segments[k];
       const TPropInfo* prop = FindProperty(table, segment);
       int order = prop ? static_cast<int>(prop - table.data()) : 0;
-      if (!prop && k == 0 && plan.Class && dynamic_cast<const TControl*>(object)) {
-        prop = PlacementProperty(table, segment);
-        order = segment == "Left" ? -2 : -1;
+      if (!prop && k == 0) {
+        // A placement property goes ahead of the table, as a form file stores it.
+        const std::span<const TPropInfo> placement = object->PlacementProperties();
+        prop = FindProperty(placement, segment);
+        if (prop) order = static_cast<int>(prop - placement.data() - std::ssize(placement));
       }
       if (!prop) Fail(at, owner + " has no property " + std::string(segment));
       a.Order.push_back(order);

@@ -139,14 +139,8 @@ class TWriter {
     FText += std::string(className) + "\n";
     FIndex = index;
     FIndent = indent + "  ";
-    const std::span<const TPropInfo> table = c.PublishedProperties();
-    if (index != 0 && dynamic_cast<const TControl*>(&c)) {
-      for (std::string_view name : {"Left", "Top"}) {
-        if (const TPropInfo* prop = PlacementProperty(table, name))
-          Line(c, *prop, std::string(prop->Name), c);
-      }
-    }
-    Properties(c, c, table, "", true);
+    Properties(c, c, c.PlacementProperties(), "", true);
+    Properties(c, c, c.PublishedProperties(), "", true);
     if (index != 0) FText += indent + "end\n";
   }
 
@@ -223,20 +217,14 @@ class TWriter {
   template <class F>
   static void Walk(const TPersistent& a, const TPersistent& b, const std::string& prefix,
                    F&& differs) {
-    const std::span<const TPropInfo> table = a.PublishedProperties();
-    if (prefix.empty()) {
-      if (const auto* ca = dynamic_cast<const TControl*>(&a)) {
-        const auto& cb = dynamic_cast<const TControl&>(b);
-        if (ca->Left() != cb.Left() && PlacementProperty(table, "Left")) differs("Left");
-        if (ca->Top() != cb.Top() && PlacementProperty(table, "Top")) differs("Top");
-      }
-    }
-    for (const TPropInfo& prop : table) {
-      const std::string path = prefix + std::string(prop.Name);
-      if (prop.Kind == TPropKind::Object) {
-        if (prop.ConstObject) Walk(prop.ConstObject(a), prop.ConstObject(b), path + ".", differs);
-      } else if (!SamePropValue(GetPropValue(a, prop), GetPropValue(b, prop))) {
-        differs(path);
+    for (const auto table : {a.PlacementProperties(), a.PublishedProperties()}) {
+      for (const TPropInfo& prop : table) {
+        const std::string path = prefix + std::string(prop.Name);
+        if (prop.Kind == TPropKind::Object) {
+          if (prop.ConstObject) Walk(prop.ConstObject(a), prop.ConstObject(b), path + ".", differs);
+        } else if (!SamePropValue(GetPropValue(a, prop), GetPropValue(b, prop))) {
+          differs(path);
+        }
       }
     }
   }

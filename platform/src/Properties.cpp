@@ -71,6 +71,11 @@ const TPropInfo* FindProperty(std::span<const TPropInfo> table, std::string_view
   return nullptr;
 }
 
+const TPropInfo* FindDesignProperty(const TPersistent& object, std::string_view name) {
+  if (const TPropInfo* prop = FindProperty(object.PublishedProperties(), name)) return prop;
+  return FindProperty(object.PlacementProperties(), name);
+}
+
 TPropValue GetPropValue(const TPersistent& object, const TPropInfo& prop) {
   if (!prop.Get) {
     throw EConvertError("Property " + std::string(prop.Name) + " of " +
@@ -109,7 +114,7 @@ TPropTarget ResolveProperty(TPersistent& object, std::string_view path) {
   while (true) {
     const std::size_t dot = path.find('.');
     const std::string_view name = path.substr(0, dot);
-    const TPropInfo* prop = FindProperty(current->PublishedProperties(), name);
+    const TPropInfo* prop = FindDesignProperty(*current, name);
     if (dot == std::string_view::npos) {
       return prop ? TPropTarget{current, prop} : TPropTarget{};
     }

@@ -42,8 +42,7 @@ void Set(vcl::TComponent& ruler, std::string name, const TPropValue& value) {
   if (name == "*Direction") name = horizontal ? "LeftToRight" : "BottomToTop";
   if (name.starts_with('*')) name = (horizontal ? "X" : "Y") + name.substr(1);
   if (name == "Name") return ruler.SetName(std::get<std::string>(value));
-  vcl::TPropTarget target = vcl::ResolveProperty(ruler, name);
-  if (name == "Left" || name == "Top") target = {&ruler, &vcl::ControlProperty(name)};
+  const vcl::TPropTarget target = vcl::ResolveProperty(ruler, name);
   ASSERT_NE(target.Prop, nullptr) << name;
   vcl::SetPropValue(*target.Object, *target.Prop, value);
 }

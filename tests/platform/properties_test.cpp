@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <sstream>
@@ -103,6 +104,52 @@ TEST(Properties, ResolvingPaths) {
        {"Font.Style", "Nope.Size", "Left.X", "Font.", "", ".Left", "font.size"}) {
     EXPECT_EQ(ResolveProperty(control, missing).Prop, nullptr) << missing;
   }
+}
+
+// A control whose table publishes the named entries of ControlProperties().
+template <std::size_t N>
+class TPublishing : public TControl {
+ public:
+  explicit TPublishing(std::array<std::string_view, N> names) : TControl(nullptr) {
+    for (std::size_t i = 0; i < N; ++i) FTable[i] = ControlProperty(names[i]);
+  }
+  std::span<const TPropInfo> PublishedProperties() const override { return FTable; }
+
+ private:
+  std::array<TPropInfo, N> FTable;
+};
+
+// Left and Top reach every control by name, each from its table where the
+// class publishes it and from the placement properties where it does not.
+TEST(Properties, PlacementPropertiesAreWhatTheTableLeavesOut) {
+  const auto names = [](const TPersistent& object) {
+    std::vector<std::string_view> list;
+    for (const TPropInfo& p : object.PlacementProperties()) list.push_back(p.Name);
+    return list;
+  };
+  using V = std::vector<std::string_view>;
+  TPublishing<1> widthOnly({"Width"});
+  TPublishing<2> leftOnly({"Width", "Left"});
+  TPublishing<1> topOnly({"Top"});
+  TForm form;
+  EXPECT_EQ(names(widthOnly), (V{"Left", "Top"}));
+  EXPECT_EQ(names(leftOnly), (V{"Top"}));
+  EXPECT_EQ(names(topOnly), (V{"Left"}));
+  EXPECT_EQ(names(form), V{});  // its table holds both
+  EXPECT_EQ(names(TControl(nullptr)), V{});
+  EXPECT_EQ(names(form.Font()), V{});
+
+  for (TControl* control : std::initializer_list<TControl*>{&widthOnly, &leftOnly, &topOnly}) {
+    for (const char* name : {"Left", "Top"}) {
+      const TPropTarget target = ResolveProperty(*control, name);
+      ASSERT_NE(target.Prop, nullptr) << name;
+      EXPECT_EQ(target.Prop, FindDesignProperty(*control, name));
+      SetPropValue(*target.Object, *target.Prop, std::int64_t{-9});
+    }
+    EXPECT_EQ(control->Left(), -9);
+    EXPECT_EQ(control->Top(), -9);
+  }
+  EXPECT_EQ(FindDesignProperty(widthOnly, "Height"), nullptr);
 }
 
 TEST_F(ControlOnForm, StoredRules) {

@@ -86,6 +86,8 @@ TEST(Trace, BadInputStopsAtItsLineAndKeepsWhatCameBefore) {
       {"create THRuler\nset Decimals 256\n", 2,
        "invalid value \"256\" for Decimals: expected an integer from 0 to 255"},
       {"create THRuler\nset Width 2147483648\n", 2, "for Width: expected an integer"},
+      {"create THRuler\nset Left 1.5\n", 2,
+       "invalid value \"1.5\" for Left: expected an integer from -2147483648 to 2147483647"},
       {"create THRuler\nset LengthUnits luFeet\n", 2,
        "expected one of luActualInches, luActualMM, luCustom"},
       {"create TVRuler\nset DivisionPlacement dpTop\n", 2,
@@ -208,8 +210,15 @@ TEST(Trace, DumpOfANewRulerListsEveryPropertyInTableOrder) {
             R"("ParentFont":true,"ParentColor":true,"TicColor":"#000000","AutoColor":true,)"
             R"("BevelInner":"bvNone","BevelOuter":"bvRaised","BevelWidth":1,)"
             R"("BevelColor":"clBtnFace","AutoDecimals":true,"InchDivisions":8,)"
-            R"("LabelFormat":"lfFixed","AutoLabelFormat":false,"PrintOffsetX":0,)"
-            R"("PrintOffsetY":0}})");
+            R"("LabelFormat":"lfFixed","AutoLabelFormat":false,"Left":0,"Top":0,)"
+            R"("PrintOffsetX":0,"PrintOffsetY":0}})");
+}
+
+TEST(Trace, SetPlacesTheRulerWithoutAPaint) {
+  EXPECT_EQ(AddedBy("create TVRuler\n", "set Left 5\nset Top -7\n"), std::vector<Json>{});
+  const Json placed = Props("create TVRuler\nset Left 5\nset Top -7\ndump\n");
+  EXPECT_EQ(placed.at("Left"), 5);
+  EXPECT_EQ(placed.at("Top"), -7);
 }
 
 TEST(Trace, PropsWriteRealsThatReadBackAndKeepSystemColours) {

@@ -23,7 +23,8 @@ struct TInspector::TRow {
 
 namespace {
 
-// Every property value of a control and its font, to put back after a failed edit.
+// Every property value of a control (its place included) and its font, to
+// put back after a failed edit.
 struct TSavedValue {
   vcl::TPersistent* Object;
   const vcl::TPropInfo* Prop;
@@ -31,11 +32,13 @@ struct TSavedValue {
 };
 
 void SaveValues(vcl::TPersistent& object, std::vector<TSavedValue>& saved) {
-  for (const vcl::TPropInfo& prop : object.PublishedProperties()) {
-    if (prop.Kind == vcl::TPropKind::Object) {
-      if (prop.Object) SaveValues(prop.Object(object), saved);
-    } else if (prop.Get && prop.Set) {
-      saved.push_back({&object, &prop, vcl::GetPropValue(object, prop)});
+  for (const auto table : {object.PlacementProperties(), object.PublishedProperties()}) {
+    for (const vcl::TPropInfo& prop : table) {
+      if (prop.Kind == vcl::TPropKind::Object) {
+        if (prop.Object) SaveValues(prop.Object(object), saved);
+      } else if (prop.Get && prop.Set) {
+        saved.push_back({&object, &prop, vcl::GetPropValue(object, prop)});
+      }
     }
   }
 }
@@ -104,12 +107,9 @@ void TInspector::SetTarget(vcl::TControl* control) {
   }
   const std::string title = control->Name() + ": " + std::string(control->ClassName());
   gtk_label_set_text(GTK_LABEL(FTitle), title.c_str());
-  // The place on the form comes first, as a form file writes it, also for a
-  // class whose table leaves Left and Top to the control.
-  for (const char* place : {"Left", "Top"}) {
-    if (!vcl::FindProperty(control->PublishedProperties(), place)) {
-      AddRow(place, vcl::ControlProperty(place), *control);
-    }
+  // The place on the form comes first, as a form file writes it.
+  for (const vcl::TPropInfo& prop : control->PlacementProperties()) {
+    AddRow(std::string(prop.Name), prop, *control);
   }
   for (const vcl::TPropInfo& prop : control->PublishedProperties()) {
     if (prop.Kind == vcl::TPropKind::Object) {
@@ -363,16 +363,9 @@ void TInspector::Commit(TRow& row) {
   Apply(row.Path, text);
 }
 
-vcl::TPropTarget TInspector::Resolve(std::string_view path) const {
-  vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
-  if (!target.Prop && (path == "Left" || path == "Top"))
-    target = {FTarget, &vcl::ControlProperty(path)};
-  return target;
-}
-
 std::string TInspector::Apply(std::string_view path, std::string_view text) {
   if (!FTarget) return "no ruler is selected";
-  const vcl::TPropTarget target = Resolve(path);
+  const vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
   if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
     return std::string(FTarget->ClassName()) + " has no property " + vcl::QuotedText(path);
   }
@@ -405,7 +398,7 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
 
 std::string TInspector::ValueText(std::string_view path) const {
   if (!FTarget) throw vcl::Exception("no ruler is selected");
-  const vcl::TPropTarget target = Resolve(path);
+  const vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
   if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
     throw vcl::Exception(std::string(FTarget->ClassName()) + " has no property " +
                          vcl::QuotedText(path));

@@ -55,8 +55,6 @@ class TInspector {
   void Commit(TRow& row);
   void ShowValue(TRow& row);
   TRow* FindRow(std::string_view path);
-  // The property at `path` of the target, Left and Top included.
-  vcl::TPropTarget Resolve(std::string_view path) const;
 
   GtkWidget* FScroller = nullptr;
   GtkWidget* FGrid = nullptr;

@@ -16,20 +16,22 @@
 namespace vkruler {
 namespace {
 
-// Every property path `--set` can reach on `object`: its own names, and the
-// dotted names of its sub-objects' (Font.Name ...).
+// Every property path `--set` can reach on `object`: its place, its own
+// names, and the dotted names of its sub-objects' (Font.Name ...).
 void CollectPropertyNames(const vcl::TPersistent& object, const std::string& prefix,
                           std::string& names) {
-  for (const vcl::TPropInfo& prop : object.PublishedProperties()) {
-    if (prop.Kind == vcl::TPropKind::Object) {
-      if (prop.ConstObject) {
-        CollectPropertyNames(prop.ConstObject(object), prefix + std::string(prop.Name) + ".",
-                             names);
+  for (const auto table : {object.PlacementProperties(), object.PublishedProperties()}) {
+    for (const vcl::TPropInfo& prop : table) {
+      if (prop.Kind == vcl::TPropKind::Object) {
+        if (prop.ConstObject) {
+          CollectPropertyNames(prop.ConstObject(object), prefix + std::string(prop.Name) + ".",
+                               names);
+        }
+        continue;
       }
-      continue;
+      if (!names.empty()) names += ", ";
+      names += prefix + std::string(prop.Name);
     }
-    if (!names.empty()) names += ", ";
-    names += prefix + std::string(prop.Name);
   }
 }
 
@@ -118,14 +120,9 @@ void ApplySetting(vcl::TControl& control, std::string_view setting) {
   const std::string_view name = setting.substr(0, equals);
   const std::string_view text = setting.substr(equals + 1);
 
-  vcl::TPropTarget target = vcl::ResolveProperty(control, name);
-  // A control's place is not in its class's table (forms write it apart), yet
-  // every control has it.
-  if (!target.Prop && (name == "Left" || name == "Top")) {
-    target = {&control, &vcl::ControlProperty(name)};
-  }
+  const vcl::TPropTarget target = vcl::ResolveProperty(control, name);
   if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
-    std::string names = "Left, Top";
+    std::string names;
     CollectPropertyNames(control, "", names);
     throw EBadArgument(shown + ": " + std::string(control.ClassName()) + " has no property " +
                        vcl::QuotedText(name) + " to set; its properties are " + names);

@@ -649,8 +649,9 @@ void TRun::Call(const TCommand&, const std::vector<std::string>& words) {
 void TRun::Dump(const TCommand&, const std::vector<std::string>&) {
   Guarded([&] {
     Json values = Json::object();
-    for (const TPropInfo& p : FControl->PublishedProperties()) {
-      values[std::string(p.Name)] = PropJson(*FControl, p);
+    // The published properties, then the place, which the table leaves to the control.
+    for (const auto table : {FControl->PublishedProperties(), FControl->PlacementProperties()}) {
+      for (const TPropInfo& p : table) values[std::string(p.Name)] = PropJson(*FControl, p);
     }
     OnRuler([&](auto& r) {
       values["PrintOffsetX"] = r.PrintOffsetX();

@@ -72,6 +72,8 @@ class VCL_API TControl : public TComponent {
 
   std::string_view ClassName() const override { return "TControl"; }
   std::span<const TPropInfo> PublishedProperties() const override;
+  // Left and Top, each unless the class's own table publishes it.
+  std::span<const TPropInfo> PlacementProperties() const override;
   // Left, Top, Width, Height, Visible, Color, ParentColor, Font, ParentFont, Align.
   static std::span<const TPropInfo> ControlProperties();
 

@@ -64,6 +64,10 @@ struct TPropInfo {
 };
 
 VCL_API const TPropInfo* FindProperty(std::span<const TPropInfo> table, std::string_view name);
+// The property `name` of `object` as form files, scripts, --set and the
+// designer reach it: a published one, or else one of its placement
+// properties. Null when it has neither.
+VCL_API const TPropInfo* FindDesignProperty(const TPersistent& object, std::string_view name);
 
 // Reads a property (not Object).
 VCL_API TPropValue GetPropValue(const TPersistent& object, const TPropInfo& prop);
@@ -82,7 +86,8 @@ struct TPropTarget {
   TPersistent* Object = nullptr;
   const TPropInfo* Prop = nullptr;
 };
-// Resolves `path` against `object`; Prop is null when there is no such property.
+// Resolves `path` against `object`, each name by FindDesignProperty; Prop is
+// null when there is no such property.
 VCL_API TPropTarget ResolveProperty(TPersistent& object, std::string_view path);
 
 // Builders for table entries from member functions.
