@@ -453,16 +453,7 @@ void TDesignApp::UpdateTitle() {
 }
 
 void TDesignApp::UpdateScreen() {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(FWindow));
-  GdkMonitor* monitor = nullptr;
-  if (GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(FWindow))) {
-    monitor = gdk_display_get_monitor_at_surface(display, surface);
-  }
-  GListModel* monitors = gdk_display_get_monitors(display);
-  if (!monitor && g_list_model_get_n_items(monitors) > 0) {
-    monitor = GDK_MONITOR(g_list_model_get_item(monitors, 0));
-    g_object_unref(monitor);  // the list keeps it
-  }
+  GdkMonitor* monitor = vkrulers::gtk::MonitorOf(GTK_WIDGET(FWindow));
   if (!monitor) return;
   FMonitor = DescribeMonitor(monitor);
   try {
@@ -471,20 +462,19 @@ void TDesignApp::UpdateScreen() {
     Status(e.what());
   }
   FCalibrated = FSettings.CalibratedPixelsPerInch(FMonitor.Id);
-  const double ppi = FCalibrated ? *FCalibrated : FMonitor.PixelsPerInch.value_or(96.0);
-  const int width = FMonitor.Width > 0 ? FMonitor.Width : vcl::Screen().Width();
-  const int rounded = static_cast<int>(vcl::Round(ppi));
   vcl::TScreen& screen = vcl::Screen();
-  if (screen.Width() == width && screen.PixelsPerInch() == rounded) return;
-  screen.SetWidth(width);
-  if (FMonitor.Height > 0) screen.SetHeight(FMonitor.Height);
-  screen.SetPixelsPerInch(rounded);
+  const vkrulers::gtk::TScreenValues values =
+      vkrulers::gtk::ScreenValuesOf(FMonitor, FCalibrated, screen);
+  FScreenSource = values.Source;
+  if (screen.Width() == values.Width && screen.PixelsPerInch() == values.PixelsPerInch) return;
+  screen.SetWidth(values.Width);
+  screen.SetHeight(values.Height);
+  screen.SetPixelsPerInch(values.PixelsPerInch);
   if (FView) FView->RepaintAll();
 }
 
 std::string TDesignApp::ScreenText() const {
-  const char* source =
-      FCalibrated ? "calibrated" : (FMonitor.PixelsPerInch ? "monitor" : "default");
+  const char* source = vkrulers::gtk::SourceName(FScreenSource);
   return std::to_string(vcl::Screen().Width()) + " " +
          std::to_string(vcl::Screen().PixelsPerInch()) + " " + source;
 }

@@ -106,6 +106,7 @@ class TDesignApp {
   TSettings FSettings;
   TMonitorInfo FMonitor;
   std::optional<double> FCalibrated;
+  vkrulers::gtk::TScreenSource FScreenSource = vkrulers::gtk::TScreenSource::Default;
   int FOpenMessages = 0;
   std::string FLastMessage;
 };

@@ -23,6 +23,7 @@ struct TSurfaceState {
   std::int64_t Width = 0;
   std::int64_t Height = 0;
   TPoint Origin;
+  int Scale = 1;
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   // An SVG surface writes its document here when it is finished.
@@ -134,10 +135,17 @@ std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path) {
 }
 
 TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height,
-                             TPoint origin)
+                             TPoint origin, int deviceScale)
     : FState(std::make_shared<detail::TSurfaceState>()) {
-  if (width < 1 || height < 1 || width > kMaxSurfaceSide || height > kMaxSurfaceSide ||
-      width * height > kMaxSurfaceArea) {
+  if (deviceScale < 1 || deviceScale > kMaxDeviceScale || (kind == TImageKind::Svg && deviceScale != 1)) {
+    throw Exception("cannot make a picture at a scale of " + std::to_string(deviceScale) +
+                    ": the scale must be 1 to " + std::to_string(kMaxDeviceScale) +
+                    " (1 for SVG)");
+  }
+  // Checked before the product: each side is bounded first.
+  const bool sidesFit = width >= 1 && height >= 1 && width <= kMaxSurfaceSide / deviceScale &&
+                        height <= kMaxSurfaceSide / deviceScale;
+  if (!sidesFit || width * height * deviceScale * deviceScale > kMaxSurfaceArea) {
     throw Exception("cannot make a picture of " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels: each side must be 1 to " +
                     std::to_string(kMaxSurfaceSide) + " pixels and the area at most " +
@@ -148,9 +156,12 @@ TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t h
   s.Width = width;
   s.Height = height;
   s.Origin = origin;
+  s.Scale = deviceScale;
   if (kind == TImageKind::Png) {
-    s.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
-                                           static_cast<int>(height));
+    s.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * deviceScale),
+                                           static_cast<int>(height * deviceScale));
+    if (cairo_surface_status(s.Surface) == CAIRO_STATUS_SUCCESS)
+      cairo_surface_set_device_scale(s.Surface, deviceScale, deviceScale);
   } else {
     s.Surface = cairo_svg_surface_create_for_stream(
         detail::AppendSvg, &s, static_cast<double>(width), static_cast<double>(height));
@@ -180,6 +191,9 @@ std::int64_t TCairoSurface::Height() const {
 }
 TPoint TCairoSurface::Origin() const {
   return FState->Origin;
+}
+int TCairoSurface::DeviceScale() const {
+  return FState->Scale;
 }
 cairo_surface_t* TCairoSurface::Handle() const {
   FState->Batch.Flush();

@@ -31,14 +31,21 @@ VCL_API std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path)
 // The largest surface side and area accepted, in pixels.
 inline constexpr std::int64_t kMaxSurfaceSide = 32767;
 inline constexpr std::int64_t kMaxSurfaceArea = std::int64_t{1} << 26;
+// The largest scale factor of an image surface.
+inline constexpr int kMaxDeviceScale = 8;
 
 class VCL_API TCairoSurface : public TSurface {
  public:
   // A surface of width × height pixels whose pixel (0, 0) is the pixel `origin`
-  // of the window; an image starts black, an SVG drawing empty. Raises
-  // Exception for a size of 0 or less, one beyond kMaxSurfaceSide or
-  // kMaxSurfaceArea, or a surface Cairo refuses.
-  TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height, TPoint origin = {});
+  // of the window; an image starts black, an SVG drawing empty. An image of
+  // `deviceScale` 2 or more holds deviceScale × deviceScale image pixels for
+  // each pixel of the window (as a screen of that scale factor shows it):
+  // controls draw in their own pixels, each one covering whole image pixels,
+  // and text is drawn at the image's resolution. Raises Exception for a size
+  // of 0 or less, one beyond kMaxSurfaceSide or kMaxSurfaceArea (counted in
+  // image pixels), a scale outside 1 to kMaxDeviceScale, or a surface Cairo refuses.
+  TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height, TPoint origin = {},
+                int deviceScale = 1);
   ~TCairoSurface() override;
   TCairoSurface(const TCairoSurface&) = delete;
   TCairoSurface& operator=(const TCairoSurface&) = delete;
@@ -47,6 +54,8 @@ class VCL_API TCairoSurface : public TSurface {
   std::int64_t Width() const;
   std::int64_t Height() const;
   TPoint Origin() const;
+  // Image pixels per window pixel along each axis.
+  int DeviceScale() const;
 
   // A device drawing `control` in its own coordinates: they are moved by the
   // control's WindowOrigin and cut to its bounds, both read at every operation.
@@ -55,8 +64,9 @@ class VCL_API TCairoSurface : public TSurface {
   // Paints every pixel of the surface in a plain RGB colour.
   void Fill(TColor color);
 
-  // The Cairo surface, for reading the pixels of an image surface; whatever
-  // the devices have drawn is on it.
+  // The Cairo surface, for reading the pixels of an image surface (Width ×
+  // DeviceScale by Height × DeviceScale of them); whatever the devices have
+  // drawn is on it.
   cairo_surface_t* Handle() const;
 
   // Encodes the drawing into `file` (PNG or SVG by Kind) without committing it.

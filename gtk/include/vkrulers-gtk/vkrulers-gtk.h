@@ -1,0 +1,248 @@
+/* The measuring rulers as GTK 4 widgets: VkHRuler along a canvas's top edge,
+ * VkVRuler along its side, both behind the abstract type VkRuler. Every
+ * published property of the rulers is a GObject property of the same meaning
+ * (x-min, division-placement, tic-color, ...); a marker follows the pointer
+ * over the widgets a ruler tracks. */
+#pragma once
+
+#include <gtk/gtk.h>
+
+G_BEGIN_DECLS
+
+#define VK_RULERS_API __attribute__((visibility("default"))) extern
+
+/**
+ * VkHRDivisionPlacement:
+ * @VK_HR_DIVISION_PLACEMENT_TOP: ticks hang from the top edge
+ * @VK_HR_DIVISION_PLACEMENT_BOTTOM: ticks stand on the bottom edge
+ * @VK_HR_DIVISION_PLACEMENT_H_MIDDLE: ticks are centred across the ruler
+ *
+ * Where the ticks of a horizontal ruler stand.
+ */
+typedef enum {
+  VK_HR_DIVISION_PLACEMENT_TOP,
+  VK_HR_DIVISION_PLACEMENT_BOTTOM,
+  VK_HR_DIVISION_PLACEMENT_H_MIDDLE
+} VkHRDivisionPlacement;
+
+/**
+ * VkVRDivisionPlacement:
+ * @VK_VR_DIVISION_PLACEMENT_LEFT: ticks start at the left edge
+ * @VK_VR_DIVISION_PLACEMENT_RIGHT: ticks end at the right edge
+ * @VK_VR_DIVISION_PLACEMENT_V_MIDDLE: ticks are centred across the ruler
+ *
+ * Where the ticks of a vertical ruler stand.
+ */
+typedef enum {
+  VK_VR_DIVISION_PLACEMENT_LEFT,
+  VK_VR_DIVISION_PLACEMENT_RIGHT,
+  VK_VR_DIVISION_PLACEMENT_V_MIDDLE
+} VkVRDivisionPlacement;
+
+/**
+ * VkLabelFormat:
+ * @VK_LABEL_FORMAT_FIXED: fixed-point, with the ruler's decimals
+ * @VK_LABEL_FORMAT_SCIENTIFIC: exponent form
+ *
+ * How a tick label is written.
+ */
+typedef enum { VK_LABEL_FORMAT_FIXED, VK_LABEL_FORMAT_SCIENTIFIC } VkLabelFormat;
+
+/**
+ * VkLengthUnits:
+ * @VK_LENGTH_UNITS_ACTUAL_INCHES: true inches on the monitor
+ * @VK_LENGTH_UNITS_ACTUAL_MM: true millimetres on the monitor
+ * @VK_LENGTH_UNITS_CUSTOM: the ruler's own range
+ *
+ * What a ruler measures.
+ */
+typedef enum {
+  VK_LENGTH_UNITS_ACTUAL_INCHES,
+  VK_LENGTH_UNITS_ACTUAL_MM,
+  VK_LENGTH_UNITS_CUSTOM
+} VkLengthUnits;
+
+/**
+ * VkBevelCut:
+ * @VK_BEVEL_CUT_NONE: no ring
+ * @VK_BEVEL_CUT_LOWERED: a ring that looks pressed in
+ * @VK_BEVEL_CUT_RAISED: a ring that looks raised
+ * @VK_BEVEL_CUT_SPACE: a ring of space
+ *
+ * One ring of a ruler's bevel.
+ */
+typedef enum {
+  VK_BEVEL_CUT_NONE,
+  VK_BEVEL_CUT_LOWERED,
+  VK_BEVEL_CUT_RAISED,
+  VK_BEVEL_CUT_SPACE
+} VkBevelCut;
+
+VK_RULERS_API GType vk_hr_division_placement_get_type(void) G_GNUC_CONST;
+#define VK_TYPE_HR_DIVISION_PLACEMENT (vk_hr_division_placement_get_type())
+VK_RULERS_API GType vk_vr_division_placement_get_type(void) G_GNUC_CONST;
+#define VK_TYPE_VR_DIVISION_PLACEMENT (vk_vr_division_placement_get_type())
+VK_RULERS_API GType vk_label_format_get_type(void) G_GNUC_CONST;
+#define VK_TYPE_LABEL_FORMAT (vk_label_format_get_type())
+VK_RULERS_API GType vk_length_units_get_type(void) G_GNUC_CONST;
+#define VK_TYPE_LENGTH_UNITS (vk_length_units_get_type())
+VK_RULERS_API GType vk_bevel_cut_get_type(void) G_GNUC_CONST;
+#define VK_TYPE_BEVEL_CUT (vk_bevel_cut_get_type())
+
+/**
+ * VK_RULER_ERROR:
+ *
+ * The error domain of the rulers' calls.
+ */
+#define VK_RULER_ERROR (vk_ruler_error_quark())
+VK_RULERS_API GQuark vk_ruler_error_quark(void);
+
+/**
+ * VkRulerError:
+ * @VK_RULER_ERROR_PRINT: the ruler could not be printed
+ * @VK_RULER_ERROR_PRINTER: the printer could not be set up
+ *
+ * Errors in the %VK_RULER_ERROR domain.
+ */
+typedef enum { VK_RULER_ERROR_PRINT, VK_RULER_ERROR_PRINTER } VkRulerError;
+
+#define VK_TYPE_RULER (vk_ruler_get_type())
+VK_RULERS_API G_DECLARE_DERIVABLE_TYPE(VkRuler, vk_ruler, VK, RULER, GtkWidget)
+
+/**
+ * VkRulerClass:
+ * @parent_class: the parent class
+ *
+ * The class of the rulers; only VkHRuler and VkVRuler derive from it.
+ */
+struct _VkRulerClass {
+  GtkWidgetClass parent_class;
+  /*< private >*/
+  gpointer padding[8];
+};
+
+#define VK_TYPE_HRULER (vk_hruler_get_type())
+VK_RULERS_API G_DECLARE_FINAL_TYPE(VkHRuler, vk_hruler, VK, HRULER, VkRuler)
+
+#define VK_TYPE_VRULER (vk_vruler_get_type())
+VK_RULERS_API G_DECLARE_FINAL_TYPE(VkVRuler, vk_vruler, VK, VRULER, VkRuler)
+
+/**
+ * vk_hruler_new:
+ *
+ * A horizontal ruler: 0 to 100 in its own units, 33 pixels high, as long as
+ * its allocation.
+ *
+ * Returns: (transfer floating): the new ruler
+ */
+VK_RULERS_API GtkWidget *vk_hruler_new(void);
+
+/**
+ * vk_vruler_new:
+ *
+ * A vertical ruler: 0 to 100 in its own units, 33 pixels wide, as long as its
+ * allocation.
+ *
+ * Returns: (transfer floating): the new ruler
+ */
+VK_RULERS_API GtkWidget *vk_vruler_new(void);
+
+/**
+ * vk_ruler_get_position:
+ * @ruler: a ruler
+ *
+ * The marker's position in the ruler's own units: a value of the custom
+ * scale, or millimetres or inches from the ruler's start on the length scales.
+ *
+ * Returns: the position
+ */
+VK_RULERS_API gdouble vk_ruler_get_position(VkRuler *ruler);
+
+/**
+ * vk_ruler_set_position:
+ * @ruler: a ruler
+ * @position: a finite position in the ruler's own units
+ *
+ * Moves the marker; the ruler is not drawn again, only the marker.
+ */
+VK_RULERS_API void vk_ruler_set_position(VkRuler *ruler, gdouble position);
+
+/**
+ * vk_ruler_get_show_marker:
+ * @ruler: a ruler
+ *
+ * Returns: whether the marker is shown
+ */
+VK_RULERS_API gboolean vk_ruler_get_show_marker(VkRuler *ruler);
+
+/**
+ * vk_ruler_set_show_marker:
+ * @ruler: a ruler
+ * @show: whether to show the marker
+ *
+ * Shows or hides the marker at #VkRuler:position.
+ */
+VK_RULERS_API void vk_ruler_set_show_marker(VkRuler *ruler, gboolean show);
+
+/**
+ * vk_ruler_track_widget:
+ * @ruler: a ruler
+ * @widget: the widget whose pointer the marker follows
+ *
+ * While the pointer moves over @widget the marker shows its place along the
+ * ruler's axis, converted to the ruler's units; when it leaves @widget the
+ * marker is hidden. A ruler may track several widgets and several rulers one
+ * widget; tracking a widget twice changes nothing. The ruler does not keep
+ * @widget alive: a finalized widget is no longer tracked.
+ */
+VK_RULERS_API void vk_ruler_track_widget(VkRuler *ruler, GtkWidget *widget);
+
+/**
+ * vk_ruler_untrack_widget:
+ * @ruler: a ruler
+ * @widget: a widget @ruler tracks
+ *
+ * Stops following the pointer over @widget.
+ */
+VK_RULERS_API void vk_ruler_untrack_widget(VkRuler *ruler, GtkWidget *widget);
+
+/**
+ * vk_ruler_print:
+ * @ruler: a ruler
+ * @x_offset: inches from the page's left edge
+ * @y_offset: inches from the page's top edge
+ * @error: return location for a #GError
+ *
+ * Prints the ruler at true scale on the platform's printer, in a job of its
+ * own (see vk_rulers_use_pdf_printer()).
+ *
+ * Returns: %TRUE when the page was printed
+ */
+VK_RULERS_API gboolean vk_ruler_print(VkRuler *ruler, gdouble x_offset, gdouble y_offset,
+                                      GError **error);
+
+/**
+ * vk_ruler_get_pass_count:
+ * @ruler: a ruler
+ *
+ * How many times the ruler has been drawn since it was made, on the screen or
+ * on paper: a figure for diagnostics and tests, since a frame that changes
+ * nothing but the marker draws no ruler.
+ *
+ * Returns: the number of drawing passes
+ */
+VK_RULERS_API guint64 vk_ruler_get_pass_count(VkRuler *ruler);
+
+/**
+ * vk_rulers_use_pdf_printer:
+ * @output_file: (type filename): the PDF file each print job writes
+ * @error: return location for a #GError
+ *
+ * Makes the platform's printer one that writes each job as a one-page PDF
+ * file on A4 paper at 600 dots per inch.
+ *
+ * Returns: %TRUE when the printer is in place
+ */
+VK_RULERS_API gboolean vk_rulers_use_pdf_printer(const char *output_file, GError **error);
+
+G_END_DECLS

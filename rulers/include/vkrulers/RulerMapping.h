@@ -1,0 +1,27 @@
+// Where a position in a ruler's own units lies along the ruler, and back: the
+// mapping a widget needs to put a marker on the ruler or to read the pointer's
+// place off it. A position is a value of the custom scale, or millimetres or
+// inches from the ruler's start (its left or top end, or the other end when
+// the ruler runs the other way) on the length scales, as the ruler draws them
+// on the screen at Screen.PixelsPerInch.
+#pragma once
+
+#include <optional>
+
+#include "vkrulers/Export.h"
+#include "vkrulers/VkRulers.h"
+
+namespace vkrulers {
+
+// The pixel along the ruler (from its left or top edge, not rounded) where
+// `position` lies, or none when the ruler has no mapping for it: a NaN, a
+// custom range that is not finite or not positive (the horizontal ruler's own
+// span guard applied), a length scale at a resolution of no ticks.
+VKRULERS_API std::optional<double> PixelOfPosition(const THRuler& ruler, double position);
+VKRULERS_API std::optional<double> PixelOfPosition(const TVRuler& ruler, double position);
+
+// The position at `pixel` along the ruler, under the same conditions.
+VKRULERS_API std::optional<double> PositionOfPixel(const THRuler& ruler, double pixel);
+VKRULERS_API std::optional<double> PositionOfPixel(const TVRuler& ruler, double pixel);
+
+}  // namespace vkrulers
