@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "vcl/Bevel.h"
@@ -172,8 +173,13 @@ std::vector<TEntry> MakeEntries(std::span<const vcl::TPropInfo> table, const vcl
     }
     if (prop.Kind == vcl::TPropKind::Object) {
       if (prop.Name != "Font") continue;
+      // As GtkFontChooser has them: the text for .ui files, the description for code.
+      entries.push_back({TEntryKind::FontText, &prop,
+                         g_param_spec_string("font", "Font",
+                                             "The labels' family and size in points, as text",
+                                             "arial 6", kFlags)});
       entries.push_back({TEntryKind::FontDescription, &prop,
-                         g_param_spec_boxed("font", "Font", "The labels' family and size",
+                         g_param_spec_boxed("font-desc", "Font", "The labels' family and size",
                                             PANGO_TYPE_FONT_DESCRIPTION, kFlags)});
       entries.push_back({TEntryKind::FontColor, &prop,
                          g_param_spec_boxed("font-color", "Font.Color", "The labels' colour",
@@ -188,6 +194,7 @@ std::vector<TEntry> MakeEntries(std::span<const vcl::TPropInfo> table, const vcl
 TShownValue ShownValue(const TEntry& entry, const vcl::TControl& ruler, int thickness) {
   switch (entry.Kind) {
     case TEntryKind::FontDescription:
+    case TEntryKind::FontText:
       return FontText(ruler.Font());
     case TEntryKind::FontColor:
       return std::int64_t{vcl::ColorToRGB(ruler.Font().Color())};
@@ -205,11 +212,17 @@ TShownValue ShownValue(const TEntry& entry, const vcl::TControl& ruler, int thic
 
 void GetValue(const TEntry& entry, const vcl::TControl& ruler, int thickness, GValue* value) {
   switch (entry.Kind) {
-    case TEntryKind::FontDescription: {
+    case TEntryKind::FontDescription:
+    case TEntryKind::FontText: {
       PangoFontDescription* d = pango_font_description_new();
       pango_font_description_set_family(d, ruler.Font().Name().c_str());
       pango_font_description_set_size(d, ruler.Font().Size() * PANGO_SCALE);
-      g_value_take_boxed(value, d);
+      if (entry.Kind == TEntryKind::FontText) {
+        g_value_take_string(value, pango_font_description_to_string(d));
+        pango_font_description_free(d);
+      } else {
+        g_value_take_boxed(value, d);
+      }
       return;
     }
     case TEntryKind::FontColor: {
@@ -287,8 +300,18 @@ std::optional<TRequest> ReadValue(const TEntry& entry, const vcl::TControl& rule
       request.Font = font;
       return request;
     }
-    case TEntryKind::FontDescription: {
-      const auto* d = static_cast<const PangoFontDescription*>(g_value_get_boxed(value));
+    case TEntryKind::FontDescription:
+    case TEntryKind::FontText: {
+      std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> parsed(
+          nullptr, pango_font_description_free);
+      const auto* d = static_cast<const PangoFontDescription*>(nullptr);
+      if (entry.Kind == TEntryKind::FontText) {
+        const char* text = g_value_get_string(value);
+        if (text) parsed.reset(pango_font_description_from_string(text));
+        d = parsed.get();
+      } else {
+        d = static_cast<const PangoFontDescription*>(g_value_get_boxed(value));
+      }
       if (!d) {
         Warn(typeName, entry.Spec, "a font description is needed, not NULL");
         return std::nullopt;

@@ -2,7 +2,7 @@
 // table when a widget class is initialised, and the conversion of values
 // between GValue and the table's values. Names in GObject style come from the
 // table's own ("XMin" → "x-min"), enumerations become GEnum types, colours
-// GdkRGBA, the font a PangoFontDescription plus its colour.
+// GdkRGBA, the font a PangoFontDescription (and its text) plus its colour.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -28,7 +28,8 @@ GType EnumType(const vcl::TEnumInfo& info);
 // What a GObject property of a ruler widget stands for.
 enum class TEntryKind : std::uint8_t {
   Table,            // an entry of the ruler's table
-  FontDescription,  // Font.Name and Font.Size
+  FontDescription,  // Font.Name and Font.Size as a PangoFontDescription
+  FontText,         // the same as its text ("Liberation Sans 8"), for .ui files
   FontColor,        // Font.Color
   Length,           // Width of a horizontal ruler, Height of a vertical one: the allocation
   Thickness,        // the other one: the natural size across
