@@ -11,7 +11,6 @@
 // at scale times its place, and the labels are rasterised at the device's
 // resolution.
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +25,7 @@
 #include "vcl/WinControl.h"
 #include "vcl/backends/CairoSurface.h"
 #include "vcl/backends/PdfPrinter.h"
+#include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers-gtk/MonitorScreen.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
@@ -366,23 +366,8 @@ void THost::BuildTexture() {
   TextureStale = false;
   if (!Surface) return;
   cairo_surface_t* image = Surface->Handle();
-  cairo_surface_flush(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const int width = cairo_image_surface_get_width(image);
-  const int height = cairo_image_surface_get_height(image);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  auto* pixels = static_cast<guint32*>(g_malloc(rowBytes * static_cast<std::size_t>(height)));
-  for (int y = 0; y < height; ++y) {
-    guint32* target = pixels + static_cast<std::size_t>(y) * width;
-    std::memcpy(target, data + static_cast<std::size_t>(y) * stride, rowBytes);
-    // The image has no alpha: its unused byte is made opaque.
-    for (int x = 0; x < width; ++x) target[x] |= 0xFF000000u;
-  }
-  GBytes* bytes = g_bytes_new_take(pixels, rowBytes * static_cast<std::size_t>(height));
-  // GDK_MEMORY_DEFAULT is Cairo's native-endian ARGB32.
-  Texture = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, rowBytes);
-  g_bytes_unref(bytes);
+  Texture = vkrulers::gtk::TextureFromImage(image, 0, 0, cairo_image_surface_get_width(image),
+                                            cairo_image_surface_get_height(image));
   ++Uploads;
 }
 

@@ -8,6 +8,7 @@
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
+#include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers/VkRulers.h"
 
 // The widget that shows a TFormView: it asks the view for its size and its
@@ -329,26 +330,11 @@ void TFormView::DropTiles(const vcl::TRect& rect) {
 GdkTexture* TFormView::Tile(int column, int row) {
   GdkTexture*& tile = FTiles[static_cast<std::size_t>(row) * FColumns + column];
   if (tile) return tile;
-  cairo_surface_t* image = FBacking->Handle();
-  cairo_surface_flush(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
   const int x0 = column * kTileSide;
   const int y0 = row * kTileSide;
   const int width = std::min<int>(kTileSide, static_cast<int>(FBacking->Width()) - x0);
   const int height = std::min<int>(kTileSide, static_cast<int>(FBacking->Height()) - y0);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  auto* pixels = static_cast<guint32*>(g_malloc(rowBytes * static_cast<std::size_t>(height)));
-  for (int y = 0; y < height; ++y) {
-    guint32* target = pixels + static_cast<std::size_t>(y) * width;
-    std::memcpy(target, data + static_cast<std::size_t>(y0 + y) * stride + x0 * 4, rowBytes);
-    // The image has no alpha: its unused byte is made opaque.
-    for (int x = 0; x < width; ++x) target[x] |= 0xFF000000u;
-  }
-  GBytes* bytes = g_bytes_new_take(pixels, rowBytes * static_cast<std::size_t>(height));
-  // GDK_MEMORY_DEFAULT is Cairo's native-endian ARGB32.
-  tile = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, rowBytes);
-  g_bytes_unref(bytes);
+  tile = vkrulers::gtk::TextureFromImage(FBacking->Handle(), x0, y0, width, height);
   ++FStats.TilesUploaded;
   return tile;
 }
