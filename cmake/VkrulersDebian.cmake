@@ -64,6 +64,9 @@ if(TARGET vkdesign)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
 endif()
 
+# vkrulers-gtk, vkrulers-gtk-dev and gir1.2-vkrulers-1.0, when the widgets are built.
+include(${CMAKE_CURRENT_LIST_DIR}/VkrulersGtk.cmake)
+
 include(CPack)
 cpack_add_component(Runtime DISPLAY_NAME "vkrulers" DESCRIPTION "${PROJECT_DESCRIPTION}: libraries and the vkruler command")
 if(TARGET vkdesign)

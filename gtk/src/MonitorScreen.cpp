@@ -169,12 +169,14 @@ GdkMonitor* MonitorOf(GtkWidget* widget) {
 TScreenValues ScreenValuesOf(const TMonitorInfo& monitor, std::optional<double> calibrated,
                              const vcl::TScreen& fallback) {
   TScreenValues values;
-  values.Source = calibrated ? TScreenSource::Calibrated
-                             : (monitor.PixelsPerInch ? TScreenSource::Monitor : TScreenSource::Default);
-  const double ppi = calibrated ? *calibrated : monitor.PixelsPerInch.value_or(kDefaultPixelsPerInch);
+  values.Source = calibrated
+                      ? TScreenSource::Calibrated
+                      : (monitor.PixelsPerInch ? TScreenSource::Monitor : TScreenSource::Default);
+  const double ppi =
+      calibrated ? *calibrated : monitor.PixelsPerInch.value_or(kDefaultPixelsPerInch);
   // A monitor's own figure may be anything GDK reports; an absurd one is not a resolution.
-  const double bounded = std::isfinite(ppi) && ppi >= 1 && ppi <= kMaxCalibratedPpi ? ppi
-                                                                                    : kDefaultPixelsPerInch;
+  const double bounded =
+      std::isfinite(ppi) && ppi >= 1 && ppi <= kMaxCalibratedPpi ? ppi : kDefaultPixelsPerInch;
   values.PixelsPerInch = static_cast<int>(vcl::Round(bounded));
   values.Width = monitor.Width > 0 ? monitor.Width : fallback.Width();
   values.Height = monitor.Height > 0 ? monitor.Height : fallback.Height();

@@ -20,19 +20,23 @@ template <class A, class B>
 constexpr bool Same(A a, B b) {
   return static_cast<int>(a) == static_cast<int>(b);
 }
-static_assert(Same(VK_HR_DIVISION_PLACEMENT_TOP, dpTop) && Same(VK_HR_DIVISION_PLACEMENT_BOTTOM, dpBottom) &&
+static_assert(Same(VK_HR_DIVISION_PLACEMENT_TOP, dpTop) &&
+              Same(VK_HR_DIVISION_PLACEMENT_BOTTOM, dpBottom) &&
               Same(VK_HR_DIVISION_PLACEMENT_H_MIDDLE, dpHMiddle));
-static_assert(Same(VK_VR_DIVISION_PLACEMENT_LEFT, dpLeft) && Same(VK_VR_DIVISION_PLACEMENT_RIGHT, dpRight) &&
+static_assert(Same(VK_VR_DIVISION_PLACEMENT_LEFT, dpLeft) &&
+              Same(VK_VR_DIVISION_PLACEMENT_RIGHT, dpRight) &&
               Same(VK_VR_DIVISION_PLACEMENT_V_MIDDLE, dpVMiddle));
-static_assert(Same(VK_LABEL_FORMAT_FIXED, lfFixed) && Same(VK_LABEL_FORMAT_SCIENTIFIC, lfScientific));
+static_assert(Same(VK_LABEL_FORMAT_FIXED, lfFixed) &&
+              Same(VK_LABEL_FORMAT_SCIENTIFIC, lfScientific));
 static_assert(Same(VK_LENGTH_UNITS_ACTUAL_INCHES, luActualInches) &&
-              Same(VK_LENGTH_UNITS_ACTUAL_MM, luActualMM) && Same(VK_LENGTH_UNITS_CUSTOM, luCustom));
+              Same(VK_LENGTH_UNITS_ACTUAL_MM, luActualMM) &&
+              Same(VK_LENGTH_UNITS_CUSTOM, luCustom));
 static_assert(Same(VK_BEVEL_CUT_NONE, vcl::bvNone) && Same(VK_BEVEL_CUT_LOWERED, vcl::bvLowered) &&
               Same(VK_BEVEL_CUT_RAISED, vcl::bvRaised) && Same(VK_BEVEL_CUT_SPACE, vcl::bvSpace));
 
 // Properties GTK has of its own, or that mean nothing outside a form.
-constexpr std::string_view kLeftOut[] = {"Align", "Visible", "ParentColor", "ParentFont", "Left",
-                                         "Top"};
+constexpr std::string_view kLeftOut[] = {"Align",      "Visible", "ParentColor",
+                                         "ParentFont", "Left",    "Top"};
 
 bool IsUpper(char c) {
   return std::isupper(static_cast<unsigned char>(c)) != 0;
@@ -74,9 +78,8 @@ int Round255(double channel) {
 }
 
 void Warn(const char* typeName, const GParamSpec* spec, const std::string& why) {
-  g_warning("%s:%s: %s; the property keeps its value", typeName, g_param_spec_get_name(
-                                                                      const_cast<GParamSpec*>(spec)),
-            why.c_str());
+  g_warning("%s:%s: %s; the property keeps its value", typeName,
+            g_param_spec_get_name(const_cast<GParamSpec*>(spec)), why.c_str());
 }
 
 // The font as its description's text: family and size in points.
@@ -98,8 +101,8 @@ GParamSpec* TableSpec(const vcl::TPropInfo& prop, const vcl::TControl& sample,
     case vcl::TPropKind::Integer: {
       const gint min = static_cast<gint>(std::max<std::int64_t>(prop.MinValue, G_MININT));
       const gint max = static_cast<gint>(std::min<std::int64_t>(prop.MaxValue, G_MAXINT));
-      const gint def = static_cast<gint>(std::clamp<std::int64_t>(std::get<std::int64_t>(value),
-                                                                  min, max));
+      const gint def =
+          static_cast<gint>(std::clamp<std::int64_t>(std::get<std::int64_t>(value), min, max));
       return g_param_spec_int(n, nick, blurb, min, max, def, flags);
     }
     case vcl::TPropKind::Boolean:
@@ -163,21 +166,21 @@ std::vector<TEntry> MakeEntries(std::span<const vcl::TPropInfo> table, const vcl
       const bool length = prop.Name == lengthName;
       const auto value = static_cast<gint>(std::get<std::int64_t>(vcl::GetPropValue(sample, prop)));
       TEntry e{length ? TEntryKind::Length : TEntryKind::Thickness, &prop, nullptr};
-      e.Spec = length ? g_param_spec_int(g_intern_string(name.c_str()), "Length",
-                                         "The ruler's length: its allocation", 0, G_MAXINT, 0,
-                                         kReadOnly)
-                      : g_param_spec_int(g_intern_string(name.c_str()), "Thickness",
-                                         "The natural size across", 1, G_MAXINT16, value, kFlags);
+      e.Spec =
+          length ? g_param_spec_int(g_intern_string(name.c_str()), "Length",
+                                    "The ruler's length: its allocation", 0, G_MAXINT, 0, kReadOnly)
+                 : g_param_spec_int(g_intern_string(name.c_str()), "Thickness",
+                                    "The natural size across", 1, G_MAXINT16, value, kFlags);
       entries.push_back(e);
       continue;
     }
     if (prop.Kind == vcl::TPropKind::Object) {
       if (prop.Name != "Font") continue;
       // As GtkFontChooser has them: the text for .ui files, the description for code.
-      entries.push_back({TEntryKind::FontText, &prop,
-                         g_param_spec_string("font", "Font",
-                                             "The labels' family and size in points, as text",
-                                             "arial 6", kFlags)});
+      entries.push_back(
+          {TEntryKind::FontText, &prop,
+           g_param_spec_string("font", "Font", "The labels' family and size in points, as text",
+                               "arial 6", kFlags)});
       entries.push_back({TEntryKind::FontDescription, &prop,
                          g_param_spec_boxed("font-desc", "Font", "The labels' family and size",
                                             PANGO_TYPE_FONT_DESCRIPTION, kFlags)});
@@ -274,8 +277,8 @@ std::optional<vcl::TColor> ReadColor(const GValue* value, const char* typeName,
     return std::nullopt;
   }
   if (rgba->alpha < 1.0f) {
-    Warn(typeName, spec, "the rulers draw in opaque colours only, and the alpha is " +
-                             std::to_string(rgba->alpha));
+    Warn(typeName, spec,
+         "the rulers draw in opaque colours only, and the alpha is " + std::to_string(rgba->alpha));
     return std::nullopt;
   }
   return vcl::RGB(Round255(rgba->red), Round255(rgba->green), Round255(rgba->blue));

@@ -19,8 +19,8 @@
 #include "PropertyBridge.h"
 #include "vcl/Color.h"
 #include "vcl/Exceptions.h"
-#include "vcl/PropertyText.h"
 #include "vcl/Printer.h"
+#include "vcl/PropertyText.h"
 #include "vcl/Screen.h"
 #include "vcl/WinControl.h"
 #include "vcl/backends/CairoSurface.h"
@@ -321,7 +321,8 @@ void THost::UpdateScreen() {
 
 std::optional<double> THost::PixelOf(double position) const {
   const TScreenScope scope(Screen);
-  if (Horizontal) return vkrulers::PixelOfPosition(static_cast<vkrulers::THRuler&>(*Ruler), position);
+  if (Horizontal)
+    return vkrulers::PixelOfPosition(static_cast<vkrulers::THRuler&>(*Ruler), position);
   return vkrulers::PixelOfPosition(static_cast<vkrulers::TVRuler&>(*Ruler), position);
 }
 
@@ -333,9 +334,9 @@ std::optional<double> THost::PositionAt(double pixel) const {
 
 void THost::UpdateDescription() {
   std::string text = Horizontal ? "Horizontal ruler" : "Vertical ruler";
-  const vkrulers::TLengthUnits units =
-      Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).LengthUnits()
-                 : static_cast<vkrulers::TVRuler&>(*Ruler).LengthUnits();
+  const vkrulers::TLengthUnits units = Horizontal
+                                           ? static_cast<vkrulers::THRuler&>(*Ruler).LengthUnits()
+                                           : static_cast<vkrulers::TVRuler&>(*Ruler).LengthUnits();
   std::string unit;
   if (units == vkrulers::luActualMM) {
     text += " in millimetres";
@@ -505,8 +506,8 @@ void vk_ruler_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
   // The marker is one control pixel wide, on the pixel a tick at its place stands on.
   const auto at = static_cast<float>(std::round(*pixel));
   const GdkRGBA color = vkrulers::gtk::detail::ToRGBA(vcl::clHighlight);
-  graphene_rect_t line = host->Horizontal ? GRAPHENE_RECT_INIT(at, 0, 1, h)
-                                          : GRAPHENE_RECT_INIT(0, at, w, 1);
+  graphene_rect_t line =
+      host->Horizontal ? GRAPHENE_RECT_INIT(at, 0, 1, h) : GRAPHENE_RECT_INIT(0, at, w, 1);
   gtk_snapshot_append_color(snapshot, &color, &line);
 }
 
@@ -550,11 +551,11 @@ static void vk_ruler_class_init(VkRulerClass* klass) {
    *
    * The marker's place in the ruler's own units.
    */
-  gBaseProps[PROP_POSITION] = g_param_spec_double("position", "Position",
-                                                  "The marker's place in the ruler's own units",
-                                                  -G_MAXDOUBLE, G_MAXDOUBLE, 0, kFlags);
-  gBaseProps[PROP_SHOW_MARKER] =
-      g_param_spec_boolean("show-marker", "Show marker", "Whether the marker is drawn", FALSE, kFlags);
+  gBaseProps[PROP_POSITION] =
+      g_param_spec_double("position", "Position", "The marker's place in the ruler's own units",
+                          -G_MAXDOUBLE, G_MAXDOUBLE, 0, kFlags);
+  gBaseProps[PROP_SHOW_MARKER] = g_param_spec_boolean("show-marker", "Show marker",
+                                                      "Whether the marker is drawn", FALSE, kFlags);
   g_object_class_install_properties(object, N_BASE_PROPS, gBaseProps);
 
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
@@ -676,7 +677,7 @@ GType vk_bevel_cut_get_type(void) {
   return vkrulers::gtk::detail::EnumType(vcl::TBevelCutInfo);
 }
 
-G_DEFINE_QUARK(vk-ruler-error-quark, vk_ruler_error)
+G_DEFINE_QUARK(vk - ruler - error - quark, vk_ruler_error)
 
 GtkWidget* vk_hruler_new(void) {
   return GTK_WIDGET(g_object_new(VK_TYPE_HRULER, nullptr));

@@ -50,8 +50,8 @@ struct TLogCapture {
       for (gsize i = 0; i < n; ++i) {
         if (std::string_view(fields[i].key) == "MESSAGE") {
           const auto* text = static_cast<const char*>(fields[i].value);
-          const std::string message = fields[i].length < 0 ? std::string(text)
-                                                           : std::string(text, fields[i].length);
+          const std::string message =
+              fields[i].length < 0 ? std::string(text) : std::string(text, fields[i].length);
           // Nothing here is about the rulers.
           if (message.find("session bus") != std::string::npos) return G_LOG_WRITER_HANDLED;
           Messages().push_back({level, message});
@@ -125,7 +125,8 @@ TPixels Picture(GtkWidget* widget) {
   const int stride = cairo_image_surface_get_stride(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);
   for (int y = 0; y < pixels.Height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
     for (int x = 0; x < pixels.Width; ++x) pixels.Values.push_back(row[x] & 0xFFFFFFu);
   }
   cairo_surface_destroy(surface);
@@ -509,8 +510,8 @@ TEST_F(Widget, AccessibleDescriptionFollowsProperties) {
   TWindow window(ruler, 300, -1);
   EXPECT_TRUE(gtk_test_accessible_has_role(GTK_ACCESSIBLE(ruler), GTK_ACCESSIBLE_ROLE_IMG));
   auto check = [&](const char* text) {
-    char* error = gtk_test_accessible_check_property(
-        GTK_ACCESSIBLE(ruler), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text);
+    char* error = gtk_test_accessible_check_property(GTK_ACCESSIBLE(ruler),
+                                                     GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, text);
     EXPECT_EQ(error, nullptr) << error;
     g_free(error);
   };
@@ -525,7 +526,8 @@ TEST_F(Widget, AccessibleDescriptionFollowsProperties) {
 }
 
 TEST_F(Widget, PrintsThroughThePlatformPrinter) {
-  const fs::path dir = fs::temp_directory_path() / ("vkrulers-gtk-print-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("vkrulers-gtk-print-" + std::to_string(getpid()));
   fs::create_directories(dir);
   GtkWidget* ruler = g_object_ref_sink(vk_vruler_new());
   GError* error = nullptr;
@@ -606,7 +608,8 @@ class Scale2 : public ::testing::Test {
 // At scale 2 every pixel of a tick row is a 2 x 2 block of device pixels at
 // twice its place in the picture of scale 1.
 TEST_F(Scale2, TicksCoverWholeDevicePixels) {
-  const fs::path png = fs::temp_directory_path() / ("vkrulers-gtk-s2-" + std::to_string(getpid()) + ".png");
+  const fs::path png =
+      fs::temp_directory_path() / ("vkrulers-gtk-s2-" + std::to_string(getpid()) + ".png");
   for (const bool horizontal : {true, false}) {
     SCOPED_TRACE(horizontal ? "THRuler" : "TVRuler");
     GtkWidget* ruler = NewRuler(horizontal);
@@ -623,8 +626,8 @@ TEST_F(Scale2, TicksCoverWholeDevicePixels) {
     ASSERT_EQ(shown.Width, 2 * w);
     const auto run = testsupport::RunProcess(
         kVkruler.string(), {"render", "--new", horizontal ? "THRuler" : "TVRuler", "--set",
-                            "BevelInner=bvLowered", "--set", "Width=" + std::to_string(w),
-                            "--set", "Height=" + std::to_string(h), "-o", png.string()});
+                            "BevelInner=bvLowered", "--set", "Width=" + std::to_string(w), "--set",
+                            "Height=" + std::to_string(h), "-o", png.string()});
     ASSERT_EQ(run.Status, 0) << run.Err;
     const std::optional<TPixels> single = testsupport::ReadPng(png);
     ASSERT_TRUE(single);

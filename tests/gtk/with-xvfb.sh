@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command on an Xvfb server of its own (one 1920 x 1080 screen at 96
 # dots per inch, on a display the server picks), with GTK on X11 and the
-# Cairo renderer, and passes on the command's exit status.
+# Cairo renderer, and passes on the command's exit status. Servers started at
+# the same moment can race for one display number: the loser is started again.
 set -euo pipefail
-exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
-read -r _ server <&3
+server=""
 display=""
-for _ in $(seq 200); do
-  if read -r -t 0.1 line <&3; then display=$line; break; fi
+for _attempt in 1 2 3 4 5 6 7 8; do
+  exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
+  read -r _ server <&3
+  if read -r -t 20 line <&3 && [[ -n $line ]]; then
+    display=$line
+    break
+  fi
+  kill "$server" 2>/dev/null || true
+  exec 3<&-
+  sleep "0.$((RANDOM % 9 + 1))"
 done
 if [[ -z $display ]]; then
   echo "with-xvfb: Xvfb did not report its display" >&2
-  kill "$server" 2>/dev/null || true
   exit 1
 fi
 trap 'kill "$server" 2>/dev/null || true' EXIT

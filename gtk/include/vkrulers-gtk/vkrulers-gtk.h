@@ -135,7 +135,7 @@ VK_RULERS_API G_DECLARE_FINAL_TYPE(VkVRuler, vk_vruler, VK, VRULER, VkRuler)
  *
  * Returns: (transfer floating): the new ruler
  */
-VK_RULERS_API GtkWidget *vk_hruler_new(void);
+VK_RULERS_API GtkWidget* vk_hruler_new(void);
 
 /**
  * vk_vruler_new:
@@ -145,7 +145,7 @@ VK_RULERS_API GtkWidget *vk_hruler_new(void);
  *
  * Returns: (transfer floating): the new ruler
  */
-VK_RULERS_API GtkWidget *vk_vruler_new(void);
+VK_RULERS_API GtkWidget* vk_vruler_new(void);
 
 /**
  * vk_ruler_get_position:
@@ -156,7 +156,7 @@ VK_RULERS_API GtkWidget *vk_vruler_new(void);
  *
  * Returns: the position
  */
-VK_RULERS_API gdouble vk_ruler_get_position(VkRuler *ruler);
+VK_RULERS_API gdouble vk_ruler_get_position(VkRuler* ruler);
 
 /**
  * vk_ruler_set_position:
@@ -165,7 +165,7 @@ VK_RULERS_API gdouble vk_ruler_get_position(VkRuler *ruler);
  *
  * Moves the marker; the ruler is not drawn again, only the marker.
  */
-VK_RULERS_API void vk_ruler_set_position(VkRuler *ruler, gdouble position);
+VK_RULERS_API void vk_ruler_set_position(VkRuler* ruler, gdouble position);
 
 /**
  * vk_ruler_get_show_marker:
@@ -173,7 +173,7 @@ VK_RULERS_API void vk_ruler_set_position(VkRuler *ruler, gdouble position);
  *
  * Returns: whether the marker is shown
  */
-VK_RULERS_API gboolean vk_ruler_get_show_marker(VkRuler *ruler);
+VK_RULERS_API gboolean vk_ruler_get_show_marker(VkRuler* ruler);
 
 /**
  * vk_ruler_set_show_marker:
@@ -182,7 +182,7 @@ VK_RULERS_API gboolean vk_ruler_get_show_marker(VkRuler *ruler);
  *
  * Shows or hides the marker at #VkRuler:position.
  */
-VK_RULERS_API void vk_ruler_set_show_marker(VkRuler *ruler, gboolean show);
+VK_RULERS_API void vk_ruler_set_show_marker(VkRuler* ruler, gboolean show);
 
 /**
  * vk_ruler_track_widget:
@@ -195,7 +195,7 @@ VK_RULERS_API void vk_ruler_set_show_marker(VkRuler *ruler, gboolean show);
  * widget; tracking a widget twice changes nothing. The ruler does not keep
  * @widget alive: a finalized widget is no longer tracked.
  */
-VK_RULERS_API void vk_ruler_track_widget(VkRuler *ruler, GtkWidget *widget);
+VK_RULERS_API void vk_ruler_track_widget(VkRuler* ruler, GtkWidget* widget);
 
 /**
  * vk_ruler_untrack_widget:
@@ -204,7 +204,7 @@ VK_RULERS_API void vk_ruler_track_widget(VkRuler *ruler, GtkWidget *widget);
  *
  * Stops following the pointer over @widget.
  */
-VK_RULERS_API void vk_ruler_untrack_widget(VkRuler *ruler, GtkWidget *widget);
+VK_RULERS_API void vk_ruler_untrack_widget(VkRuler* ruler, GtkWidget* widget);
 
 /**
  * vk_ruler_print:
@@ -218,8 +218,8 @@ VK_RULERS_API void vk_ruler_untrack_widget(VkRuler *ruler, GtkWidget *widget);
  *
  * Returns: %TRUE when the page was printed
  */
-VK_RULERS_API gboolean vk_ruler_print(VkRuler *ruler, gdouble x_offset, gdouble y_offset,
-                                      GError **error);
+VK_RULERS_API gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset,
+                                      GError** error);
 
 /**
  * vk_ruler_get_pass_count:
@@ -231,7 +231,7 @@ VK_RULERS_API gboolean vk_ruler_print(VkRuler *ruler, gdouble x_offset, gdouble 
  *
  * Returns: the number of drawing passes
  */
-VK_RULERS_API guint64 vk_ruler_get_pass_count(VkRuler *ruler);
+VK_RULERS_API guint64 vk_ruler_get_pass_count(VkRuler* ruler);
 
 /**
  * vk_rulers_use_pdf_printer:
@@ -243,6 +243,6 @@ VK_RULERS_API guint64 vk_ruler_get_pass_count(VkRuler *ruler);
  *
  * Returns: %TRUE when the printer is in place
  */
-VK_RULERS_API gboolean vk_rulers_use_pdf_printer(const char *output_file, GError **error);
+VK_RULERS_API gboolean vk_rulers_use_pdf_printer(const char* output_file, GError** error);
 
 G_END_DECLS

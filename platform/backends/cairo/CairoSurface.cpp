@@ -137,10 +137,10 @@ std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path) {
 TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height,
                              TPoint origin, int deviceScale)
     : FState(std::make_shared<detail::TSurfaceState>()) {
-  if (deviceScale < 1 || deviceScale > kMaxDeviceScale || (kind == TImageKind::Svg && deviceScale != 1)) {
+  if (deviceScale < 1 || deviceScale > kMaxDeviceScale ||
+      (kind == TImageKind::Svg && deviceScale != 1)) {
     throw Exception("cannot make a picture at a scale of " + std::to_string(deviceScale) +
-                    ": the scale must be 1 to " + std::to_string(kMaxDeviceScale) +
-                    " (1 for SVG)");
+                    ": the scale must be 1 to " + std::to_string(kMaxDeviceScale) + " (1 for SVG)");
   }
   // Checked before the product: each side is bounded first.
   const bool sidesFit = width >= 1 && height >= 1 && width <= kMaxSurfaceSide / deviceScale &&
@@ -158,8 +158,9 @@ TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t h
   s.Origin = origin;
   s.Scale = deviceScale;
   if (kind == TImageKind::Png) {
-    s.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * deviceScale),
-                                           static_cast<int>(height * deviceScale));
+    s.Surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * deviceScale),
+                                   static_cast<int>(height * deviceScale));
     if (cairo_surface_status(s.Surface) == CAIRO_STATUS_SUCCESS)
       cairo_surface_set_device_scale(s.Surface, deviceScale, deviceScale);
   } else {

@@ -1,0 +1,162 @@
+// vkrulers_gtk_bench: what a frame of a ruler widget costs against a Cairo
+// pass of its ruler. Runs on a display (scripts/bench-gtk.sh starts Xvfb).
+// Each case is a VkHRuler 1920 pixels long, 0 to 1000 in its own units, in a
+// window on the screen:
+// - Gtk/CairoPass: the hosted ruler's Paint on the widget's own Cairo image.
+// - Gtk/TextureUpload: that image turned into a GdkTexture.
+// - Gtk/MarkerFrame: the marker moved, then the widget's snapshot (what GTK
+//   asks of it for a frame); no ruler pass, which the run checks.
+// - Gtk/PropertyFrame: x-max set (its setter's pass), then the snapshot, which
+//   uploads the new picture once.
+// Targets: a marker frame at most 0.1 of a Cairo pass; a property frame at
+// most 1.2 times a Cairo pass plus a texture upload. Exits 0 when both are
+// met, 1 when one is missed, 2 when a case could not be measured.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vkrulers-gtk/ImageTexture.h"
+#include "vkrulers-gtk/vkrulers-gtk.h"
+#include "vkrulers-gtk/vkrulers-gtk.hpp"
+
+namespace {
+
+GtkWidget* gRuler = nullptr;
+
+void Iterate() {
+  for (int i = 0; i < 20; ++i)
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// One frame's work of the widget: its snapshot, made into a render node.
+void Snapshot() {
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  GTK_WIDGET_GET_CLASS(gRuler)->snapshot(gRuler, snapshot);
+  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+  benchmark::DoNotOptimize(node);
+  if (node) gsk_render_node_unref(node);
+}
+
+void CairoPass(benchmark::State& state) {
+  vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
+  for (auto _ : state) ruler.Paint();
+  Iterate();
+}
+
+void TextureUpload(benchmark::State& state) {
+  cairo_surface_t* image = cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, gtk_widget_get_width(gRuler), gtk_widget_get_height(gRuler));
+  for (auto _ : state) {
+    GdkTexture* texture = vkrulers::gtk::TextureFromImage(
+        image, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+    benchmark::DoNotOptimize(texture);
+    g_object_unref(texture);
+  }
+  cairo_surface_destroy(image);
+}
+
+void MarkerFrame(benchmark::State& state) {
+  vk_ruler_set_show_marker(VK_RULER(gRuler), TRUE);
+  Snapshot();
+  const guint64 passes = vk_ruler_get_pass_count(VK_RULER(gRuler));
+  double position = 10;
+  for (auto _ : state) {
+    position = position == 10 ? 20 : 10;
+    vk_ruler_set_position(VK_RULER(gRuler), position);
+    Snapshot();
+  }
+  if (vk_ruler_get_pass_count(VK_RULER(gRuler)) != passes)
+    state.SkipWithError("moving the marker drew the ruler");
+  Iterate();
+}
+
+void PropertyFrame(benchmark::State& state) {
+  const guint64 passes = vk_ruler_get_pass_count(VK_RULER(gRuler));
+  double max = 0;
+  g_object_get(gRuler, "x-max", &max, nullptr);
+  for (auto _ : state) {
+    max = max == 1000 ? 1001 : 1000;
+    g_object_set(gRuler, "x-max", max, nullptr);
+    Snapshot();
+  }
+  if (vk_ruler_get_pass_count(VK_RULER(gRuler)) - passes !=
+      static_cast<guint64>(state.iterations()))
+    state.SkipWithError("a property change did not draw the ruler once");
+  Iterate();
+}
+
+// Keeps the median real time of each case.
+class TMedians : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> Times;
+  std::vector<std::string> Errors;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) Errors.push_back(run.benchmark_name() + ": " + run.error_message);
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.run_type == Run::RT_Iteration && !Times.count(run.run_name.function_name))
+        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  if (!gtk_init_check()) {
+    std::fprintf(stderr, "vkrulers_gtk_bench: no display (run it through scripts/bench-gtk.sh)\n");
+    return 2;
+  }
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gRuler = vk_hruler_new();
+  g_object_set(gRuler, "x-max", 1000.0, nullptr);
+  gtk_widget_set_size_request(gRuler, 1920, -1);
+  gtk_widget_set_halign(gRuler, GTK_ALIGN_START);
+  gtk_box_append(GTK_BOX(box), gRuler);
+  gtk_window_set_child(GTK_WINDOW(window), box);
+  gtk_window_present(GTK_WINDOW(window));
+  Iterate();
+  g_usleep(200000);
+  Iterate();
+
+  benchmark::RegisterBenchmark("Gtk/CairoPass", CairoPass);
+  benchmark::RegisterBenchmark("Gtk/TextureUpload", TextureUpload);
+  benchmark::RegisterBenchmark("Gtk/MarkerFrame", MarkerFrame);
+  benchmark::RegisterBenchmark("Gtk/PropertyFrame", PropertyFrame);
+  TMedians reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  gtk_window_destroy(GTK_WINDOW(window));
+
+  for (const std::string& e : reporter.Errors) std::fprintf(stderr, "error: %s\n", e.c_str());
+  auto at = [&](const char* name) {
+    const auto it = reporter.Times.find(name);
+    return it == reporter.Times.end() ? -1.0 : it->second;
+  };
+  const double pass = at("Gtk/CairoPass"), upload = at("Gtk/TextureUpload");
+  const double marker = at("Gtk/MarkerFrame"), property = at("Gtk/PropertyFrame");
+  if (!reporter.Errors.empty() || pass <= 0 || upload <= 0 || marker <= 0 || property <= 0) {
+    std::fprintf(stderr, "vkrulers_gtk_bench: a case could not be measured\n");
+    return 2;
+  }
+  const double markerRatio = marker / pass;
+  const double propertyRatio = property / (pass + upload);
+  std::printf("\n| target | measured | limit |\n| --- | ---: | ---: |\n");
+  std::printf("| marker frame over a Cairo pass | %.4f | 0.1 |\n", markerRatio);
+  std::printf("| property frame over a Cairo pass plus a texture upload | %.3f | 1.2 |\n",
+              propertyRatio);
+  std::printf(
+      "\n(Cairo pass %.1f us, texture upload %.1f us, marker frame %.2f us, "
+      "property frame %.1f us)\n",
+      pass / 1e3, upload / 1e3, marker / 1e3, property / 1e3);
+  return markerRatio <= 0.1 && propertyRatio <= 1.2 ? 0 : 1;
+}
