@@ -127,8 +127,8 @@ struct TDestination {
 // A link of /proc (/proc/self/fd/1, where /dev/stdout leads) names an open
 // file, which may have no name at all: it is not followed by its text.
 bool IsOpenFileLink(const fs::path& link) {
-  struct statfs fs;
-  return ::statfs(FolderOf(link).c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+  struct statfs folder;
+  return ::statfs(FolderOf(link).c_str(), &folder) == 0 && folder.f_type == PROC_SUPER_MAGIC;
 }
 
 TDestination Follow(const fs::path& target) {
