@@ -40,6 +40,7 @@ if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIE
   if(TARGET vkrulerspkg)
     set_target_properties(vkrulerspkg PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
   endif()
+  set_target_properties(vkrulers_package_probe PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
 endif()
 
 install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
@@ -104,7 +105,20 @@ if(TARGET vkrulerspkg)
   # A package is loaded by path, never linked against: it lives in a
   # directory of its own, as plug-ins do on Debian.
   install(TARGETS vkrulerspkg LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
+  # Installing changes the package's run path: it is sealed again.
+  install(CODE "execute_process(COMMAND \"$<TARGET_FILE:vkrulers_package_seal>\"
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}/vkrulerspkg.so\"
+    COMMAND_ERROR_IS_FATAL ANY)" COMPONENT Runtime)
 endif()
+
+# The platform library finds its package probe at
+# ${VKRULERS_PACKAGE_PROBE_DIR}/ beside itself: that folder under the library
+# directory is the package directory.
+if(NOT "${CMAKE_INSTALL_LIBDIR}/${VKRULERS_PACKAGE_PROBE_DIR}" STREQUAL "${VKRULERS_INSTALL_PACKAGEDIR}")
+  message(FATAL_ERROR "the package probe must be installed in ${VKRULERS_INSTALL_PACKAGEDIR}")
+endif()
+install(TARGETS vkrulers_package_probe RUNTIME DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR}
+        COMPONENT Runtime)
 
 # The programs. Without a package file named, they load the installed
 # package: VKRULER_INSTALLED_PACKAGE is its path relative to their directory.

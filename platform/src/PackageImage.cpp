@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #include "vcl/Package.h"
+#include "vcl/PropertyText.h"
 
 namespace vcl::detail {
 namespace {
@@ -23,8 +26,8 @@ std::string ErrorText(int error) {
 // The file, open for reading; closed when it goes.
 class TImageFile {
  public:
-  TImageFile(const std::filesystem::path& file, const std::string& where)
-      : FWhere(where), FDescriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+  TImageFile(const std::filesystem::path& file, const std::string& where, int mode = O_RDONLY)
+      : FWhere(where), FDescriptor(::open(file.c_str(), mode | O_CLOEXEC)) {
     if (FDescriptor < 0)
       throw EPackageError(where + "the file cannot be read: " + ErrorText(errno));
   }
@@ -56,12 +59,94 @@ class TImageFile {
     return true;
   }
 
+  void Write(std::uint64_t offset, const void* data, std::size_t length) const {
+    const auto* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+      const ssize_t put = ::pwrite(FDescriptor, bytes, length, static_cast<off_t>(offset));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) throw EPackageError(FWhere + "the file cannot be written: " + ErrorText(errno));
+      bytes += put;
+      length -= static_cast<std::size_t>(put);
+      offset += static_cast<std::uint64_t>(put);
+    }
+  }
+
+  void Truncate(std::uint64_t size) const {
+    if (::ftruncate(FDescriptor, static_cast<off_t>(size)) != 0) {
+      throw EPackageError(FWhere + "the file cannot be written: " + ErrorText(errno));
+    }
+  }
+
  private:
   std::string FWhere;
   int FDescriptor;
 };
 
+// The seal: the last bytes of a sealed file, after everything it covers.
+struct TSeal {
+  char Magic[8];
+  std::uint64_t Length;  // of the part sealed, which is all the file but the seal
+  std::uint64_t Digest;  // FNV-1a of that part
+};
+static_assert(sizeof(TSeal) == 24);
+constexpr char kSealMagic[8] = {'V', 'K', 'P', 'K', 'S', 'E', 'A', 'L'};
+
+// The seal `image` ends with, if any.
+std::optional<TSeal> ReadSeal(const TImageFile& image, std::uint64_t size) {
+  TSeal seal{};
+  if (size < sizeof seal || !image.Read(size - sizeof seal, &seal, sizeof seal) ||
+      std::memcmp(seal.Magic, kSealMagic, sizeof kSealMagic) != 0) {
+    return std::nullopt;
+  }
+  return seal;
+}
+
+// FNV-1a over the first `length` bytes: a change of any one byte always
+// changes it, and further changes leave it alone by chance only (2^-64).
+std::uint64_t Digest(const TImageFile& image, std::uint64_t length, const std::string& where) {
+  std::uint64_t digest = 0xcbf29ce484222325u;
+  char buffer[1 << 16];
+  for (std::uint64_t at = 0; at < length;) {
+    const auto chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, length - at));
+    if (!image.Read(at, buffer, chunk)) {
+      throw EPackageError(where + "the file is truncated or damaged: it ends inside its seal");
+    }
+    for (std::size_t i = 0; i < chunk; ++i) {
+      digest = (digest ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3u;
+    }
+    at += chunk;
+  }
+  return digest;
+}
+
 }  // namespace
+
+void CheckSeal(const std::filesystem::path& file, const std::string& where) {
+  const TImageFile image(file, where);
+  const std::uint64_t size = image.Size();
+  const std::optional<TSeal> seal = ReadSeal(image, size);
+  if (!seal) return;
+  if (seal->Length != size - sizeof(TSeal) || Digest(image, seal->Length, where) != seal->Digest) {
+    throw EPackageError(where + "the file is damaged: its contents do not match its seal");
+  }
+}
+
+void SealPackageImage(const std::filesystem::path& file) {
+  const std::string where = "Cannot seal " + QuotedText(file.string()) + ": ";
+  const TImageFile image(file, where, O_RDWR);
+  const std::uint64_t size = image.Size();
+  std::uint64_t length = size;
+  if (const auto seal = ReadSeal(image, size); seal && seal->Length == size - sizeof(TSeal)) {
+    length = seal->Length;
+  }
+  TSeal seal{};
+  std::memcpy(seal.Magic, kSealMagic, sizeof kSealMagic);
+  seal.Length = length;
+  seal.Digest = Digest(image, length, where);
+  image.Write(length, &seal, sizeof seal);
+  image.Truncate(length + sizeof seal);
+}
 
 void CheckElfImage(const std::filesystem::path& file, const std::string& where) {
   const TImageFile image(file, where);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "vcl/Export.h"
+
 namespace vcl::detail {
 
 // The dynamic loader maps an ELF file's segments without checking them
@@ -13,5 +15,16 @@ namespace vcl::detail {
 // headers or segments reach past its end, or when it cannot be read; anything
 // else is left to dlopen, which reports it.
 void CheckElfImage(const std::filesystem::path& file, const std::string& where);
+
+// A package file may end with a seal: a digest of everything before it,
+// written when the package is built and again when it is installed. A sealed
+// file whose contents no longer match is refused with EPackageError, whatever
+// part of it was damaged; an unsealed file passes.
+void CheckSeal(const std::filesystem::path& file, const std::string& where);
+
+// Seals `file` (again, if it is sealed already), in place; raises
+// EPackageError when the file cannot be read or written. For the build's
+// sealing program.
+VCL_API void SealPackageImage(const std::filesystem::path& file);
 
 }  // namespace vcl::detail

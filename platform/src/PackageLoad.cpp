@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "PackageImage.h"
+#include "PackageLoad.h"
+#include "PackageProbe.h"
 #include "PackageState.h"
 #include "PackageTables.h"
 #include "vcl/PropertyText.h"
@@ -164,14 +166,18 @@ void Close(const TLoadedPackage& package) {
 
 }  // namespace
 
-TPackageHandle PackageLoad(const std::filesystem::path& file, TPackageUse use) {
+TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUse use,
+                                   TProbeFirst probe) {
   const std::string where = "Cannot load package " + QuotedText(file.string()) + ": ";
   TBusyGuard busy(where);
   const std::filesystem::path path = ExistingFile(file, where);
+  detail::CheckSeal(path, where);
   detail::CheckElfImage(path, where);
+  if (probe == TProbeFirst::Yes) detail::ProbePackage(path, use, where);
 
   auto package = std::make_unique<TLoadedPackage>();
   package->Description.FileName = path;
+  package->Use = use;
   ObservePackageStep("open " + path.string());
   dlerror();
   package->Library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -209,6 +215,10 @@ TPackageHandle PackageLoad(const std::filesystem::path& file, TPackageUse use) {
   const TPackageHandle handle{package->Id};
   PackageState().Loaded.push_back(std::move(package));
   return handle;
+}
+
+TPackageHandle PackageLoad(const std::filesystem::path& file, TPackageUse use) {
+  return detail::LoadPackage(file, use, detail::TProbeFirst::Yes);
 }
 
 void PackageUnload(TPackageHandle handle) {

@@ -18,6 +18,7 @@ struct TLoadedPackage {
   TModuleId Id = 0;
   void* Library = nullptr;
   TPackageDescription Description;
+  TPackageUse Use = TPackageUse::Design;
   const TPackageUnitTable* Units = nullptr;
   void (*Initialize)() = nullptr;
   void (*Finalize)() = nullptr;

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
+#include <random>
 
 #include "support.h"
 #include "vcl/FormStream.h"
@@ -204,6 +207,9 @@ TEST(Package, RequirementsAreCheckedAgainstLoadedPackages) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// The seal at the end of the built package.
+constexpr std::size_t kSealSize = 24;
+
 class BadPackage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -254,9 +260,11 @@ TEST_F(BadPackage, FilesThatAreNoLibraryGiveTheirCause) {
   ExpectRefused(Write("empty.so", ""), "file too short");
 
   // Cut copies of the real package: the dynamic loader would map a cut
-  // segment and die touching it, so each must be refused before that.
+  // segment and die touching it, so each must be refused before that. (Each
+  // cut takes the seal, so that it is the image that is checked.)
+  const std::size_t image = real.size() - kSealSize;
   for (std::size_t size :
-       {std::size_t{4}, std::size_t{64}, std::size_t{1000}, real.size() / 2, real.size() - 1}) {
+       {std::size_t{4}, std::size_t{64}, std::size_t{1000}, image / 2, image - 1}) {
     SCOPED_TRACE(size);
     const auto path = Write("cut-" + std::to_string(size) + ".so", real.substr(0, size));
     const TWorld before = Snapshot();
@@ -265,9 +273,124 @@ TEST_F(BadPackage, FilesThatAreNoLibraryGiveTheirCause) {
   }
   ExpectRefused(Write("cut-half.so", real.substr(0, real.size() / 2)), "truncated or damaged");
 
-  std::string damaged = real;
+  std::string damaged = real.substr(0, image);
   for (int i = 0; i < 8; ++i) damaged[0x20 + i] = '\x7f';  // program headers far beyond the end
   ExpectRefused(Write("damaged.so", damaged), "truncated or damaged");
+}
+
+// Where the fields of the real package that the tests damage lie in its file.
+struct TImageLayout {
+  std::vector<std::pair<std::size_t, std::size_t>>
+      Loaded;                          // offset and size of each loaded segment
+  std::size_t FirstHeaderType = 0;     // the first program header's type
+  std::size_t DynamicAddress = 0;      // the address of the dynamic section, in its program header
+  std::size_t StringTablePointer = 0;  // the dynamic section's pointer to the string table
+};
+
+TImageLayout Layout(const std::string& image) {
+  TImageLayout layout;
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  layout.FirstHeaderType = header.e_phoff + offsetof(Elf64_Phdr, p_type);
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    const std::size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
+    Elf64_Phdr segment;
+    std::memcpy(&segment, image.data() + at, sizeof segment);
+    if (segment.p_type == PT_LOAD) layout.Loaded.emplace_back(segment.p_offset, segment.p_filesz);
+    if (segment.p_type != PT_DYNAMIC) continue;
+    layout.DynamicAddress = at + offsetof(Elf64_Phdr, p_vaddr);
+    for (std::size_t entry = segment.p_offset;; entry += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn dynamic;
+      std::memcpy(&dynamic, image.data() + entry, sizeof dynamic);
+      if (dynamic.d_tag == DT_NULL) break;
+      if (dynamic.d_tag == DT_STRTAB) layout.StringTablePointer = entry + offsetof(Elf64_Dyn, d_un);
+    }
+  }
+  return layout;
+}
+
+// The dynamic loader does not check what it maps: each of these changes made
+// it kill the process that loaded the file. A sealed copy is refused for its
+// seal; an unsealed one by the probe that tries it in a process of its own.
+TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
+  const std::string real = RealPackage();
+  ASSERT_EQ(real.substr(real.size() - kSealSize, 8), "VKPKSEAL");
+  const std::string unsealed = real.substr(0, real.size() - kSealSize);
+  vcl::PackageUnload(vcl::PackageLoad(Write("unsealed.so", unsealed)));
+
+  const TImageLayout layout = Layout(real);
+  ASSERT_NE(layout.DynamicAddress, 0u);
+  ASSERT_NE(layout.StringTablePointer, 0u);
+  struct TCase {
+    const char* Name;
+    std::size_t Offset;
+    std::uint64_t Value;
+    std::size_t Size;
+  };
+  const TCase cases[] = {
+      {"the first program header's type", layout.FirstHeaderType, 0x12345, 4},
+      {"the dynamic section's address", layout.DynamicAddress, 0x7fff0000, 8},
+      {"the string table beyond the file", layout.StringTablePointer, 0x10000000, 8},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto damaged = [&](std::string image) {
+      std::memcpy(image.data() + c.Offset, &c.Value, c.Size);
+      return image;
+    };
+    ExpectRefused(Write("sealed.so", damaged(real)),
+                  "the file is damaged: its contents do not match its seal");
+    TStepLog log;
+    ExpectRefused(Write("unsealed.so", damaged(unsealed)),
+                  "loading it in a probe process first, that process died of SIG");
+    EXPECT_TRUE(log.Steps.empty()) << "this process opened the file";
+  }
+}
+
+// Seeded changes of one to four bytes anywhere in the loaded part of the
+// sealed package: every copy that differs is refused.
+TEST_F(BadPackage, RandomlyDamagedCopiesAreRefused) {
+  const std::string real = RealPackage();
+  const TImageLayout layout = Layout(real);
+  std::size_t loaded = 0;
+  for (const auto& [offset, size] : layout.Loaded) loaded += size;
+  ASSERT_GT(loaded, 4096u);
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::string image = real;
+    for (unsigned n = 1 + random() % 4; n > 0; --n) {
+      std::size_t at = random() % loaded;
+      for (const auto& [offset, size] : layout.Loaded) {
+        if (at < size) {
+          image[offset + at] = static_cast<char>(image[offset + at] ^ (1 + random() % 255));
+          break;
+        }
+        at -= size;
+      }
+    }
+    const auto file = Write("flipped.so", image);
+    if (image == real) {
+      vcl::PackageUnload(vcl::PackageLoad(file));  // the changes undid each other
+    } else {
+      ExpectRefused(file, "the file is damaged: its contents do not match its seal");
+    }
+  }
+}
+
+// A package whose loading would kill or hang the process is refused after a
+// probe process tried it; this process never opens it.
+TEST_F(BadPackage, APackageThatCrashesOrHangsIsRefusedAfterItsProbe) {
+  TStepLog log;
+  ExpectRefused(Fixture("fixture_crashes_initialization"),
+                "loading it in a probe process first, that process died of SIGSEGV "
+                "(Segmentation fault) at the step "
+                "\"initialization fixture_crashes_initialization_second\"");
+  ExpectRefused(Fixture("fixture_hangs_initialization"),
+                "loading it in a probe process first, that process did not finish within 5 s "
+                "and was stopped at the step "
+                "\"initialization fixture_hangs_initialization_second\"");
+  EXPECT_TRUE(log.Steps.empty());
 }
 
 TEST_F(BadPackage, LibrariesThatAreNoUsablePackageGiveTheirCause) {

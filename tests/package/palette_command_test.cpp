@@ -22,9 +22,11 @@ struct TRun {
   std::string Output;  // standard output and standard error
 };
 
-TRun RunVkruler(const std::string& arguments) {
+// `environment` is put before the command, as the shell takes it.
+TRun RunVkruler(const std::string& arguments, const std::string& environment = "") {
   TRun run;
-  const std::string command = std::string(VKRULER_EXE) + " " + arguments + " 2>&1";
+  const std::string command =
+      environment + " " + std::string(VKRULER_EXE) + " " + arguments + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -125,6 +127,19 @@ TEST_F(PaletteCommand, FailuresGiveTheirStatus) {
   EXPECT_EQ(blocked.Status, 1);
   EXPECT_THAT(blocked.Output, HasSubstr("cannot export the bitmaps"));
   EXPECT_THAT(blocked.Output, HasSubstr("Package vkrulerspkg"));  // the rest is still shown
+}
+
+// A platform library without its probe beside it loads no package, and says
+// where the probe belongs.
+TEST_F(PaletteCommand, AMissingProbeIsNamed) {
+  std::filesystem::create_directories(FDir);
+  const auto library = kPackageFile.parent_path() / "libvkrulers-platform.so.1";
+  std::filesystem::copy_file(std::filesystem::canonical(library), FDir / library.filename());
+  const TRun run = RunVkruler("palette", "LD_LIBRARY_PATH=" + Quote(FDir));
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_THAT(run.Output, HasSubstr("the package probe \"" +
+                                    (FDir / "vkrulers/vkrulers-package-probe").string() +
+                                    "\" cannot be started: No such file or directory"));
 }
 
 }  // namespace
