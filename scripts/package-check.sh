@@ -164,6 +164,12 @@ if readelf -d "$work/root/usr/bin/vkruler" "$work/root/usr/lib/$multiarch"/*.so.
   fail "files for /usr carry a run path"
 fi
 grep -qx "prefix=/usr" "$work/root/usr/lib/$multiarch/pkgconfig/vkrulers.pc" || fail "vkrulers.pc is not for /usr"
+# The package is sealed after stripping, and the packaged vkruler loads it
+# through the probe beside its platform library.
+package="$work/root/usr/lib/$multiarch/vkrulers/vkrulerspkg.so"
+[[ "$(tail -c 24 "$package" | head -c 8)" == VKPKSEAL ]] || fail "the packaged vkrulerspkg.so is not sealed"
+LD_LIBRARY_PATH="$work/root/usr/lib/$multiarch" "$work/root/usr/bin/vkruler" palette "$package" |
+  grep -q 'Page "VkGraph"' || fail "the packaged vkruler cannot load the packaged vkrulerspkg.so"
 cmake -S "$root/examples/consumer" -B "$work/consumer-deb" -G Ninja -DCMAKE_PREFIX_PATH="$work/root/usr" >/dev/null
 cmake --build "$work/consumer-deb"
 run_example "$work/consumer-deb"
