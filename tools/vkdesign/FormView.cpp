@@ -1,14 +1,13 @@
 #include "FormView.h"
 
+#include "FormGeometry.h"
+
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <set>
 #include <string>
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
-#include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers/VkRulers.h"
 
 // The widget that shows a TFormView: it asks the view for its size and its
@@ -47,42 +46,8 @@ static void vk_form_area_init(VkFormArea* area) {
 namespace vkdesign {
 namespace {
 
-constexpr int kHandleSide = 7;
 constexpr GdkRGBA kSelectionColor{0.10f, 0.35f, 0.85f, 1.0f};
 constexpr GdkRGBA kMarkerColor{230 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f};
-
-bool Intersects(const vcl::TRect& a, const vcl::TRect& b) {
-  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-}
-
-vcl::TRect Intersection(const vcl::TRect& a, const vcl::TRect& b) {
-  vcl::TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-               std::min(a.Bottom, b.Bottom)};
-  if (r.Left >= r.Right || r.Top >= r.Bottom) return {};
-  return r;
-}
-
-bool Empty(const vcl::TRect& r) {
-  return r.Left >= r.Right || r.Top >= r.Bottom;
-}
-
-std::int32_t ClampToInt32(std::int64_t value) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
-
-graphene_rect_t GrapheneRect(double x, double y, double w, double h) {
-  graphene_rect_t r;
-  graphene_rect_init(&r, static_cast<float>(x), static_cast<float>(y), static_cast<float>(w),
-                     static_cast<float>(h));
-  return r;
-}
-
-void AppendFill(GtkSnapshot* snapshot, const GdkRGBA& color, double x, double y, double w,
-                double h) {
-  const graphene_rect_t r = GrapheneRect(x, y, w, h);
-  gtk_snapshot_append_color(snapshot, &color, &r);
-}
 
 }  // namespace
 
@@ -145,8 +110,8 @@ TFormView::~TFormView() {
 void TFormView::Detach() {
   if (FFlushSource) g_source_remove(FFlushSource);
   FFlushSource = 0;
-  for (GdkTexture*& tile : FTiles) g_clear_object(&tile);
-  FTiles.clear();
+  FTiles.Reset(nullptr);
+  FDrag.Cancel();
   FPlaces.clear();
   FDamage.clear();
   FSelfPainted.clear();
@@ -179,9 +144,7 @@ void TFormView::SetForm(vcl::TForm* form) {
   FForm = form;
   FBacking = std::move(backing);
   if (FForm) {
-    FColumns = static_cast<int>((FBacking->Width() + kTileSide - 1) / kTileSide);
-    FRows = static_cast<int>((FBacking->Height() + kTileSide - 1) / kTileSide);
-    FTiles.assign(static_cast<std::size_t>(FColumns) * static_cast<std::size_t>(FRows), nullptr);
+    FTiles.Reset(FBacking);
     FBacking->Fill(vcl::ColorToRGB(FForm->Color()));
     FForm->OnControlPaint = [this](vcl::TControl& control, vcl::TPaintPhase phase) {
       if (phase == vcl::TPaintPhase::Begin) {
@@ -205,18 +168,12 @@ vcl::TRect TFormView::FormRect() const {
   return {0, 0, FBacking->Width(), FBacking->Height()};
 }
 
-vcl::TRect TFormView::BoundsOf(const vcl::TControl& control) {
-  const vcl::TPoint origin = control.WindowOrigin();
-  return {origin.X, origin.Y, origin.X + std::max(control.Width(), 0),
-          origin.Y + std::max(control.Height(), 0)};
-}
-
 void TFormView::ControlPainted(vcl::TControl& control) {
   if (FForeignPasses > 0 || !FBacking) return;
   ++FStats.ControlPaints;
   const vcl::TRect bounds = Intersection(BoundsOf(control), FormRect());
   FPlaces[&control] = BoundsOf(control);
-  DropTiles(bounds);
+  FTiles.Drop(bounds);
   if (FRepainting == 0 && !Empty(bounds)) {
     // A setter painted this control over any control above it: those are
     // painted again before the frame, so that the order on the form holds.
@@ -274,7 +231,7 @@ void TFormView::Flush() {
   const std::shared_ptr<vcl::TDevice> device = FBacking->DeviceFor(*FForm);
   for (const vcl::TRect& rect : region) {
     device->Rectangle(rect, color, color);
-    DropTiles(rect);
+    FTiles.Drop(rect);
   }
   // In the form's order: a control that meets the changed area is painted
   // again, and what it paints is changed area for the controls above it.
@@ -313,44 +270,10 @@ void TFormView::RepaintAll() {
   Damage(FormRect());
 }
 
-void TFormView::DropTiles(const vcl::TRect& rect) {
-  const vcl::TRect r = Intersection(rect, FormRect());
-  if (Empty(r)) return;
-  const int c0 = static_cast<int>(r.Left / kTileSide);
-  const int c1 = static_cast<int>((r.Right - 1) / kTileSide);
-  const int r0 = static_cast<int>(r.Top / kTileSide);
-  const int r1 = static_cast<int>((r.Bottom - 1) / kTileSide);
-  for (int row = r0; row <= r1; ++row) {
-    for (int column = c0; column <= c1; ++column) {
-      g_clear_object(&FTiles[static_cast<std::size_t>(row) * FColumns + column]);
-    }
-  }
-}
-
-GdkTexture* TFormView::Tile(int column, int row) {
-  GdkTexture*& tile = FTiles[static_cast<std::size_t>(row) * FColumns + column];
-  if (tile) return tile;
-  const int x0 = column * kTileSide;
-  const int y0 = row * kTileSide;
-  const int width = std::min<int>(kTileSide, static_cast<int>(FBacking->Width()) - x0);
-  const int height = std::min<int>(kTileSide, static_cast<int>(FBacking->Height()) - y0);
-  tile = vkrulers::gtk::TextureFromImage(FBacking->Handle(), x0, y0, width, height);
-  ++FStats.TilesUploaded;
-  return tile;
-}
-
 void TFormView::Snapshot(GtkSnapshot* snapshot) {
   if (!FForm || !FBacking) return;
   if (!FDamage.empty() || !FSelfPainted.empty()) Flush();
-  for (int row = 0; row < FRows; ++row) {
-    for (int column = 0; column < FColumns; ++column) {
-      GdkTexture* tile = Tile(column, row);
-      const graphene_rect_t r =
-          GrapheneRect(column * kTileSide, row * kTileSide, gdk_texture_get_width(tile),
-                       gdk_texture_get_height(tile));
-      gtk_snapshot_append_texture(snapshot, tile, &r);
-    }
-  }
+  FTiles.Append(snapshot);
   // The marker: a line across every ruler at the pointer's x (horizontal
   // rulers) or y (vertical rulers), over the ruler's own picture.
   if (FMarker) {
@@ -378,12 +301,10 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
     AppendFill(snapshot, kSelectionColor, l, t, 1, h);
     AppendFill(snapshot, kSelectionColor, l + w - 1, t, 1, h);
     const double half = kHandleSide / 2.0;
-    const double right = static_cast<double>(b.Right), bottom = static_cast<double>(b.Bottom);
-    const double midX = (static_cast<double>(b.Left) + right) / 2;
-    const double midY = (static_cast<double>(b.Top) + bottom) / 2;
-    AppendFill(snapshot, kSelectionColor, right - half, midY - half, kHandleSide, kHandleSide);
-    AppendFill(snapshot, kSelectionColor, midX - half, bottom - half, kHandleSide, kHandleSide);
-    AppendFill(snapshot, kSelectionColor, right - half, bottom - half, kHandleSide, kHandleSide);
+    for (const THandle& handle : HandlesOf(b)) {
+      AppendFill(snapshot, kSelectionColor, handle.X - half, handle.Y - half, kHandleSide,
+                 kHandleSide);
+    }
   }
 }
 
@@ -463,6 +384,7 @@ void TFormView::DeleteSelected() {
   vcl::TControl* control = FSelected;
   if (!control) return;
   Select(nullptr);
+  if (FDrag.Control() == control) FDrag.Cancel();
   const auto place = FPlaces.find(control);
   if (place != FPlaces.end()) Damage(place->second);
   Damage(BoundsOf(*control));
@@ -476,20 +398,6 @@ void TFormView::SetMarker(std::optional<vcl::TPoint> where) {
   if (where == FMarker) return;
   FMarker = where;
   QueueDraw();
-}
-
-TFormView::TDrag TFormView::HandleAt(double x, double y) const {
-  if (!FSelected) return TDrag::None;
-  const vcl::TRect b = BoundsOf(*FSelected);
-  const double reach = kHandleSide / 2.0 + 1;
-  auto near = [&](double px, double py) {
-    return std::abs(x - px) <= reach && std::abs(y - py) <= reach;
-  };
-  const double right = static_cast<double>(b.Right), bottom = static_cast<double>(b.Bottom);
-  if (near(right, bottom)) return TDrag::Both;
-  if (near(right, (static_cast<double>(b.Top) + bottom) / 2)) return TDrag::Width;
-  if (near((static_cast<double>(b.Left) + right) / 2, bottom)) return TDrag::Height;
-  return TDrag::None;
 }
 
 vcl::TControl* TFormView::ControlAt(double x, double y) const {
@@ -508,8 +416,7 @@ vcl::TControl* TFormView::ControlAt(double x, double y) const {
 
 void TFormView::DragBegin(double x, double y) {
   gtk_widget_grab_focus(FWidget);
-  FDrag = TDrag::None;
-  FDragChanged = false;
+  FDrag.Cancel();
   if (!FForm) return;
   if (FPending) {
     const vcl::TComponentClass cls = *FPending;
@@ -523,47 +430,33 @@ void TFormView::DragBegin(double x, double y) {
     if (OnPlaced) OnPlaced();
     return;
   }
-  FDrag = HandleAt(x, y);
-  if (FDrag == TDrag::None) {
+  TDragHandle handle = FSelected ? HandleAt(BoundsOf(*FSelected), x, y) : TDragHandle::None;
+  if (handle == TDragHandle::None) {
     Select(ControlAt(x, y));
-    if (FSelected) FDrag = TDrag::Move;
+    handle = TDragHandle::Move;
   }
-  if (FSelected) {
-    FDragStart = {FSelected->Left(), FSelected->Top(), FSelected->Width(), FSelected->Height()};
-  }
+  if (FSelected) FDrag.Begin(*FSelected, handle);
 }
 
 void TFormView::DragUpdate(double dx, double dy) {
-  if (FDrag == TDrag::None || !FSelected) return;
-  const std::int64_t ix = vcl::Round(dx);
-  const std::int64_t iy = vcl::Round(dy);
-  switch (FDrag) {
-    case TDrag::Move:
-      FSelected->SetLeft(ClampToInt32(FDragStart.Left + ix));
-      FSelected->SetTop(ClampToInt32(FDragStart.Top + iy));
-      break;
-    case TDrag::Width:
-      FSelected->SetWidth(std::max(ClampToInt32(FDragStart.Right + ix), 1));
-      break;
-    case TDrag::Height:
-      FSelected->SetHeight(std::max(ClampToInt32(FDragStart.Bottom + iy), 1));
-      break;
-    case TDrag::Both:
-      FSelected->SetWidth(std::max(ClampToInt32(FDragStart.Right + ix), 1));
-      FSelected->SetHeight(std::max(ClampToInt32(FDragStart.Bottom + iy), 1));
-      break;
-    case TDrag::None:
-      break;
-  }
-  FDragChanged = FDragChanged || ix != 0 || iy != 0;
+  if (!FDrag.Control()) return;
+  FDrag.Update(dx, dy);
   QueueDraw();
 }
 
 void TFormView::DragEnd() {
-  const bool changed = FDragChanged && FDrag != TDrag::None;
-  FDrag = TDrag::None;
-  FDragChanged = false;
-  if (changed && OnChange) OnChange();
+  if (FDrag.End() && OnChange) OnChange();
+}
+
+TRepaintStats TFormView::Stats() const {
+  TRepaintStats stats = FStats;
+  stats.TilesUploaded = FTiles.Uploaded();
+  return stats;
+}
+
+void TFormView::ResetStats() {
+  FStats = {};
+  FTiles.ResetUploaded();
 }
 
 bool TFormView::KeyPressed(guint keyval) {

@@ -1,8 +1,8 @@
 // The form view: the form's surface on the screen. The form paints into a
-// backing Cairo image of its size; the view shows that image as tiles, each a
-// texture rebuilt only when a paint touched it, so that GTK redraws only the
-// changed area. It also places new rulers, selects, moves, resizes and
-// deletes them, and draws the position marker over the rulers.
+// backing Cairo image of its size, which the view shows through a tile cache;
+// after a move or a resize the view erases and repaints only the area that
+// changed. It also places new rulers, selects, moves, resizes and deletes
+// them, and draws the position marker over the rulers.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "FormDrag.h"
+#include "TileCache.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/GraphicControl.h"
 #include "vcl/WinControl.h"
@@ -32,9 +34,6 @@ struct TRepaintStats {
 
 class TFormView {
  public:
-  // The side of a tile, in form pixels.
-  static constexpr int kTileSide = 64;
-
   TFormView();
   ~TFormView();
   TFormView(const TFormView&) = delete;
@@ -86,8 +85,8 @@ class TFormView {
     TFormView& FView;
   };
 
-  const TRepaintStats& Stats() const { return FStats; }
-  void ResetStats() { FStats = {}; }
+  TRepaintStats Stats() const;
+  void ResetStats();
 
   // The selection changed (the control, or null).
   std::function<void(vcl::TControl*)> OnSelect;
@@ -103,20 +102,14 @@ class TFormView {
   void Measure(GtkOrientation orientation, int* minimum, int* natural) const;
 
  private:
-  enum class TDrag { None, Move, Width, Height, Both };
-
-  static vcl::TRect BoundsOf(const vcl::TControl& control);
   vcl::TRect FormRect() const;
   void ControlPainted(vcl::TControl& control);
   void ControlInvalidated(vcl::TControl& control);
   void Damage(const vcl::TRect& rect);
   void ScheduleFlush();
-  void DropTiles(const vcl::TRect& rect);
-  GdkTexture* Tile(int column, int row);
   void PaintControl(vcl::TGraphicControl& control);
   void Detach();
   void QueueDraw();
-  TDrag HandleAt(double x, double y) const;
   vcl::TControl* ControlAt(double x, double y) const;
 
   void DragBegin(double x, double y);
@@ -127,9 +120,7 @@ class TFormView {
   GtkWidget* FWidget = nullptr;
   vcl::TForm* FForm = nullptr;
   std::shared_ptr<vcl::cairo::TCairoSurface> FBacking;
-  int FColumns = 0;
-  int FRows = 0;
-  std::vector<GdkTexture*> FTiles;  // null: to be rebuilt
+  TTileCache FTiles;
 
   // The place each control had when it last painted, to erase it after a move.
   std::map<const vcl::TControl*, vcl::TRect> FPlaces;
@@ -146,9 +137,7 @@ class TFormView {
   vcl::TControl* FSelected = nullptr;
   std::optional<vcl::TPoint> FMarker;
 
-  TDrag FDrag = TDrag::None;
-  bool FDragChanged = false;
-  vcl::TRect FDragStart;
+  TDrag FDrag;
 
   TRepaintStats FStats;
 };

@@ -323,7 +323,7 @@ std::string TTestChannel::Execute(const std::string& line) {
         return "ok";
       }
       Arity(w, 1, "stats | stats reset");
-      const TRepaintStats& s = view.Stats();
+      const TRepaintStats s = view.Stats();
       return "ok tiles=" + std::to_string(s.TilesUploaded) +
              " paints=" + std::to_string(s.ControlPaints) + " flushes=" + std::to_string(s.Flushes);
     }
