@@ -10,6 +10,7 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
 #include "vcl/backends/CairoRender.h"
+#include "vcl/backends/CairoSurface.h"
 #include "vcl/backends/PdfPrinter.h"
 
 namespace {
@@ -207,6 +208,33 @@ TEST_F(PdfPrinter, TextIsWrittenAndMeasuredAtThePrintersResolution) {
                              600 + static_cast<int>(e.Height), vcl::clWhite),
             100);
   EXPECT_EQ(page->CountOther(0, 0, 600, 600, vcl::clWhite), 0);
+}
+
+TEST_F(PdfPrinter, APageOfMoreElementsThanItsCapIsRefusedWithNoFile) {
+  vcl::TPrinter& p = Use();
+  // Each byte of a text that shows is an element: half the cap is printed,
+  // twice that is refused.
+  const std::string half(static_cast<std::size_t>(vcl::cairo::kMaxVectorElements / 2), 'x');
+  for (int times : {1, 2}) {
+    p.BeginDoc();
+    for (int i = 0; i < times; ++i) p.Canvas().TextOut(0, 0, half);
+    if (times == 1) {
+      p.EndDoc();
+      EXPECT_TRUE(std::filesystem::exists(dir / "out.pdf"));
+      std::filesystem::remove(dir / "out.pdf");
+      continue;
+    }
+    try {
+      p.EndDoc();
+      ADD_FAILURE() << "the page was printed";
+    } catch (const vcl::EPrinter& e) {
+      EXPECT_NE(std::string(e.what()).find((dir / "out.pdf").string()), std::string::npos)
+          << e.what();
+      EXPECT_NE(std::string(e.what()).find("elements"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_FALSE(p.Printing());
+  EXPECT_TRUE(Entries().empty());
 }
 
 TEST_F(PdfPrinter, TheCanvasDeviceIsTheSameForEveryJob) {

@@ -1,6 +1,7 @@
 // The platform's pixel rules on a form rendered to PNG: which pixels a line,
 // a rectangle, a 3-D frame and a text cell cover, and the clip at a control's
 // bounds.
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <utility>
@@ -164,11 +165,73 @@ TEST_F(Pixels, Frame3DGivesTheFarCornersToTheBottomRightColour) {
   EXPECT_EQ(p->CountOther(0, 0, 40, 30, kPaper), 2 * 8 + 2 * 4 + 2 * 6 + 2 * 2);
 }
 
+TEST_F(Pixels, Frame3DOfAnyWidthColoursEachPixelByItsNearestEdges) {
+  // Wide frames, cut by the control's bounds (30 x 20) or not, are filled
+  // band by band; every pixel must still be that of its ring: the top-left
+  // colour where the top or left edge is strictly nearer than the bottom or
+  // right one, the bottom-right colour otherwise.
+  const struct {
+    vcl::TRect rect;
+    std::int64_t width;
+  } cases[] = {
+      {{1, 1, 9, 7}, 3},      {{2, 0, 9, 20}, 3},
+      {{0, 0, 30, 20}, 6},    {{3, 2, 27, 18}, 100},
+      {{-4, -3, 34, 23}, 7},  {{-40, 3, 70, 17}, 50},
+      {{10, -30, 14, 50}, 9}, {{-1000, -1000, 1000, 1000}, 1005},
+  };
+  for (const auto& c : cases) {
+    auto p = Render([&](TCanvas& canvas) { canvas.Frame3D(c.rect, kPen, kBrush, c.width); });
+    const vcl::TRect& r = c.rect;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        const std::int64_t sx = x - kLeft, sy = y - kTop;
+        const bool inside = sx >= 0 && sx < 30 && sy >= 0 && sy < 20 && sx >= r.Left &&
+                            sx < r.Right && sy >= r.Top && sy < r.Bottom;
+        const std::int64_t nearTopLeft = std::min(sx - r.Left, sy - r.Top);
+        const std::int64_t nearBottomRight = std::min(r.Right - 1 - sx, r.Bottom - 1 - sy);
+        const bool framed = inside && std::min(nearTopLeft, nearBottomRight) < c.width;
+        const TColor want = !framed ? kPaper : nearTopLeft < nearBottomRight ? kPen : kBrush;
+        ASSERT_EQ(p->At(x, y), want)
+            << "frame " << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom
+            << " of width " << c.width << " at sketch pixel (" << sx << ", " << sy << ")";
+      }
+    }
+  }
+}
+
 TEST_F(Pixels, Frame3DOfWidthZeroOrLessDrawsNothing) {
   for (std::int64_t width : {std::int64_t{0}, std::int64_t{-1}, INT64_MIN}) {
     auto p = Render([&](TCanvas& canvas) { canvas.Frame3D({1, 1, 9, 7}, kPen, kBrush, width); });
     EXPECT_EQ(p->CountOther(0, 0, 40, 30, kPaper), 0) << width;
   }
+}
+
+TEST_F(Pixels, TextPiledOnItselfIsLeftOutUntilTheControlIsPaintedWhole) {
+  // Spaces in a font far larger than the control: each cell covers it whole
+  // in its own brush, and has no glyphs of its own.
+  constexpr int kTexts = 100;
+  auto p = Render([](TCanvas& canvas) {
+    canvas.Font().SetSize(2000);
+    for (int i = 0; i < kTexts; ++i) {
+      canvas.Brush().SetColor(vcl::RGB(i, 0, 0));
+      canvas.TextOut(-10, -10, " ");
+    }
+  });
+  const TColor piled = p->At(kLeft + 15, kTop + 10);
+  EXPECT_EQ(vcl::GetGValue(piled), 0);
+  EXPECT_LT(vcl::GetRValue(piled), 10) << "the texts on top of the first few are left out";
+  EXPECT_EQ(p->CountOther(kLeft, kTop, kLeft + 30, kTop + 20, piled), 0);
+
+  p = Render([](TCanvas& canvas) {
+    canvas.Font().SetSize(2000);
+    for (int i = 0; i < kTexts; ++i) canvas.TextOut(-10, -10, " ");
+    canvas.Brush().SetColor(kBrush);
+    canvas.Rectangle(0, 0, 30, 20);
+    canvas.Brush().SetColor(kPen);
+    canvas.TextOut(-10, -10, " ");
+  });
+  EXPECT_EQ(p->CountOther(kLeft, kTop, kLeft + 30, kTop + 20, kPen), 0)
+      << "after a rectangle over the whole control text is drawn again";
 }
 
 TEST_F(Pixels, DrawingIsCutAtTheControlsBounds) {

@@ -172,6 +172,65 @@ TEST_F(Render, FailingPaintLeavesTheExistingFileUntouched) {
   EXPECT_EQ(Entries().size(), 2u) << "no temporary file is left";
 }
 
+TEST_F(Render, SvgOfMoreElementsThanItsCapIsRefusedWithNoFile) {
+  // Each byte of a text that shows is an element: half the cap is written,
+  // twice that is refused; a PNG picture has no such cap.
+  const std::string half(static_cast<std::size_t>(vcl::cairo::kMaxVectorElements / 2), 'x');
+  int times = 1;
+  sketch.OnPaint = [&](vcl::TCanvas& canvas) {
+    for (int i = 0; i < times; ++i) canvas.TextOut(0, 0, half);
+  };
+  vcl::cairo::RenderForm(form, dir / "half.svg");
+  EXPECT_TRUE(std::filesystem::exists(dir / "half.svg"));
+  times = 2;
+  ExpectRefused([&] { vcl::cairo::RenderForm(form, dir / "form.svg"); }, dir / "form.svg",
+                "more than " + std::to_string(vcl::cairo::kMaxVectorElements) + " elements");
+  vcl::cairo::RenderForm(form, dir / "form.png");
+  EXPECT_EQ(Entries().size(), 2u) << "no temporary file is left";
+}
+
+TEST_F(Render, PngKeepsEveryPixelAtEverySize) {
+  // Pictures above kMaxPlainlyEncodedArea pixels are compressed otherwise.
+  const struct { std::int32_t width, height; } sizes[] = {{300, 200}, {2200, 2000}};
+  sketch.SetWidth(2000);
+  sketch.SetHeight(1800);
+  sketch.OnPaint = [](vcl::TCanvas& canvas) {
+    for (int i = 0; i < 200; ++i) {
+      canvas.Pen().SetColor(vcl::RGB(i, 255 - i, (i * 7) % 256));
+      canvas.MoveTo(i * 9, 0);
+      canvas.LineTo(2000 - i * 3, 1800);
+    }
+    canvas.Font().SetSize(30);
+    canvas.TextOut(20, 30, "0 1 2 3 4 5 6 7 8 9");
+  };
+  for (const auto& size : sizes) {
+    form.SetWidth(size.width);
+    form.SetHeight(size.height);
+    vcl::cairo::TCairoSurface surface(vcl::cairo::TImageKind::Png, size.width, size.height);
+    surface.Fill(vcl::clWhite);
+    form.SetSurface(std::shared_ptr<vcl::cairo::TCairoSurface>(&surface, [](auto*) {}));
+    sketch.Paint();
+    surface.SaveToFile(dir / "picture.png");
+    form.SetSurface(nullptr);
+    const TPicture written(dir / "picture.png");
+    ASSERT_TRUE(written.Ok());
+    ASSERT_EQ(written.Width(), size.width);
+    ASSERT_EQ(written.Height(), size.height);
+    cairo_surface_t* drawn = surface.Handle();
+    const unsigned char* data = cairo_image_surface_get_data(drawn);
+    const int stride = cairo_image_surface_get_stride(drawn);
+    int differing = 0;
+    for (int y = 0; y < size.height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+      for (int x = 0; x < size.width; ++x) {
+        const std::uint32_t px = row[x];
+        differing += written.At(x, y) != vcl::RGB((px >> 16) & 0xFF, (px >> 8) & 0xFF, px & 0xFF);
+      }
+    }
+    EXPECT_EQ(differing, 0) << size.width << " x " << size.height;
+  }
+}
+
 TEST_F(Render, SvgSurfaceIsWrittenOnce) {
   vcl::cairo::TCairoSurface surface(vcl::cairo::TImageKind::Svg, 10, 10);
   surface.SaveToFile(dir / "once.svg");

@@ -29,6 +29,11 @@ Wide Abs(Wide v) {
   return v < 0 ? -v : v;
 }
 
+// The pixels of a rectangle, 0 when it is empty.
+Wide Area(const TWideRect& r) {
+  return r.Empty() ? 0 : (r.Right - r.Left) * (r.Bottom - r.Top);
+}
+
 // Fills whole pixels of one target, given in device coordinates, cut to the
 // target's clip.
 class TPixelWriter {
@@ -39,14 +44,18 @@ class TPixelWriter {
         FClip{Wide(target.Clip.Left) - target.Offset.X, Wide(target.Clip.Top) - target.Offset.Y,
               Wide(target.Clip.Right) - target.Offset.X,
               Wide(target.Clip.Bottom) - target.Offset.Y},
-        FBatch(target.Batch) {}
+        FBatch(target.Batch),
+        FElements(target.Elements) {}
 
   // The clip in device coordinates.
   const TWideRect& Clip() const { return FClip; }
+  // What a vector target may still take; null on a raster target.
+  TElementBudget* Elements() const { return FElements; }
 
   void Fill(const TWideRect& rect, TColor color) {
     const TWideRect r = Intersection(rect, FClip);
     if (r.Empty()) return;
+    if (FElements && !FElements->Take(1)) return;
     // Inside the clip every value is small (the clip is a surface's pixels),
     // so it converts through 64 bits, which is cheaper than from 128.
     const auto pixels = [](Wide v) { return static_cast<double>(static_cast<std::int64_t>(v)); };
@@ -72,6 +81,7 @@ class TPixelWriter {
   TPoint FOffset;
   TWideRect FClip;
   TFillBatch* FBatch;
+  TElementBudget* FElements;
 };
 
 // A run of pixels of a line that share their minor coordinate.
@@ -172,6 +182,14 @@ void TCairoDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
   if (!target.Cr) return;
   TPixelWriter writer(target);
   const Wide l = rect.Left, t = rect.Top, r = rect.Right, b = rect.Bottom;
+  if (brush) {
+    // A rectangle that paints the whole clip hides all that was drawn before
+    // (every pass of a control starts with one): text may cover the clip
+    // kMaxTextLayers times over again.
+    const Wide inset = pen ? 0 : 1;
+    const TWideRect painted{l, t, r - inset, b - inset};
+    if (Intersection(painted, writer.Clip()) == writer.Clip()) FTextPixelsLeft.reset();
+  }
   if (!pen) {
     // Without an outline the filled area is one pixel narrower and lower, as
     // on the platform the controls come from.
@@ -195,18 +213,47 @@ void TCairoDevice::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight
   const TWideRect outer{rect.Left, rect.Top, rect.Right, rect.Bottom};
   // Rings that lie wholly outside a clip inside them are skipped, so a huge
   // frame costs no more than the pixels it can touch.
-  const Wide skip =
+  const Wide first =
       std::max<Wide>(0, std::min({clip.Left - outer.Left, clip.Top - outer.Top,
                                   outer.Right - clip.Right, outer.Bottom - clip.Bottom}));
-  for (Wide k = skip; k < width; ++k) {
-    const TWideRect ring{outer.Left + k, outer.Top + k, outer.Right - k, outer.Bottom - k};
-    if (ring.Empty() || !Intersects(ring, clip)) break;
-    const Wide l = ring.Left, t = ring.Top, r = ring.Right - 1, b = ring.Bottom - 1;
-    // The top-right and bottom-left corners belong to the bottom-right colour.
-    writer.Fill({l, t, r, t + 1}, topLeft);
-    writer.Fill({l, t, l + 1, b}, topLeft);
-    writer.Fill({r, t, r + 1, b + 1}, bottomRight);
-    writer.Fill({l, b, r + 1, b + 1}, bottomRight);
+  const auto ring = [&](Wide k) {
+    return TWideRect{outer.Left + k, outer.Top + k, outer.Right - k, outer.Bottom - k};
+  };
+  Wide end = first;
+  while (end < width && !ring(end).Empty() && Intersects(ring(end), clip)) ++end;
+  if (end == first) return;
+  // Ring k is a top row and a left column in topLeft, a right column and a
+  // bottom row in bottomRight; the top-right and bottom-left corners belong
+  // to bottomRight. No pixel is in two colours, so on pixels the columns of
+  // all rings may be filled together where they run side by side: a wide
+  // frame on a tall control is then a few rectangles rather than thousands
+  // of columns, each filled a row at a time. Paper and SVG keep the rings.
+  const bool together = target.Batch != nullptr;
+  const Wide last = end - 1;
+  const Wide leftTop = outer.Top + last, leftBottom = outer.Bottom - 1 - last;
+  const Wide rightBottom = outer.Bottom - last;
+  const bool core = together && leftTop < leftBottom;
+  // The parts of a column of rows [top, bottom) outside the rows [from, to)
+  // that every ring's column covers.
+  const auto column = [&](Wide x, Wide top, Wide bottom, Wide from, Wide to, TColor color) {
+    if (!core) {
+      writer.Fill({x, top, x + 1, bottom}, color);
+      return;
+    }
+    writer.Fill({x, top, x + 1, from}, color);
+    writer.Fill({x, to, x + 1, bottom}, color);
+  };
+  for (Wide k = first; k < end; ++k) {
+    const TWideRect r = ring(k);
+    const Wide l = r.Left, t = r.Top, right = r.Right - 1, b = r.Bottom - 1;
+    writer.Fill({l, t, right, t + 1}, topLeft);
+    if (core && k == first)
+      writer.Fill({outer.Left + first, leftTop, outer.Left + end, leftBottom}, topLeft);
+    column(l, t, b, leftTop, leftBottom, topLeft);
+    if (core && k == first)
+      writer.Fill({outer.Right - end, leftTop, outer.Right - first, rightBottom}, bottomRight);
+    column(right, t, b + 1, leftTop, rightBottom, bottomRight);
+    writer.Fill({l, b, right + 1, b + 1}, bottomRight);
   }
 }
 
@@ -218,14 +265,35 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
   const TTextEngine::TLine* line = FText->Shape(font, text, resolution);
   const TTextExtent extent = TTextEngine::Extent(line);
   TPixelWriter writer(target);
+  const TWideRect& clip = writer.Clip();
   const TWideRect cell{at.X, at.Y, Wide(at.X) + extent.Width, Wide(at.Y) + extent.Height};
-  if (background) writer.Fill(cell, *background);
-  if (!line) return;
   // Glyphs may reach beyond their cell, but not beyond their ink.
-  const TRect ink = TTextEngine::Ink(*line);
-  const TWideRect reach{cell.Left + ink.Left, cell.Top + ink.Top, cell.Left + ink.Right,
-                        cell.Top + ink.Bottom};
-  if (reach.Empty() || !Intersects(reach, writer.Clip())) return;
+  TWideRect reach;
+  if (line) {
+    const TRect ink = TTextEngine::Ink(*line);
+    reach = {cell.Left + ink.Left, cell.Top + ink.Top, cell.Left + ink.Right,
+             cell.Top + ink.Bottom};
+  }
+  const TWideRect seen = Intersection(reach, clip);
+  if (!writer.Elements()) {
+    // On pixels a text costs those it covers, its background's and its
+    // glyphs'. Beyond kMaxTextLayers times the clip since it was last painted
+    // whole, text lies under text drawn there many times over already (labels
+    // in a huge font), and is left out.
+    const Wide cost = (background ? Area(Intersection(cell, clip)) : 0) + Area(seen);
+    const Wide most = kMaxTextLayers * Area(clip);
+    const Wide left = std::min<Wide>(FTextPixelsLeft.value_or(most), most);
+    if (cost > left) return;
+    FTextPixelsLeft = static_cast<std::int64_t>(left - cost);
+  }
+  if (background) writer.Fill(cell, *background);
+  if (seen.Empty()) return;
+  const bool clipped = seen != reach;
+  // A vector drawing takes a glyph at most for each byte of the text, and a
+  // clip of its own where the text crosses the clip.
+  if (TElementBudget* elements = writer.Elements();
+      elements && !elements->Take(static_cast<std::int64_t>(TTextEngine::Bytes(*line)) + clipped))
+    return;
   writer.Flush();
   cairo_t* cr = target.Cr;
   const TRect& c = target.Clip;
@@ -235,7 +303,7 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
     FText->Draw(cr, x, y, *line, font.Color, resolution, static_cast<double>(c.Left),
                 static_cast<double>(c.Right));
   };
-  if (Intersection(reach, writer.Clip()) == reach) {
+  if (!clipped) {
     // Nothing the text draws can fall outside the clip: no need to set one.
     draw();
     return;

@@ -5,7 +5,9 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "CairoContext.h"
@@ -34,16 +36,50 @@ class TFillBatch {
   TColor FColor = 0;
 };
 
+// What a vector drawing (an SVG picture, a PDF page) may still take. Every
+// element it is given stays in the document, so a drawing is refused, with no
+// file written, once it would hold more than its limit; from then on nothing
+// more is drawn on it.
+class TElementBudget {
+ public:
+  explicit TElementBudget(std::int64_t limit) : FLeft(limit) {}
+  // Takes `count` elements, or none and false when fewer are left.
+  bool Take(std::int64_t count) {
+    if (count > FLeft) {
+      FLeft = -1;
+      return false;
+    }
+    FLeft -= count;
+    return true;
+  }
+  // Whether some element did not fit.
+  bool Exceeded() const { return FLeft < 0; }
+
+ private:
+  std::int64_t FLeft;
+};
+
 // Where the operations of a device land at one moment: device coordinates
 // plus Offset are pixels of Cr's user space, and only pixels inside Clip
 // (in those pixels) are touched. With no Cr nothing is drawn. Fills wait in
 // Batch, the context's own; without one each rectangle is filled at once.
+// A vector drawing counts what it is given in Elements; a raster one has
+// none, and bounds its text by the pixels it covers instead (see
+// TCairoDevice::Text).
 struct TDrawTarget {
   cairo_t* Cr = nullptr;
   TPoint Offset;
   TRect Clip;
   TFillBatch* Batch = nullptr;
+  TElementBudget* Elements = nullptr;
 };
+
+// How many times over a raster device's text (its glyphs and backgrounds)
+// may cover the pixels of its clip between two rectangles that paint the
+// whole clip. Text costs the pixels it covers, and labels in a huge font laid
+// over each other could cover a picture thousands of times; the text of an
+// ordinary pass covers a fraction of its control.
+inline constexpr std::int64_t kMaxTextLayers = 4;
 
 class TCairoDevice : public TDevice {
  public:
@@ -67,6 +103,9 @@ class TCairoDevice : public TDevice {
  private:
   std::string_view FName;
   std::shared_ptr<TTextEngine> FText;
+  // Raster only: the pixels text may still cover until a rectangle paints
+  // the whole clip again; none: kMaxTextLayers times the clip's pixels.
+  std::optional<std::int64_t> FTextPixelsLeft;
 };
 
 }  // namespace vcl::cairo::detail

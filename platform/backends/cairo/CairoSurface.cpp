@@ -10,6 +10,7 @@
 
 #include "CairoDevice.h"
 #include "CairoFileSink.h"
+#include "PngWriter.h"
 #include "vcl/Control.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Screen.h"
@@ -32,6 +33,8 @@ struct TSurfaceState {
   std::shared_ptr<TTextEngine> Text = std::make_shared<TTextEngine>();
   // The fills waiting on Cr; only a PNG surface gathers them (see TFillBatch).
   TFillBatch Batch;
+  // What an SVG drawing may still take.
+  TElementBudget Elements{kMaxVectorElements};
 
   ~TSurfaceState() {
     if (Cr) cairo_destroy(Cr);
@@ -95,12 +98,14 @@ class TControlDevice : public TCairoDevice {
       clip.Right = std::max(clip.Left, std::min(clip.Right, outer.Right));
       clip.Bottom = std::max(clip.Top, std::min(clip.Bottom, outer.Bottom));
     }
-    return {FState->Cr, *offset, clip, FState->Kind == TImageKind::Png ? &FState->Batch : nullptr};
+    if (FState->Kind == TImageKind::Png) return {FState->Cr, *offset, clip, &FState->Batch};
+    return {FState->Cr, *offset, clip, nullptr, &FState->Elements};
   }
 
  protected:
   TDrawTarget Target() const override {
-    if (FState->Finished) return {};
+    // A finished drawing, or one refused for its size, takes nothing more.
+    if (FState->Finished || FState->Elements.Exceeded()) return {};
     // A pass draws many times at one place: the place is worked out again
     // only after some control has moved.
     const std::uint64_t stamp = TControl::PlacementStamp();
@@ -225,13 +230,14 @@ void TCairoSurface::WriteTo(TAtomicFile& file) {
   s.Batch.Flush();
   detail::CheckStatus(cairo_status(s.Cr), path);
   if (s.Kind == TImageKind::Png) {
-    cairo_surface_flush(s.Surface);
-    detail::TFileSink sink{&file, nullptr};
-    const cairo_status_t status =
-        cairo_surface_write_to_png_stream(s.Surface, detail::WriteToSink, &sink);
-    if (sink.Error) std::rethrow_exception(sink.Error);
-    detail::CheckStatus(status, path);
+    detail::WritePng(s.Surface, file);
     return;
+  }
+  if (s.Elements.Exceeded()) {
+    throw Exception("cannot write " + path + ": the drawing would hold more than " +
+                    std::to_string(kMaxVectorElements) +
+                    " elements (filled rectangles and characters of text), the most one SVG "
+                    "picture may hold");
   }
   s.Finished = true;
   cairo_surface_finish(s.Surface);

@@ -10,6 +10,7 @@
 #include "CairoFileSink.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
+#include "vcl/backends/CairoSurface.h"
 
 namespace vcl::cairo {
 namespace {
@@ -67,6 +68,8 @@ struct TPrintJob {
   TFileSink Sink;
   cairo_surface_t* Pdf = nullptr;
   cairo_t* Cr = nullptr;
+  // What the page may still take.
+  TElementBudget Elements{kMaxVectorElements};
 
   ~TPrintJob() {
     if (Cr) cairo_destroy(Cr);
@@ -92,8 +95,9 @@ class TPrinterDevice : public TCairoDevice {
 
  protected:
   TDrawTarget Target() const override {
-    if (!FState->Job) return {};
-    return {FState->Job->Cr, TPoint{}, TRect{0, 0, FState->Caps.HorzRes, FState->Caps.VertRes}};
+    if (!FState->Job || FState->Job->Elements.Exceeded()) return {};
+    return {FState->Job->Cr, TPoint{}, TRect{0, 0, FState->Caps.HorzRes, FState->Caps.VertRes},
+            nullptr, &FState->Job->Elements};
   }
   TResolution Resolution() const override { return {FState->Settings.DpiX, FState->Settings.DpiY}; }
 
@@ -198,6 +202,11 @@ void TPdfPrinter::FinishJob() {
   // The job ends here whatever happens; a failure leaves no file behind.
   const std::unique_ptr<detail::TPrintJob> job = std::move(FState->Job);
   const std::string path = job->File->Target().string();
+  if (job->Elements.Exceeded()) {
+    detail::PrintError(path, "the page would hold more than " + std::to_string(kMaxVectorElements) +
+                                 " elements (filled rectangles and characters of text), the "
+                                 "most one PDF page may hold");
+  }
   const cairo_status_t drawing = cairo_status(job->Cr);
   cairo_destroy(job->Cr);
   job->Cr = nullptr;

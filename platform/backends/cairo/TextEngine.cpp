@@ -129,6 +129,7 @@ struct TTextEngine::TLine {
   TTextExtent Extent;
   // The pixels its glyphs can touch, relative to the cell's top-left corner.
   TRect Ink;
+  std::size_t Bytes = 0;  // of the text shaped
 };
 
 // One font at one resolution: its line and the texts shaped in it.
@@ -278,6 +279,7 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
     line.Pieces.push_back(std::move(piece));
   }
   line.Extent = TTextExtent{width, fontLine.Height};
+  line.Bytes = valid.size();
   ++context.LineCount;
   context.LineBytes += text.size();
   return remember(*cached.Lines.emplace(std::string(text), std::move(line)).first);
@@ -295,6 +297,10 @@ TTextExtent TTextEngine::Extent(const TLine* line) {
 
 TRect TTextEngine::Ink(const TLine& line) {
   return line.Ink;
+}
+
+std::size_t TTextEngine::Bytes(const TLine& line) {
+  return line.Bytes;
 }
 
 void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColor color,

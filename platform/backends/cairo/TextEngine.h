@@ -52,6 +52,8 @@ class TTextEngine {
   // The pixels the glyphs of `line` can touch, relative to the top-left
   // corner of its cell; empty when it shows nothing.
   static TRect Ink(const TLine& line);
+  // The bytes of text Pango was given for `line`: no more glyphs than that.
+  static std::size_t Bytes(const TLine& line);
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution) {
     return Extent(Shape(font, text, resolution));
   }

@@ -33,6 +33,12 @@ inline constexpr std::int64_t kMaxSurfaceSide = 32767;
 inline constexpr std::int64_t kMaxSurfaceArea = std::int64_t{1} << 26;
 // The largest scale factor of an image surface.
 inline constexpr int kMaxDeviceScale = 8;
+// The most elements one vector drawing (an SVG picture, a PDF page) holds:
+// each filled rectangle is one, each text one for every byte it shows (and
+// one more where it is cut by its control's bounds). What lies outside the
+// picture or its control is never drawn and counts nothing. About 100 bytes
+// of SVG each.
+inline constexpr std::int64_t kMaxVectorElements = std::int64_t{1} << 19;
 
 class VCL_API TCairoSurface : public TSurface {
  public:
@@ -71,7 +77,9 @@ class VCL_API TCairoSurface : public TSurface {
 
   // Encodes the drawing into `file` (PNG or SVG by Kind) without committing it.
   // An SVG surface is finished by it: it can be written once, and draws
-  // nothing afterwards. Raises Exception naming the file on any failure.
+  // nothing afterwards. Raises Exception naming the file on any failure, and
+  // for an SVG drawing that was given more than kMaxVectorElements (which
+  // stopped drawing at that point), before writing anything.
   void WriteTo(TAtomicFile& file);
   // Writes the drawing to `path`, whole or not at all.
   void SaveToFile(const std::filesystem::path& path);

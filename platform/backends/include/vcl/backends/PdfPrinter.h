@@ -74,7 +74,9 @@ class VCL_API TPdfPrinter : public TPrintBackend {
   // name; raises EPrinter naming the file when it cannot.
   void StartJob() override;
   // Finishes the document and puts it in place of OutputFile; on failure
-  // raises EPrinter naming the file and leaves any earlier file untouched.
+  // raises EPrinter naming the file and leaves any earlier file untouched. A
+  // page given more than kMaxVectorElements (vcl/backends/CairoSurface.h),
+  // which stopped drawing at that point, is such a failure.
   void FinishJob() override;
   // Drops the document and its temporary file.
   void AbandonJob() override;
