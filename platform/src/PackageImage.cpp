@@ -10,8 +10,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "vcl/Package.h"
 #include "vcl/PropertyText.h"
@@ -120,6 +122,104 @@ std::uint64_t Digest(const TImageFile& image, std::uint64_t length, const std::s
   return digest;
 }
 
+// Where an address of the loaded image lies in the file: the loader reads
+// the image's tables at their addresses, not at their offsets.
+std::optional<std::uint64_t> FileOffset(const std::vector<ElfW(Phdr)>& loaded,
+                                        std::uint64_t address, std::uint64_t length) {
+  for (const ElfW(Phdr) & segment : loaded) {
+    if (address >= segment.p_vaddr && length <= segment.p_filesz &&
+        address - segment.p_vaddr <= segment.p_filesz - length) {
+      return segment.p_offset + (address - segment.p_vaddr);
+    }
+  }
+  return std::nullopt;
+}
+
+// True when [address, address + length) lies in one loaded segment's memory.
+bool Mapped(const std::vector<ElfW(Phdr)>& loaded, std::uint64_t address, std::uint64_t length) {
+  return std::any_of(loaded.begin(), loaded.end(), [&](const ElfW(Phdr) & segment) {
+    return address >= segment.p_vaddr && length <= segment.p_memsz &&
+           address - segment.p_vaddr <= segment.p_memsz - length;
+  });
+}
+
+// The loader follows the dynamic section's pointers and writes where the
+// relocations say, without checking either: a damaged one reads or writes
+// wherever it points, which kills the process or, worse, changes another
+// library's memory. Every pointer must lie in the image, the tables it reads
+// in the file, and every relocation must write inside the image.
+void CheckDynamicSection(const TImageFile& image, const std::vector<ElfW(Phdr)>& loaded,
+                         const ElfW(Phdr) & dynamic, const std::string& where) {
+  const auto damaged = [&](const std::string& what) {
+    return EPackageError(where + "the file is damaged: " + what);
+  };
+  const auto at = FileOffset(loaded, dynamic.p_vaddr, dynamic.p_filesz);
+  if (!at || dynamic.p_filesz % sizeof(ElfW(Dyn)) != 0) {
+    throw damaged("its dynamic section lies outside its loaded segments");
+  }
+  std::map<std::int64_t, std::uint64_t> entries;
+  for (std::uint64_t i = 0; i < dynamic.p_filesz / sizeof(ElfW(Dyn)); ++i) {
+    ElfW(Dyn) entry{};
+    if (!image.Read(*at + i * sizeof entry, &entry, sizeof entry)) throw damaged("it is cut short");
+    if (entry.d_tag == DT_NULL) break;
+    entries.emplace(entry.d_tag, entry.d_un.d_val);
+  }
+  const auto value = [&](std::int64_t tag) -> std::optional<std::uint64_t> {
+    const auto found = entries.find(tag);
+    if (found == entries.end()) return std::nullopt;
+    return found->second;
+  };
+  // Tables the loader reads, with the entry that gives their size, if any.
+  const std::pair<std::int64_t, std::int64_t> tables[] = {
+      {DT_STRTAB, DT_STRSZ},
+      {DT_SYMTAB, DT_NULL},
+      {DT_HASH, DT_NULL},
+      {DT_GNU_HASH, DT_NULL},
+      {DT_RELA, DT_RELASZ},
+      {DT_JMPREL, DT_PLTRELSZ},
+      {DT_VERSYM, DT_NULL},
+      {DT_VERNEED, DT_NULL},
+      {DT_VERDEF, DT_NULL},
+      {DT_INIT_ARRAY, DT_INIT_ARRAYSZ},
+      {DT_FINI_ARRAY, DT_FINI_ARRAYSZ},
+      {DT_INIT, DT_NULL},
+      {DT_FINI, DT_NULL},
+      {DT_PLTGOT, DT_NULL},
+  };
+  for (const auto& [tag, sizeTag] : tables) {
+    const auto address = value(tag);
+    if (!address) continue;
+    const std::uint64_t length = sizeTag == DT_NULL ? 1 : value(sizeTag).value_or(0);
+    const bool inside = tag == DT_PLTGOT ? Mapped(loaded, *address, length)
+                                         : FileOffset(loaded, *address, length).has_value();
+    if (!inside) throw damaged("its dynamic section points outside its loaded segments");
+  }
+  // Each relocation table: its entries' places must be in the image.
+  const auto checkRelocations = [&](std::int64_t tag, std::int64_t sizeTag) {
+    const auto address = value(tag);
+    if (!address) return;
+    const std::uint64_t length = value(sizeTag).value_or(0);
+    const std::uint64_t offset = *FileOffset(loaded, *address, length);
+    for (std::uint64_t i = 0; i < length / sizeof(ElfW(Rela)); ++i) {
+      ElfW(Rela) relocation{};
+      if (!image.Read(offset + i * sizeof relocation, &relocation, sizeof relocation)) {
+        throw damaged("it is cut short");
+      }
+      if (!Mapped(loaded, relocation.r_offset, sizeof(ElfW(Addr)))) {
+        throw damaged("one of its relocations writes outside its loaded segments");
+      }
+    }
+  };
+  if (value(DT_RELA) && value(DT_RELAENT).value_or(sizeof(ElfW(Rela))) != sizeof(ElfW(Rela))) {
+    throw damaged("its relocations have the wrong size");
+  }
+  checkRelocations(DT_RELA, DT_RELASZ);
+  if (value(DT_JMPREL) && value(DT_PLTREL).value_or(DT_RELA) != DT_RELA) {
+    throw damaged("its procedure linkage relocations are of an unknown kind");
+  }
+  checkRelocations(DT_JMPREL, DT_PLTRELSZ);
+}
+
 }  // namespace
 
 void CheckSeal(const std::filesystem::path& file, const std::string& where) {
@@ -169,6 +269,8 @@ void CheckElfImage(const std::filesystem::path& file, const std::string& where) 
   }
   beyond(header.e_phoff, std::uint64_t{header.e_phnum} * sizeof(ElfW(Phdr)), "program headers");
   beyond(header.e_shoff, std::uint64_t{header.e_shnum} * header.e_shentsize, "section headers");
+  std::vector<ElfW(Phdr)> loaded;
+  std::optional<ElfW(Phdr)> dynamic;
   for (unsigned i = 0; i < header.e_phnum; ++i) {
     ElfW(Phdr) segment{};
     if (!image.Read(header.e_phoff + std::uint64_t{i} * sizeof segment, &segment, sizeof segment)) {
@@ -178,7 +280,10 @@ void CheckElfImage(const std::filesystem::path& file, const std::string& where) 
                           std::to_string(size) + " bytes");
     }
     beyond(segment.p_offset, segment.p_filesz, "segments");
+    if (segment.p_type == PT_LOAD) loaded.push_back(segment);
+    if (segment.p_type == PT_DYNAMIC) dynamic = segment;
   }
+  if (dynamic) CheckDynamicSection(image, loaded, *dynamic, where);
 }
 
 }  // namespace vcl::detail

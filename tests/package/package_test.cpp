@@ -285,6 +285,7 @@ struct TImageLayout {
   std::size_t FirstHeaderType = 0;     // the first program header's type
   std::size_t DynamicAddress = 0;      // the address of the dynamic section, in its program header
   std::size_t StringTablePointer = 0;  // the dynamic section's pointer to the string table
+  std::size_t RelocationPlace = 0;     // where the first relocation writes
 };
 
 TImageLayout Layout(const std::string& image) {
@@ -304,14 +305,19 @@ TImageLayout Layout(const std::string& image) {
       std::memcpy(&dynamic, image.data() + entry, sizeof dynamic);
       if (dynamic.d_tag == DT_NULL) break;
       if (dynamic.d_tag == DT_STRTAB) layout.StringTablePointer = entry + offsetof(Elf64_Dyn, d_un);
+      // The first segment starts the file at address 0, and holds the relocations.
+      if (dynamic.d_tag == DT_RELA) {
+        layout.RelocationPlace = dynamic.d_un.d_ptr + offsetof(Elf64_Rela, r_offset);
+      }
     }
   }
   return layout;
 }
 
 // The dynamic loader does not check what it maps: each of these changes made
-// it kill the process that loaded the file. A sealed copy is refused for its
-// seal; an unsealed one by the probe that tries it in a process of its own.
+// it kill the process that loaded the file (or write into memory not the
+// file's). A sealed copy is refused for its seal, an unsealed one for the
+// field.
 TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
   const std::string real = RealPackage();
   ASSERT_EQ(real.substr(real.size() - kSealSize, 8), "VKPKSEAL");
@@ -321,16 +327,23 @@ TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
   const TImageLayout layout = Layout(real);
   ASSERT_NE(layout.DynamicAddress, 0u);
   ASSERT_NE(layout.StringTablePointer, 0u);
+  ASSERT_NE(layout.RelocationPlace, 0u);
   struct TCase {
     const char* Name;
     std::size_t Offset;
     std::uint64_t Value;
     std::size_t Size;
+    const char* Unsealed;  // the cause given for the unsealed copy
   };
   const TCase cases[] = {
-      {"the first program header's type", layout.FirstHeaderType, 0x12345, 4},
-      {"the dynamic section's address", layout.DynamicAddress, 0x7fff0000, 8},
-      {"the string table beyond the file", layout.StringTablePointer, 0x10000000, 8},
+      {"the first program header's type", layout.FirstHeaderType, 0x12345, 4,
+       "its dynamic section points outside its loaded segments"},
+      {"the dynamic section's address", layout.DynamicAddress, 0x7fff0000, 8,
+       "its dynamic section lies outside its loaded segments"},
+      {"the string table beyond the file", layout.StringTablePointer, 0x10000000, 8,
+       "its dynamic section points outside its loaded segments"},
+      {"a relocation beyond the image", layout.RelocationPlace, 0x4a7f5a73939c88, 8,
+       "one of its relocations writes outside its loaded segments"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -342,7 +355,7 @@ TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
                   "the file is damaged: its contents do not match its seal");
     TStepLog log;
     ExpectRefused(Write("unsealed.so", damaged(unsealed)),
-                  "loading it in a probe process first, that process died of SIG");
+                  std::string("the file is damaged: ") + c.Unsealed);
     EXPECT_TRUE(log.Steps.empty()) << "this process opened the file";
   }
 }
