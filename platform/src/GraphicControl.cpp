@@ -4,11 +4,6 @@ namespace vcl {
 
 TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
 
-void TGraphicControl::SetParent(TWinControl* parent) {
-  // The base class hands the control its new device through SurfaceChanged.
-  TControl::SetParent(parent);
-}
-
 void TGraphicControl::SurfaceChanged() {
   AttachDevice();
 }

@@ -60,10 +60,6 @@ void TWinControl::NotifyInvalidate(TControl& control) {
   }
 }
 
-void TWinControl::ParentColorChanged() {
-  TControl::ParentColorChanged();
-}
-
 void TWinControl::SurfaceChanged() {
   // A copy: a control's reaction may not change the list being walked.
   const std::vector<TControl*> controls = FControls;

@@ -1,9 +1,9 @@
 #include "vkrulers/FormPrinting.h"
 
+#include "RulerCommon.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
 #include "vcl/Screen.h"
-#include "vkrulers/VkRulers.h"
 
 namespace vkrulers {
 namespace {
@@ -15,11 +15,11 @@ void Collect(const vcl::TWinControl& window, int ppi, std::vector<TPrintedRuler>
       Collect(*inner, ppi, rulers);
       continue;
     }
-    auto* ruler = dynamic_cast<vcl::TGraphicControl*>(control);
-    if (!dynamic_cast<THRuler*>(ruler) && !dynamic_cast<TVRuler*>(ruler)) continue;
+    const std::optional<TRulerRef> ruler = TRulerRef::Of(control);
+    if (!ruler) continue;
     const vcl::TPoint origin = control->WindowOrigin();
     rulers.push_back(
-        {ruler, static_cast<double>(origin.X) / ppi, static_cast<double>(origin.Y) / ppi});
+        {*ruler, static_cast<double>(origin.X) / ppi, static_cast<double>(origin.Y) / ppi});
   }
 }
 
@@ -40,15 +40,35 @@ void PrintRulers(const std::vector<TPrintedRuler>& rulers) {
   vcl::TPrinter& printer = vcl::Printer();
   printer.BeginDoc();
   try {
-    for (const TPrintedRuler& r : rulers) {
-      if (auto* h = dynamic_cast<THRuler*>(r.Ruler)) h->Print(r.XOffset, r.YOffset, false, false);
-      if (auto* v = dynamic_cast<TVRuler*>(r.Ruler)) v->Print(r.XOffset, r.YOffset, false, false);
-    }
+    for (const TPrintedRuler& r : rulers) r.Ruler.Print(r.XOffset, r.YOffset, false, false);
     printer.EndDoc();
   } catch (...) {
-    printer.Abort();
+    detail::AbandonJob(printer);
     throw;
   }
+}
+
+TPrintScale PrintScale(const vcl::TPrinterCaps& caps, int screenWidth) {
+  return {detail::PrintingDeviceScale(caps.Get(vcl::HORZRES), screenWidth),
+          caps.Get(vcl::LOGPIXELSX)};
+}
+
+TPrintPlacement PrintPlacement(TRulerRef ruler, double XOffset, double YOffset,
+                               const vcl::TPrinterCaps& caps, int screenWidth) {
+  const bool horizontal = ruler.Axis() == TRulerAxis::Horizontal;
+  // In the order Print and its pass meet them: the offsets, then the scale.
+  const std::int64_t ppi =
+      detail::OffsetPixelsPerInch(caps.Get(horizontal ? vcl::HORZSIZE : vcl::VERTSIZE),
+                                  caps.Get(horizontal ? vcl::HORZRES : vcl::VERTRES));
+  const auto [x, y] = detail::PrintOffsets(ppi, XOffset, YOffset);
+  TPrintPlacement placement;
+  placement.Scale = PrintScale(caps, screenWidth);
+  placement.OffsetX = x;
+  placement.OffsetY = y;
+  const vcl::TControl& control = ruler.Control();
+  placement.Right = x + control.Width() * placement.Scale.DeviceScale;
+  placement.Bottom = y + control.Height() * placement.Scale.DeviceScale;
+  return placement;
 }
 
 }  // namespace vkrulers

@@ -57,6 +57,16 @@ std::int32_t PrintOffset(std::int64_t ppi, double inches, const char* axis) {
                           " pixels per inch lies outside the printer's coordinates");
 }
 
+// 10^e for e >= 0 by squaring, exact while the power fits the mantissa;
+// powl would cost more than the rest of a pass.
+long double PowerOfTen(int e) {
+  long double result = 1, base = 10;
+  for (unsigned n = static_cast<unsigned>(e); n != 0; n >>= 1, base *= base) {
+    if (n & 1) result *= base;
+  }
+  return result;
+}
+
 }  // namespace
 
 bool StoreReal(double& field, double value) {
@@ -71,10 +81,9 @@ TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX
   TDeviceChoice choice;
   if (drawCanvas == &printer.Canvas()) {
     const int screenWidth = vcl::Screen().Width();
-    if (screenWidth <= 0)
-      throw vcl::Exception("Cannot print: the screen is " + vcl::IntToStr(screenWidth) +
-                           " pixels wide, so the printing scale is undefined");
-    choice.DeviceScale = static_cast<double>(printer.PageWidth()) / screenWidth;
+    // Before the printer is asked: a missing printer is the later error.
+    CheckPrintingScreen(screenWidth);
+    choice.DeviceScale = PrintingDeviceScale(printer.PageWidth(), screenWidth);
     choice.PixelsPerInch = vcl::GetDeviceCaps(printer.Handle(), vcl::LOGPIXELSX);
   } else {
     choice.DeviceScale = 1.0;
@@ -111,16 +120,6 @@ double AutomaticDivisionStep(double span) {
   if (below) return m / RaiseToPower(10.0, n);
   if (above) return m * RaiseToPower(10.0, n);
   return m;
-}
-
-// 10^e for e >= 0 by squaring, exact while the power fits the mantissa;
-// powl would cost more than the rest of a pass.
-long double PowerOfTen(int e) {
-  long double result = 1, base = 10;
-  for (unsigned n = static_cast<unsigned>(e); n != 0; n >>= 1, base *= base) {
-    if (n & 1) result *= base;
-  }
-  return result;
 }
 
 double WidenedStep(double span, double step) {
@@ -325,6 +324,10 @@ int MillimetreTickWeight(std::int32_t tickIndex) {
   return 1 + (tickIndex % 2 == 0);
 }
 
+std::string LengthLabel(bool inches, std::int32_t tickIndex, std::int32_t inchDivisions) {
+  return vcl::IntToStr(inches ? tickIndex / inchDivisions : tickIndex / 2);
+}
+
 double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
                          std::int32_t inchDivisions) {
   double spacing = 0;
@@ -337,20 +340,45 @@ double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
   return spacing > 0 ? spacing : 0;
 }
 
+std::int64_t OffsetPixelsPerInch(int sizeMM, int res) {
+  if (sizeMM <= 0)
+    throw vcl::EPrinter("Print: the printer reports a printable size of " + vcl::IntToStr(sizeMM) +
+                        " mm, so inches cannot be converted to pixels");
+  const double inches = sizeMM / 25.4;
+  return vcl::Round(res / inches);
+}
+
+std::array<std::int32_t, 2> PrintOffsets(std::int64_t ppi, double xOffset, double yOffset) {
+  // Both offsets are worked out before either is stored.
+  return {PrintOffset(ppi, xOffset, "horizontal"), PrintOffset(ppi, yOffset, "vertical")};
+}
+
+void CheckPrintingScreen(int screenWidth) {
+  if (screenWidth <= 0)
+    throw vcl::Exception("Cannot print: the screen is " + vcl::IntToStr(screenWidth) +
+                         " pixels wide, so the printing scale is undefined");
+}
+
+double PrintingDeviceScale(int pageWidth, int screenWidth) {
+  CheckPrintingScreen(screenWidth);
+  return static_cast<double>(pageWidth) / screenWidth;
+}
+
+void AbandonJob(vcl::TPrinter& printer) noexcept {
+  try {
+    printer.Abort();
+  } catch (...) {
+    // The error that stopped the print is the one the caller needs.
+  }
+}
+
 void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
-                std::int32_t& offsetY, int sizeIndex, int resIndex, double xOffset, double yOffset,
+                std::int32_t& offsetY, bool horizontal, double xOffset, double yOffset,
                 bool doBeginDoc, bool doEndDoc) {
   vcl::TPrinter& printer = vcl::Printer();
-  const int size = vcl::GetDeviceCaps(printer.Handle(), sizeIndex);
-  if (size <= 0)
-    throw vcl::EPrinter("Print: the printer reports a printable size of " + vcl::IntToStr(size) +
-                        " mm, so inches cannot be converted to pixels");
-  const double inches = size / 25.4;
-  const int res = vcl::GetDeviceCaps(printer.Handle(), resIndex);
-  const std::int64_t ppi = vcl::Round(res / inches);
-  // Both offsets are worked out before either is stored.
-  const std::int32_t x = PrintOffset(ppi, xOffset, "horizontal");
-  const std::int32_t y = PrintOffset(ppi, yOffset, "vertical");
+  const int size = vcl::GetDeviceCaps(printer.Handle(), horizontal ? vcl::HORZSIZE : vcl::VERTSIZE);
+  const int res = vcl::GetDeviceCaps(printer.Handle(), horizontal ? vcl::HORZRES : vcl::VERTRES);
+  const auto [x, y] = PrintOffsets(OffsetPixelsPerInch(size, res), xOffset, yOffset);
   offsetX = x;
   offsetY = y;
   drawCanvas = &printer.Canvas();
@@ -365,13 +393,7 @@ void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int
   } catch (...) {
     // A later screen paint must not land on the printer, nor a half-printed job stay open.
     drawCanvas = &ruler.Canvas();
-    if (opened) {
-      try {
-        printer.Abort();
-      } catch (...) {
-        // The error that stopped the print is the one the caller needs.
-      }
-    }
+    if (opened) AbandonJob(printer);
     throw;
   }
   drawCanvas = &ruler.Canvas();

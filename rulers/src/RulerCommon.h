@@ -13,6 +13,7 @@
 #include "vcl/Arithmetic.h"
 #include "vcl/Canvas.h"
 #include "vcl/GraphicControl.h"
+#include "vcl/Printer.h"
 #include "vcl/Properties.h"
 #include "vkrulers/VkRulers.h"
 
@@ -122,18 +123,44 @@ void MiddleTick(vcl::TCanvas& canvas, bool horizontalRuler, std::int64_t across,
 int InchTickWeight(std::int32_t tickIndex);
 int MillimetreTickWeight(std::int32_t tickIndex);
 
+// The label of the inch or millimetre tick `tickIndex`: whole inches or whole centimetres.
+std::string LengthLabel(bool inches, std::int32_t tickIndex, std::int32_t inchDivisions);
+
 // The spacing of the inch or millimetre ticks in device pixels, or 0 when the
 // scale draws no tick (fewer than one division per inch, a spacing that would
 // not move the loop towards its end).
 double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
                          std::int32_t inchDivisions);
 
-// Print: converts the offsets with the printer's resolution along the axis of
-// `sizeIndex` and `resIndex`, paints `ruler` once on the printer's canvas and
-// opens and closes the job on request. Whatever fails, `drawCanvas` is the
-// control's canvas again and a job this call opened is abandoned.
+// The printer's pixels per inch along one axis, Round(res ÷ (sizeMM ÷ 25.4)),
+// with which Print turns its offsets into device pixels. Raises vcl::EPrinter
+// for a size that is not positive.
+std::int64_t OffsetPixelsPerInch(int sizeMM, int res);
+
+// The offsets of a printing pass: `xOffset` and `yOffset` inches at `ppi`
+// pixels per inch. Raises vcl::EIntOverflow, naming the axis, for an offset
+// beyond the printer's 32-bit coordinates.
+std::array<std::int32_t, 2> PrintOffsets(std::int64_t ppi, double xOffset, double yOffset);
+
+// Raises vcl::Exception for a screen that is not positively wide: a printing
+// pass divides by its width.
+void CheckPrintingScreen(int screenWidth);
+
+// Device pixels per control pixel in a printing pass: the page's width over
+// the screen's, the screen checked first.
+double PrintingDeviceScale(int pageWidth, int screenWidth);
+
+// Abandons the printer's open job, swallowing a failure of the backend's own:
+// the error that stopped the print is the one the caller needs.
+void AbandonJob(vcl::TPrinter& printer) noexcept;
+
+// Print: converts the offsets with the printer's resolution along the ruler's
+// axis (`horizontal`: HORZSIZE and HORZRES, else VERTSIZE and VERTRES), paints
+// `ruler` once on the printer's canvas and opens and closes the job on request.
+// Whatever fails, `drawCanvas` is the control's canvas again and a job this
+// call opened is abandoned.
 void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
-                std::int32_t& offsetY, int sizeIndex, int resIndex, double xOffset, double yOffset,
+                std::int32_t& offsetY, bool horizontal, double xOffset, double yOffset,
                 bool doBeginDoc, bool doEndDoc);
 
 // A copy of the base control's entry for `name`, with the ruler's declared

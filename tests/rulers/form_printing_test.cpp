@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
 #include "RulerTestSupport.h"
+#include "vcl/Exceptions.h"
 #include "vkrulers/FormPrinting.h"
 
 namespace rulertest {
@@ -23,10 +28,10 @@ TEST_F(FormPrinting, VisibleRulersPrintAtTheirPlaceInOneJob) {
 
   const auto rulers = vkrulers::PrintableRulers(Form);
   ASSERT_EQ(rulers.size(), 2u);
-  EXPECT_EQ(rulers[0].Ruler, &h);
+  EXPECT_EQ(rulers[0].Ruler, vkrulers::TRulerRef(h));
   EXPECT_DOUBLE_EQ(rulers[0].XOffset, 1.0);
   EXPECT_DOUBLE_EQ(rulers[0].YOffset, 0.5);
-  EXPECT_EQ(rulers[1].Ruler, &v);
+  EXPECT_EQ(rulers[1].Ruler, vkrulers::TRulerRef(v));
   EXPECT_DOUBLE_EQ(rulers[1].XOffset, 2.0);
 
   vkrulers::PrintRulers(rulers);
@@ -54,6 +59,94 @@ TEST_F(FormPrinting, AFailingRulerAbandonsTheJob) {
   EXPECT_EQ(jobs.back().Event, TJobEvent::Abort);
   EXPECT_FALSE(vcl::Printer().Printing());
   EXPECT_EQ(v.DrawCanvas(), &v.Canvas());
+}
+
+// A printer whose abandoning of a job fails as well.
+class TAbortFails : public vcl::recording::TRecordingPrinter {
+ public:
+  using TRecordingPrinter::TRecordingPrinter;
+  void AbandonJob() override { throw std::runtime_error("the backend cannot abandon the job"); }
+};
+
+TEST_F(FormPrinting, TheErrorThatStoppedThePrintReachesTheCaller) {
+  vcl::TPrinterScope printer(std::make_unique<vcl::TPrinter>(std::make_unique<TAbortFails>(&Log)));
+  Make<TVRuler>();
+  vcl::Screen().SetWidth(0);
+  try {
+    vkrulers::PrintRulers(vkrulers::PrintableRulers(Form));
+    FAIL() << "the print went through";
+  } catch (const vcl::Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("the screen is 0 pixels wide"), std::string::npos)
+        << e.what();
+  }
+  EXPECT_FALSE(vcl::Printer().Printing());
+}
+
+TEST_F(FormPrinting, APlacementIsWhereAndHowLargePrintPutsTheRuler) {
+  struct Case {
+    const char* Name;
+    vcl::TPrinterCaps Caps;
+    double X, Y;
+  };
+  vcl::TPrinterCaps a4;  // 4960 by 7016 pixels on 210 by 297 mm
+  vcl::TPrinterCaps uneven = a4;
+  uneven.HorzRes = 4800;  // 601 pixels per inch across, 600 down
+  uneven.HorzSize = 203;
+  uneven.LogPixelsX = 590;
+  for (const Case& c : {Case{"A4", a4, 1.0, 0.5}, Case{"uneven", uneven, 1.0, 0.5},
+                        Case{"negative", a4, -0.5, -1}}) {
+    SCOPED_TRACE(c.Name);
+    UsePrinter(c.Caps);
+    auto& h = Make<THRuler>();
+    auto& v = Make<TVRuler>();
+    v.SetLengthUnits(vkrulers::luActualInches);
+    for (const vkrulers::TRulerRef ruler : {vkrulers::TRulerRef(h), vkrulers::TRulerRef(v)}) {
+      const vkrulers::TPrintPlacement placement =
+          vkrulers::PrintPlacement(ruler, c.X, c.Y, c.Caps, vcl::Screen().Width());
+      Log.Clear();
+      ruler.Print(c.X, c.Y, true, true);
+      ruler.Visit([&](const auto& r) {
+        EXPECT_EQ(placement.OffsetX, r.PrintOffsetX());
+        EXPECT_EQ(placement.OffsetY, r.PrintOffsetY());
+      });
+      // The background rectangle spans the placement, its far corner rounded.
+      const auto rects = Only<TRectRecord>(Log.Records);
+      ASSERT_FALSE(rects.empty());
+      EXPECT_EQ(rects.front().Rect.Left, placement.OffsetX);
+      EXPECT_EQ(rects.front().Rect.Top, placement.OffsetY);
+      EXPECT_NEAR(static_cast<double>(rects.front().Rect.Right), placement.Right, 0.5);
+      EXPECT_NEAR(static_cast<double>(rects.front().Rect.Bottom), placement.Bottom, 0.5);
+      EXPECT_DOUBLE_EQ(placement.Scale.DeviceScale,
+                       static_cast<double>(c.Caps.HorzRes) / vcl::Screen().Width());
+      EXPECT_EQ(placement.Scale.PixelsPerInch, c.Caps.LogPixelsX);
+    }
+  }
+}
+
+TEST_F(FormPrinting, APlacementFailsWherePrintWould) {
+  auto& h = Make<THRuler>();
+  vcl::TPrinterCaps noSize;
+  noSize.HorzSize = 0;
+  EXPECT_THROW(vkrulers::PrintPlacement(h, 0, 0, noSize, 1920), vcl::EPrinter);
+  EXPECT_THROW(vkrulers::PrintPlacement(h, 1e10, 0, {}, 1920), vcl::EIntOverflow);
+  EXPECT_THROW(vkrulers::PrintPlacement(h, std::numeric_limits<double>::quiet_NaN(), 0, {}, 1920),
+               vcl::EIntOverflow);
+  EXPECT_THROW(vkrulers::PrintPlacement(h, 0, 0, {}, 0), vcl::Exception);
+  // The vertical ruler reads the vertical size: a missing width does not stop it.
+  auto& v = Make<TVRuler>();
+  EXPECT_NO_THROW(vkrulers::PrintPlacement(v, 0, 0, noSize, 1920));
+}
+
+TEST_F(FormPrinting, ARulerRefIsEitherClassAndNothingElse) {
+  auto& h = Make<THRuler>();
+  auto& v = Make<TVRuler>();
+  vcl::TGraphicControl plain(&Form);
+  EXPECT_EQ(vkrulers::TRulerRef::Of(&h)->Axis(), vkrulers::TRulerAxis::Horizontal);
+  EXPECT_EQ(&vkrulers::TRulerRef::Of(&v)->Control(), &v);
+  EXPECT_EQ(vkrulers::TRulerRef::Of(&v)->Axis(), vkrulers::TRulerAxis::Vertical);
+  EXPECT_FALSE(vkrulers::TRulerRef::Of(&plain));
+  EXPECT_FALSE(vkrulers::TRulerRef::Of(&Form));
+  EXPECT_FALSE(vkrulers::TRulerRef::Of(nullptr));
 }
 
 TEST_F(FormPrinting, AnUnknownScreenResolutionCannotPlaceRulers) {

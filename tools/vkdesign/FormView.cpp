@@ -3,12 +3,13 @@
 #include "FormGeometry.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
-#include "vkrulers/VkRulers.h"
+#include "vkrulers/RulerRef.h"
 
 // The widget that shows a TFormView: it asks the view for its size and its
 // picture, and has no state of its own.
@@ -279,13 +280,14 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
   if (FMarker) {
     for (vcl::TControl* control : FForm->Controls()) {
       if (!control->Visible()) continue;
+      const std::optional<vkrulers::TRulerRef> ruler = vkrulers::TRulerRef::Of(control);
+      if (!ruler) continue;
       const vcl::TRect b = BoundsOf(*control);
-      if (dynamic_cast<vkrulers::THRuler*>(control) && FMarker->X >= b.Left &&
-          FMarker->X < b.Right) {
+      const bool horizontal = ruler->Axis() == vkrulers::TRulerAxis::Horizontal;
+      if (horizontal && FMarker->X >= b.Left && FMarker->X < b.Right) {
         AppendFill(snapshot, kMarkerColor, static_cast<double>(FMarker->X),
                    static_cast<double>(b.Top), 1, static_cast<double>(b.Bottom - b.Top));
-      } else if (dynamic_cast<vkrulers::TVRuler*>(control) && FMarker->Y >= b.Top &&
-                 FMarker->Y < b.Bottom) {
+      } else if (!horizontal && FMarker->Y >= b.Top && FMarker->Y < b.Bottom) {
         AppendFill(snapshot, kMarkerColor, static_cast<double>(b.Left),
                    static_cast<double>(FMarker->Y), static_cast<double>(b.Right - b.Left), 1);
       }

@@ -36,8 +36,6 @@ struct TPrintOptions {
 #if VKRULER_HAS_CAIRO
 using vcl::cairo::TPaper;
 using vcl::cairo::TPdfPrinterSettings;
-using vkrulers::THRuler;
-using vkrulers::TVRuler;
 
 constexpr double kMillimetresPerInch = 25.4;
 // The longest --length taken at all; the page decides what fits.
@@ -117,78 +115,39 @@ std::string Millimetres(double mm) {
   return text.str();
 }
 
-// One ruler of the form, either class.
-struct TRuler {
-  THRuler* Horizontal = nullptr;
-  TVRuler* Vertical = nullptr;
+using vkrulers::TRulerRef;
 
-  vcl::TGraphicControl& Control() const {
-    return Horizontal ? static_cast<vcl::TGraphicControl&>(*Horizontal) : *Vertical;
-  }
-  vkrulers::TLengthUnits Units() const {
-    return Horizontal ? Horizontal->LengthUnits() : Vertical->LengthUnits();
-  }
-};
-
-std::vector<TRuler> RulersOf(const vcl::TForm& form) {
-  std::vector<TRuler> rulers;
-  for (vcl::TGraphicControl* control : VisibleGraphicControls(form)) {
-    if (auto* h = dynamic_cast<THRuler*>(control)) rulers.push_back({h, nullptr});
-    if (auto* v = dynamic_cast<TVRuler*>(control)) rulers.push_back({nullptr, v});
-  }
-  return rulers;
+bool IsVertical(TRulerRef ruler) {
+  return ruler.Axis() == vkrulers::TRulerAxis::Vertical;
 }
 
-// Where Print puts a ruler on the page, in the printer's device pixels.
+// Where Print puts a ruler on the page, as the rulers' library works it out.
 class TPageGeometry {
  public:
-  TPageGeometry(const vcl::TPrinterCaps& caps, int screenWidth, int screenPixelsPerInch)
-      : FCaps(caps),
-        FDeviceScale(static_cast<double>(caps.HorzRes) / screenWidth),
-        FScreenPixelsPerInch(screenPixelsPerInch) {}
+  TPageGeometry(const vcl::TPrinterCaps& caps, int screenWidth)
+      : FCaps(caps), FScreenWidth(screenWidth), FScale(vkrulers::PrintScale(caps, screenWidth)) {}
 
   const vcl::TPrinterCaps& Caps() const { return FCaps; }
-  // Printer.PageWidth ÷ Screen.Width: device pixels per control pixel in a printing pass.
-  double DeviceScale() const { return FDeviceScale; }
+  // Device pixels per control pixel in a printing pass, and the pixels per
+  // inch its inch and millimetre ticks are spaced by.
+  double DeviceScale() const { return FScale.DeviceScale; }
+  int PixelsPerInch() const { return FScale.PixelsPerInch; }
 
-  // The offsets Print is given: the control's place on its window, in screen inches.
-  double XOffset(const vcl::TControl& c) const {
-    return static_cast<double>(c.WindowOrigin().X) / FScreenPixelsPerInch;
-  }
-  double YOffset(const vcl::TControl& c) const {
-    return static_cast<double>(c.WindowOrigin().Y) / FScreenPixelsPerInch;
-  }
-
-  // The printed rectangle of `ruler`: its offsets turned into device pixels
-  // with the resolution its class's Print uses, its size scaled by DeviceScale.
-  struct TBox {
-    double Left, Top, Right, Bottom;
-  };
-  TBox Box(const TRuler& ruler) const {
-    const int ppi = OffsetPixelsPerInch(ruler.Vertical != nullptr);
-    const vcl::TControl& c = ruler.Control();
-    const double left = static_cast<double>(vcl::Round(ppi * XOffset(c)));
-    const double top = static_cast<double>(vcl::Round(ppi * YOffset(c)));
-    return {left, top, left + c.Width() * FDeviceScale, top + c.Height() * FDeviceScale};
+  // The printed rectangle of `ruler` at its offsets, in device pixels.
+  vkrulers::TPrintPlacement Placement(const vkrulers::TPrintedRuler& ruler) const {
+    return vkrulers::PrintPlacement(ruler.Ruler, ruler.XOffset, ruler.YOffset, FCaps, FScreenWidth);
   }
 
-  bool OnPage(const TBox& box) const {
+  bool OnPage(const vkrulers::TPrintPlacement& p) const {
     // Half a pixel beyond the edge still lands on the last row or column.
-    return box.Left >= 0 && box.Top >= 0 && box.Right <= FCaps.HorzRes + 0.5 &&
-           box.Bottom <= FCaps.VertRes + 0.5;
+    return p.OffsetX >= 0 && p.OffsetY >= 0 && p.Right <= FCaps.HorzRes + 0.5 &&
+           p.Bottom <= FCaps.VertRes + 0.5;
   }
 
  private:
-  // Round(RES / (SIZE / 25.4)) of the axis the ruler's class converts its offsets with.
-  int OffsetPixelsPerInch(bool vertical) const {
-    const int res = vertical ? FCaps.VertRes : FCaps.HorzRes;
-    const int size = vertical ? FCaps.VertSize : FCaps.HorzSize;
-    return static_cast<int>(vcl::Round(res / (size / kMillimetresPerInch)));
-  }
-
   vcl::TPrinterCaps FCaps;
-  double FDeviceScale;
-  int FScreenPixelsPerInch;
+  int FScreenWidth;
+  vkrulers::TPrintScale FScale;
 };
 
 // Sizes the --new ruler so that it prints `length` long: its ticks are spaced
@@ -197,10 +156,10 @@ class TPageGeometry {
 // edge, so the ruler gets the fewest control pixels that reach beyond the
 // length: the tick that ends the length is drawn. Returns the length the
 // ruler has on paper, in millimetres.
-double SizeToLength(const TRuler& ruler, const TLength& length, const TPageGeometry& page,
-                    std::string_view paperName) {
+double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
+                    const TPageGeometry& page, std::string_view paperName) {
   const vcl::TPrinterCaps& caps = page.Caps();
-  const bool vertical = ruler.Vertical != nullptr;
+  const bool vertical = IsVertical(ruler.Ruler);
   if (vertical && caps.LogPixelsX != caps.LogPixelsY) {
     throw EBadArgument("--length " + length.Text +
                        ": a TVRuler spaces its ticks by the printer's horizontal resolution, so "
@@ -208,16 +167,16 @@ double SizeToLength(const TRuler& ruler, const TLength& length, const TPageGeome
                        std::to_string(caps.LogPixelsX) + "," + std::to_string(caps.LogPixelsY) +
                        " it is not true to scale down the page; give one resolution for both");
   }
-  const double devicePixels = length.Millimetres * caps.LogPixelsX / kMillimetresPerInch;
+  const double devicePixels = length.Millimetres * page.PixelsPerInch() / kMillimetresPerInch;
   const double controlPixels = devicePixels / page.DeviceScale();
   // Anything this long runs off every page; the check below says so.
   const std::int64_t pixels = controlPixels < std::numeric_limits<std::int32_t>::max() - 1
                                   ? vcl::Trunc(controlPixels) + 1
                                   : std::numeric_limits<std::int32_t>::max();
-  const double start = vertical ? page.YOffset(ruler.Control()) : page.XOffset(ruler.Control());
+  const double start = vertical ? ruler.YOffset : ruler.XOffset;
   const double startMM = start * kMillimetresPerInch;
   const double printedMM =
-      static_cast<double>(pixels) * page.DeviceScale() / caps.LogPixelsX * kMillimetresPerInch;
+      static_cast<double>(pixels) * page.DeviceScale() / page.PixelsPerInch() * kMillimetresPerInch;
   const double paperMM = (vertical ? caps.VertRes : caps.HorzRes) * kMillimetresPerInch /
                          (vertical ? caps.LogPixelsY : caps.LogPixelsX);
   if (start < 0 || pixels >= std::numeric_limits<std::int32_t>::max() ||
@@ -229,10 +188,11 @@ double SizeToLength(const TRuler& ruler, const TLength& length, const TPageGeome
                        std::string(paperName) + " paper (move it with --set " +
                        (vertical ? "Top" : "Left") + "=PIXELS or choose other --paper)");
   }
+  vcl::TControl& control = ruler.Ruler.Control();
   if (vertical) {
-    ruler.Vertical->SetHeight(static_cast<std::int32_t>(pixels));
+    control.SetHeight(static_cast<std::int32_t>(pixels));
   } else {
-    ruler.Horizontal->SetWidth(static_cast<std::int32_t>(pixels));
+    control.SetWidth(static_cast<std::int32_t>(pixels));
   }
   return printedMM;
 }
@@ -282,10 +242,10 @@ void Print(const TPrintOptions& options) {
     }
   }
   TScreenScope screen(options.Screen, screenWidth);
-  const TPageGeometry page(caps, vcl::Screen().Width(), vcl::Screen().PixelsPerInch());
+  const TPageGeometry page(caps, vcl::Screen().Width());
 
   TCommandForm source = MakeCommandForm(options.Form);
-  const std::vector<TRuler> rulers = RulersOf(*source.Form);
+  const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(*source.Form);
   if (rulers.empty()) {
     throw EBadArgument(options.Form.FormFile.empty()
                            ? "the ruler is not visible, so there is nothing to print"
@@ -294,42 +254,41 @@ void Print(const TPrintOptions& options) {
   std::optional<double> printedMM;
   if (length) printedMM = SizeToLength(rulers.front(), *length, page, paperName);
 
-  for (const TRuler& ruler : rulers) {
-    const TPageGeometry::TBox box = page.Box(ruler);
-    constexpr double kLimit = std::numeric_limits<std::int32_t>::max();
-    if (std::abs(box.Left) > kLimit || std::abs(box.Top) > kLimit) {
-      throw EBadArgument(Describe(ruler.Control()) +
+  for (const vkrulers::TPrintedRuler& ruler : rulers) {
+    const vcl::TControl& control = ruler.Ruler.Control();
+    vkrulers::TPrintPlacement placement;
+    try {
+      placement = page.Placement(ruler);
+    } catch (const vcl::EIntOverflow&) {
+      throw EBadArgument(Describe(control) +
                          ": its Left and Top put it beyond every page the printer can address");
     }
-    if (!page.OnPage(box)) {
-      Warn("print", Describe(ruler.Control()) + " reaches beyond the " + std::string(paperName) +
+    if (!page.OnPage(placement)) {
+      Warn("print", Describe(control) + " reaches beyond the " + std::string(paperName) +
                         " page; the part beyond the edge is not printed");
     }
-    if (ruler.Vertical && ruler.Units() != vkrulers::luCustom &&
+    const vkrulers::TLengthUnits units =
+        ruler.Ruler.Visit([](const auto& r) { return r.LengthUnits(); });
+    if (IsVertical(ruler.Ruler) && units != vkrulers::luCustom &&
         caps.LogPixelsX != caps.LogPixelsY) {
-      Warn("print", Describe(ruler.Control()) +
+      Warn("print", Describe(control) +
                         " spaces its ticks by the horizontal resolution; with two resolutions "
                         "its inches or millimetres are not true to scale down the page");
     }
   }
 
-  std::vector<vkrulers::TPrintedRuler> printed;
-  for (const TRuler& ruler : rulers) {
-    printed.push_back(
-        {&ruler.Control(), page.XOffset(ruler.Control()), page.YOffset(ruler.Control())});
-  }
   std::ostream& note = NoteStream(options.Output);
   vcl::TPrinterScope printer(
       std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
-  vkrulers::PrintRulers(printed);
+  vkrulers::PrintRulers(rulers);
 
   note << "wrote " << options.Output << ": " << rulers.size()
        << (rulers.size() == 1 ? " ruler" : " rulers") << " on one " << paperName << " page at "
        << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
   if (printedMM) {
-    const vcl::TControl& c = rulers.front().Control();
+    const vcl::TControl& c = rulers.front().Ruler.Control();
     note << "; the " << c.ClassName() << " is "
-         << (rulers.front().Vertical ? c.Height() : c.Width()) << " pixels long, "
+         << (IsVertical(rulers.front().Ruler) ? c.Height() : c.Width()) << " pixels long, "
          << Millimetres(*printedMM) << " on paper";
   }
   note << '\n';

@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "vcl/Dialogs.h"
@@ -24,6 +23,7 @@
 #include "vcl/Utf8.h"
 #include "vcl/WinControl.h"
 #include "vcl/backends/Recording.h"
+#include "vkrulers/RulerRef.h"
 #include "vkrulers/VkRulers.h"
 
 namespace vkruler {
@@ -241,8 +241,6 @@ struct TParam {
 // ---------------------------------------------------------------------------
 // The run
 
-using TRuler = std::variant<std::monostate, THRuler*, TVRuler*>;
-
 class TRun;
 
 // A method that `call` reaches.
@@ -307,8 +305,7 @@ class TRun {
   // Runs `f` on the ruler as its own class.
   template <class F>
   decltype(auto) OnRuler(F&& f) {
-    if (auto* h = std::get_if<THRuler*>(&FRuler)) return f(**h);
-    return f(*std::get<TVRuler*>(FRuler));
+    return FRuler->Visit(std::forward<F>(f));
   }
 
  private:
@@ -342,7 +339,7 @@ class TRun {
   TJsonLines FSink;
   TGlobals FGlobals;
   std::unique_ptr<vcl::TForm> FForm;
-  TRuler FRuler;
+  std::optional<vkrulers::TRulerRef> FRuler;
   vcl::TGraphicControl* FControl = nullptr;
   std::size_t FLine = 0;
   std::size_t FCreateLine = 0;  // the line of the create, good or failed
@@ -586,14 +583,11 @@ void TRun::Create(const TCommand&, const std::vector<std::string>& words) {
   // The form owns the ruler and destroys it.
   Guarded([&] {
     if (name == "THRuler") {
-      auto* ruler = new THRuler(FForm.get());
-      FRuler = ruler;
-      FControl = ruler;
+      FRuler = *new THRuler(FForm.get());
     } else {
-      auto* ruler = new TVRuler(FForm.get());
-      FRuler = ruler;
-      FControl = ruler;
+      FRuler = *new TVRuler(FForm.get());
     }
+    FControl = &FRuler->Control();
   });
 }
 

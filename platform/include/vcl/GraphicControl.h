@@ -17,7 +17,8 @@ class VCL_API TGraphicControl : public TControl {
   // Draws the control. Overridden by every control that draws something.
   virtual void Paint() {}
 
-  void SetParent(TWinControl* parent) override;
+  // Takes the device of the surface its window draws on; TControl::SetParent
+  // calls it, so a new parent brings its device with it.
   void SurfaceChanged() override;
   std::string_view ClassName() const override { return "TGraphicControl"; }
 

@@ -36,7 +36,6 @@ class VCL_API TWinControl : public TControl {
   void NotifyPaint(TControl& control, TPaintPhase phase);
   void NotifyInvalidate(TControl& control);
 
-  void ParentColorChanged() override;
   void SurfaceChanged() override;
   std::string_view ClassName() const override { return "TWinControl"; }
 

@@ -20,8 +20,9 @@
 namespace vkrulers {
 
 namespace detail {
-struct TDeviceChoice;
-struct TCustomScale;
+// The code both rulers share: construction, setters, printing and the steps
+// of the paint pass, written once over the axis.
+struct TRulerCore;
 }  // namespace detail
 
 using vcl::TBevelCut;
@@ -145,13 +146,7 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   static std::span<const vcl::TPropInfo> Properties();
 
  private:
-  // TickPos of a tick value; raises when the value cannot be mapped.
-  double MapValue(double value, double span) const;
-  // MapValue, keeping `previous` when the mapping fails.
-  double MapGuarded(double value, double span, double previous) const;
-  void PaintCustomScale(const detail::TDeviceChoice& device, const detail::TCustomScale& scale,
-                        double tickPos);
-  void PaintLengthScale(const detail::TDeviceChoice& device);
+  friend struct detail::TRulerCore;
 
   vcl::TCanvas* FDrawCanvas = nullptr;
   bool FLeftToRight = false;
@@ -179,32 +174,20 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
 // The vertical ruler: ticks along its height, at the left, the right or the middle.
 class VKRULERS_API TVRuler : public vcl::TGraphicControl {
  public:
-  // A ruler on AOwner, as THRuler's.
+  // A ruler on AOwner, as THRuler's. Every method and property does on the
+  // vertical axis what THRuler's of the same name does on the horizontal one.
   explicit TVRuler(vcl::TComponent* AOwner);
 
-  // Draws the whole ruler on DrawCanvas: background and border, the scale of
-  // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
-  // Paints once on Printer.Canvas, XOffset and YOffset inches from its origin,
-  // opening and closing the job on request. When it fails, DrawCanvas is the
-  // control's Canvas again and a job it opened is abandoned before the error
-  // reaches the caller.
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
-  // The label text of a tick value; while AutoLabelFormat is on it also
-  // chooses LabelFormat from the range.
   std::string DoubleToString(double value);
-  // The automatic number of decimals of the range and the step property.
   int SetProperDecimals() const;
-  // White or black, whichever contrasts with `color`.
   TColor ProperColor(TColor color) const;
-  // The lighter and the darker shade of `color` that the bevel is drawn in.
   TColor HighLightColor(TColor color) const;
   TColor ShadowColor(TColor color) const;
-  // Draws the bevel rings, inner and outer cut, on the control's own Canvas.
   void SetBevel(TBevelCut inner, TBevelCut outer, std::int64_t width);
 
-  // Published properties of the ruler's own.
   std::uint8_t Decimals() const { return FDecimals; }
   void SetDecimals(std::uint8_t value);
   double YMin() const { return FYMin; }
@@ -242,22 +225,16 @@ class VKRULERS_API TVRuler : public vcl::TGraphicControl {
   bool AutoLabelFormat() const { return FAutoLabelFormat; }
   void SetAutoLabelFormat(bool value);
 
-  // Internal state, readable for diagnostics.
   vcl::TCanvas* DrawCanvas() const { return FDrawCanvas; }
   std::int32_t PrintOffsetX() const { return FPrintOffsetX; }
   std::int32_t PrintOffsetY() const { return FPrintOffsetY; }
 
   std::string_view ClassName() const override { return "TVRuler"; }
   std::span<const vcl::TPropInfo> PublishedProperties() const override { return Properties(); }
-  // The 26 published properties, in streaming order.
   static std::span<const vcl::TPropInfo> Properties();
 
  private:
-  // TickPos of a tick value; raises when the value cannot be mapped.
-  double MapValue(double value, double span) const;
-  void PaintCustomScale(const detail::TDeviceChoice& device, const detail::TCustomScale& scale,
-                        double tickPos);
-  void PaintLengthScale(const detail::TDeviceChoice& device, double firstTickValue);
+  friend struct detail::TRulerCore;
 
   double FYMin = 0;
   double FYMax = 0;

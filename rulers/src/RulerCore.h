@@ -1,0 +1,395 @@
+// The code THRuler and TVRuler share, written once over the axis: construction,
+// the setters, printing, the frame of the paint pass and the loops of both
+// scales. TRulerCore::Axis<R> names what tells one ruler from the other; the
+// steps that differ in more than a value (the labels, the far-edge ticks of the
+// inch and millimetre scales) are each ruler's own, in HRuler.cpp and VRuler.cpp.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "RulerCommon.h"
+#include "vcl/Arithmetic.h"
+#include "vcl/Canvas.h"
+#include "vcl/Exceptions.h"
+#include "vcl/Printer.h"
+#include "vcl/WinControl.h"
+#include "vkrulers/VkRulers.h"
+
+namespace vkrulers::detail {
+
+// The drawing of one pass along a ruler's axis: `along` runs with the scale
+// (x on the horizontal ruler, y on the vertical one), `across` over the ruler.
+struct TAxisPen {
+  vcl::TCanvas& Canvas;
+  bool Horizontal;
+  double DeviceScale;
+  std::int64_t OffsetAlong;
+  std::int64_t OffsetAcross;
+  // The ruler's length and breadth in control pixels.
+  std::int64_t Length;
+  std::int64_t Breadth;
+  // Where the ruler ends along its axis on the device.
+  double End;
+
+  void MoveTo(std::int64_t along, std::int64_t across) {
+    if (Horizontal)
+      Canvas.MoveTo(along, across);
+    else
+      Canvas.MoveTo(across, along);
+  }
+  void LineTo(std::int64_t along, std::int64_t across) {
+    if (Horizontal)
+      Canvas.LineTo(along, across);
+    else
+      Canvas.LineTo(across, along);
+  }
+  // A middle tick `length` long at `along`, centred across the ruler.
+  void MiddleTick(std::int64_t along, std::int64_t length, bool clear) {
+    const std::int64_t centre = vcl::Round(static_cast<double>(Breadth) * DeviceScale) / 2;
+    detail::MiddleTick(Canvas, Horizontal, along,
+                       vcl::AddChecked(OffsetAcross, centre - length / 2), length, clear);
+  }
+};
+
+struct TRulerCore {
+  template <class R>
+  struct Axis;
+
+  // ---- construction and properties ----
+
+  template <class R>
+  static void Construct(R& r, vcl::TComponent* owner) {
+    using A = Axis<R>;
+    auto* window = dynamic_cast<vcl::TWinControl*>(owner);
+    if (window) r.SetParent(window);
+    r.FDrawCanvas = &r.Canvas();
+    r.FShowBorder = true;
+    r.FInchDivisions = 8;
+    if (window) r.SetColor(window->Color());
+    r.FBevelColor = r.Color();
+    r.FAutoColor = true;
+    // Only the maximum differs from the zeroed fields: this is the one paint of construction.
+    (r.*A::SetMin)(0);
+    (r.*A::SetMax)(100);
+    (r.*A::SetDiv)(0);
+    r.SetHeight(A::InitialHeight);
+    r.SetWidth(A::InitialWidth);
+    r.SetDecimals(0);
+    r.FAutoDecimals = true;
+    r.Font().SetName("arial");
+    r.Font().SetSize(6);
+    r.Font().SetColor(r.ProperColor(r.Color()));
+    r.*A::Direction = true;
+    r.FDivisionPlacement = A::FirstPlacement;
+    r.FLengthUnits = luCustom;
+    r.FTicColor = r.ProperColor(r.Color());
+    r.FLabelFormat = lfFixed;
+    r.FAutoLabelFormat = false;
+    r.FBevelInner = vcl::bvNone;
+    r.FBevelOuter = vcl::bvRaised;
+    r.FBevelWidth = 1;
+    r.FDecimals = 0;
+  }
+
+  template <class R>
+  static std::span<const vcl::TPropInfo> Properties() {
+    using A = Axis<R>;
+    static const auto table =
+        TAxisProperties<R, A::MinGetter, A::SetMin, A::MaxGetter, A::SetMax, A::DivGetter,
+                        A::SetDiv, A::DirectionGetter, A::SetDirection, &R::DivisionPlacement,
+                        &R::SetDivisionPlacement>{
+            A::MinName,       A::MaxName,        A::DivName,       A::DirectionName,
+            A::PlacementInfo, A::FirstPlacement, A::InitialHeight, A::InitialWidth}
+            .Table();
+    return table;
+  }
+
+  // When a setter that stored a new value paints.
+  enum class TRepaint : std::uint8_t { IfVisible, Always };
+
+  template <class R>
+  static void Repaint(R& r, TRepaint when) {
+    if (when == TRepaint::Always || r.Visible()) r.Paint();
+  }
+  // The common setter: stores a value that differs and repaints.
+  template <class R, class T>
+  static void Assign(R& r, T& field, T value, TRepaint when) {
+    if (Store(field, value)) Repaint(r, when);
+  }
+  // The range setters' version, with their rule of equal reals.
+  template <class R>
+  static void AssignReal(R& r, double& field, double value) {
+    if (StoreReal(field, value)) Repaint(r, TRepaint::IfVisible);
+  }
+
+  template <class R>
+  static void SetDecimals(R& r, std::uint8_t value) {
+    if (value == r.FDecimals) return;
+    r.FAutoDecimals = false;
+    r.FDecimals = value;
+    Repaint(r, TRepaint::IfVisible);
+  }
+  template <class R>
+  static void SetTicColor(R& r, TColor value) {
+    if (value == r.FTicColor) return;
+    r.SetAutoColor(false);
+    r.FTicColor = value;
+    Repaint(r, TRepaint::IfVisible);
+  }
+  template <class R>
+  static void SetBevelColor(R& r, TColor value) {
+    if (value == r.FBevelColor) return;
+    r.FAutoColor = false;
+    r.FBevelColor = value;
+    Repaint(r, TRepaint::Always);
+  }
+
+  template <class R>
+  static std::string DoubleToString(R& r, double value) {
+    using A = Axis<R>;
+    return LabelText(value, r.*A::Min, r.*A::Max, r.FDecimals, r.FAutoLabelFormat, r.FLabelFormat);
+  }
+  template <class R>
+  static int SetProperDecimals(const R& r) {
+    using A = Axis<R>;
+    return ProperDecimals(r.*A::Min, r.*A::Max, r.*A::Div);
+  }
+
+  template <class R>
+  static void Print(R& r, double xOffset, double yOffset, bool doBeginDoc, bool doEndDoc) {
+    PrintRuler(r, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY, Axis<R>::Horizontal, xOffset,
+               yOffset, doBeginDoc, doEndDoc);
+  }
+
+  // ---- the paint pass ----
+
+  template <class R>
+  static void Paint(R& r) {
+    using A = Axis<R>;
+    typename R::TPaintPass pass(r);
+    ApplyAutoColors(r, r.FAutoColor, r.FTicColor, r.FBevelColor);
+    if (r.FAutoDecimals) r.FDecimals = DecimalsField(r.SetProperDecimals());
+    const TDeviceChoice device = ChooseDevice(r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY);
+    // The span guard: an empty or reversed range is widened to one unit.
+    if constexpr (A::GuardsSpan) {
+      if (!(r.*A::Max > r.*A::Min)) r.*A::Max = r.*A::Min + 1.0;
+    }
+    const TCustomScale scale =
+        SettleCustomScale(r.*A::Min, r.*A::Max, r.*A::Div, A::ReversedRangeWithStep);
+    double tickPos = A::UnmappedFirstTick(r);
+    if (scale.Drawn) tickPos = Map(r, scale.FirstTickValue, scale.ValueSpan, tickPos);
+    SetUpCanvas(*r.FDrawCanvas, r, r.FShowBorder, r.FTicColor, device.DeviceScale, r.FPrintOffsetX,
+                r.FPrintOffsetY);
+    if (r.FLengthUnits == luActualInches || r.FLengthUnits == luActualMM)
+      A::PaintLengthScale(r, device, scale);
+    else if (scale.Drawn)
+      A::PaintCustomScale(r, device, scale, tickPos);
+    r.SetBevel(r.FBevelInner, r.FBevelOuter, r.FBevelWidth);
+  }
+
+  // TickPos of a tick value in control pixels, measured from the end of the
+  // axis the scale starts at; raises when the value cannot be mapped.
+  template <class R>
+  static double MapValue(const R& r, double value, double span) {
+    using A = Axis<R>;
+    const std::int64_t length = A::Length(r);
+    const std::int64_t offset = MapOffset(value, r.*A::Min, length, span);
+    return static_cast<double>(A::FromFarEnd(r) ? vcl::SubChecked(length, offset) : offset);
+  }
+  // MapValue inside a pass: the horizontal ruler draws a tick that cannot be
+  // mapped where the last one stood, the vertical ruler ends the pass with the error.
+  template <class R>
+  static double Map(const R& r, double value, double span, double previous) {
+    if constexpr (Axis<R>::SwallowsMappingErrors) {
+      try {
+        return MapValue(r, value, span);
+      } catch (const vcl::Exception&) {
+        return previous;
+      }
+    } else {
+      return MapValue(r, value, span);
+    }
+  }
+
+  template <class R>
+  static TAxisPen Pen(R& r, const TDeviceChoice& device) {
+    using A = Axis<R>;
+    const bool h = A::Horizontal;
+    const std::int64_t length = A::Length(r);
+    return {*r.FDrawCanvas,
+            h,
+            device.DeviceScale,
+            h ? r.FPrintOffsetX : r.FPrintOffsetY,
+            h ? r.FPrintOffsetY : r.FPrintOffsetX,
+            length,
+            h ? r.Height() : r.Width(),
+            static_cast<double>(length) * device.DeviceScale +
+                static_cast<double>(h ? r.FPrintOffsetX : r.FPrintOffsetY)};
+  }
+
+  // The tick loop of the custom scale. `label(tickIndex, even, tickValue)`
+  // writes a tick's label with the brush clear.
+  template <class R, class Label>
+  static void CustomScaleLoop(R& r, TAxisPen& pen, const TCustomScale& scale, double tickPos,
+                              Label&& label) {
+    using A = Axis<R>;
+    using vcl::AddChecked;
+    using vcl::Round;
+    using vcl::SubChecked;
+    const double ds = pen.DeviceScale;
+    const std::int64_t farEdge = Round(static_cast<double>(pen.Breadth) * ds);
+    double tickValue = scale.FirstTickValue;
+    for (std::int32_t tickIndex = 0; tickValue <= r.*A::Max; ++tickIndex) {
+      if (tickIndex == kMaxCustomTicksPerPass) break;
+      const bool even = tickIndex % 2 == 0;
+      const std::int64_t multiplier = A::CustomTickBase + even + (tickIndex % 10 == 0);
+      const std::int64_t along = Place(ds, tickPos, pen.OffsetAlong);
+      const double length = static_cast<double>(multiplier * (pen.Breadth / 5));
+      switch (r.FDivisionPlacement) {
+        case A::NearEdge:
+          pen.MoveTo(along,
+                     SubChecked(AddChecked(Round(ds), pen.OffsetAcross), r.FShowBorder ? 0 : 1));
+          pen.LineTo(along, Place(ds, length, pen.OffsetAcross));
+          break;
+        case A::FarEdge: {
+          const std::int64_t edge = AddChecked(farEdge, pen.OffsetAcross);
+          pen.MoveTo(along, edge);
+          pen.LineTo(along, SubChecked(edge, Round(length * ds)));
+          break;
+        }
+        case A::Middle:
+          // The horizontal ruler forms this length in reals, without the
+          // integer division of the edge ticks.
+          pen.MiddleTick(along,
+                         A::MiddleTickInReals
+                             ? Round(static_cast<double>(pen.Breadth) * ds / 5.0 * multiplier)
+                             : Round(length * ds),
+                         even);
+          break;
+      }
+      pen.Canvas.Brush().SetStyle(vcl::bsClear);
+      label(tickIndex, even, tickValue);
+      pen.Canvas.Brush().SetStyle(vcl::bsSolid);
+      tickValue += scale.DivisionStep;
+      tickPos = Map(r, tickValue, scale.ValueSpan, tickPos);
+    }
+  }
+
+  // The tick loop of the inch and millimetre scales, `spacing` device pixels
+  // apart. `farTick(along, weight, length)` draws a tick at the far edge,
+  // `label(tickIndex, whole)` the label a tick may carry.
+  template <class R, class FarTick, class Label>
+  static void LengthScaleLoop(R& r, TAxisPen& pen, double spacing, FarTick&& farTick,
+                              Label&& label) {
+    using A = Axis<R>;
+    const bool inches = r.FLengthUnits == luActualInches;
+    const double length = static_cast<double>(pen.Length) * pen.DeviceScale;
+    const std::int64_t unit =
+        vcl::Round(static_cast<double>(pen.Breadth) * pen.DeviceScale / (inches ? 10 : 4));
+    const bool forward = A::Forward(r);
+    double tickPos = forward ? 0.0 : length;
+    for (std::int32_t tickIndex = 0; forward ? length > tickPos : tickPos > 0; ++tickIndex) {
+      if (tickIndex == kMaxTicksPerPass) break;
+      const std::int64_t weight =
+          inches ? InchTickWeight(tickIndex) : MillimetreTickWeight(tickIndex);
+      // Where a label may stand: whole inches or whole centimetres, the first tick included.
+      const bool whole = inches ? tickIndex % r.FInchDivisions == 0 : tickIndex % 2 == 0;
+      const std::int64_t along = vcl::AddChecked(vcl::Round(tickPos), pen.OffsetAlong);
+      const std::int64_t tick = vcl::MulChecked(unit, weight);
+      switch (r.FDivisionPlacement) {
+        case A::NearEdge:
+          pen.MoveTo(along, pen.OffsetAcross);
+          pen.LineTo(along, vcl::AddChecked(pen.OffsetAcross, tick));
+          break;
+        case A::FarEdge:
+          farTick(along, weight, tick);
+          break;
+        case A::Middle:
+          pen.MiddleTick(along, tick, whole);
+          break;
+      }
+      label(tickIndex, whole);
+      tickPos = forward ? tickPos + spacing : tickPos - spacing;
+    }
+  }
+};
+
+template <>
+struct TRulerCore::Axis<THRuler> {
+  static constexpr bool Horizontal = true;
+  static constexpr auto Min = &THRuler::FXMin;
+  static constexpr auto Max = &THRuler::FXMax;
+  static constexpr auto Div = &THRuler::FXDiv;
+  static constexpr auto Direction = &THRuler::FLeftToRight;
+  static constexpr auto MinGetter = &THRuler::XMin;
+  static constexpr auto MaxGetter = &THRuler::XMax;
+  static constexpr auto DivGetter = &THRuler::XDiv;
+  static constexpr auto DirectionGetter = &THRuler::LeftToRight;
+  static constexpr auto SetMin = &THRuler::SetXMin;
+  static constexpr auto SetMax = &THRuler::SetXMax;
+  static constexpr auto SetDiv = &THRuler::SetXDiv;
+  static constexpr auto SetDirection = &THRuler::SetLefttoRight;
+  static constexpr std::string_view MinName = "XMin", MaxName = "XMax", DivName = "XDiv",
+                                    DirectionName = "LeftToRight";
+  static constexpr const vcl::TEnumInfo& PlacementInfo = THRDivisionPlacementInfo;
+  static constexpr THRDivisionPlacement FirstPlacement = dpTop;
+  static constexpr THRDivisionPlacement NearEdge = dpTop, FarEdge = dpBottom, Middle = dpHMiddle;
+  static constexpr std::int32_t InitialHeight = 33, InitialWidth = 200;
+  static constexpr bool GuardsSpan = true;
+  static constexpr bool ReversedRangeWithStep = false;
+  static constexpr bool SwallowsMappingErrors = true;
+  static constexpr bool MiddleTickInReals = true;
+  static constexpr std::int64_t CustomTickBase = 1;
+
+  static std::int64_t Length(const THRuler& r) { return r.Width(); }
+  static bool FromFarEnd(const THRuler& r) { return !r.FLeftToRight; }
+  static bool Forward(const THRuler& r) { return r.FLeftToRight; }
+  // Where the first tick stands when it cannot be mapped: where XMin lies.
+  static double UnmappedFirstTick(const THRuler& r) {
+    return r.FLeftToRight ? 0.0 : static_cast<double>(r.Width());
+  }
+  static void PaintCustomScale(THRuler& r, const TDeviceChoice& device, const TCustomScale& scale,
+                               double tickPos);
+  static void PaintLengthScale(THRuler& r, const TDeviceChoice& device, const TCustomScale& scale);
+};
+
+template <>
+struct TRulerCore::Axis<TVRuler> {
+  static constexpr bool Horizontal = false;
+  static constexpr auto Min = &TVRuler::FYMin;
+  static constexpr auto Max = &TVRuler::FYMax;
+  static constexpr auto Div = &TVRuler::FYDiv;
+  static constexpr auto Direction = &TVRuler::FBottomToTop;
+  static constexpr auto MinGetter = &TVRuler::YMin;
+  static constexpr auto MaxGetter = &TVRuler::YMax;
+  static constexpr auto DivGetter = &TVRuler::YDiv;
+  static constexpr auto DirectionGetter = &TVRuler::BottomToTop;
+  static constexpr auto SetMin = &TVRuler::SetYMin;
+  static constexpr auto SetMax = &TVRuler::SetYMax;
+  static constexpr auto SetDiv = &TVRuler::SetYDiv;
+  static constexpr auto SetDirection = &TVRuler::SetBottomToTop;
+  static constexpr std::string_view MinName = "YMin", MaxName = "YMax", DivName = "YDiv",
+                                    DirectionName = "BottomToTop";
+  static constexpr const vcl::TEnumInfo& PlacementInfo = TVRDivisionPlacementInfo;
+  static constexpr TVRDivisionPlacement FirstPlacement = dpLeft;
+  static constexpr TVRDivisionPlacement NearEdge = dpLeft, FarEdge = dpRight, Middle = dpVMiddle;
+  static constexpr std::int32_t InitialHeight = 200, InitialWidth = 33;
+  static constexpr bool GuardsSpan = false;
+  // A reversed range with a given step lets the scale through, drawing no tick.
+  static constexpr bool ReversedRangeWithStep = true;
+  static constexpr bool SwallowsMappingErrors = false;
+  static constexpr bool MiddleTickInReals = false;
+  static constexpr std::int64_t CustomTickBase = 2;
+
+  static std::int64_t Length(const TVRuler& r) { return r.Height(); }
+  static bool FromFarEnd(const TVRuler& r) { return r.FBottomToTop; }
+  static bool Forward(const TVRuler& r) { return !r.FBottomToTop; }
+  static double UnmappedFirstTick(const TVRuler&) { return 0.0; }
+  static void PaintCustomScale(TVRuler& r, const TDeviceChoice& device, const TCustomScale& scale,
+                               double tickPos);
+  static void PaintLengthScale(TVRuler& r, const TDeviceChoice& device, const TCustomScale& scale);
+};
+
+}  // namespace vkrulers::detail

@@ -1,0 +1,237 @@
+// The methods of THRuler and TVRuler, side by side: each hands its work to the
+// one implementation both share (RulerCore.h), with its own fields.
+#include "RulerCore.h"
+
+namespace vkrulers {
+
+namespace {
+using Core = detail::TRulerCore;
+constexpr Core::TRepaint IfVisible = Core::TRepaint::IfVisible;
+constexpr Core::TRepaint Always = Core::TRepaint::Always;
+}  // namespace
+
+THRuler::THRuler(vcl::TComponent* AOwner) : vcl::TGraphicControl(AOwner) {
+  Core::Construct(*this, AOwner);
+}
+
+TVRuler::TVRuler(vcl::TComponent* AOwner) : vcl::TGraphicControl(AOwner) {
+  Core::Construct(*this, AOwner);
+}
+
+std::span<const vcl::TPropInfo> THRuler::Properties() {
+  return Core::Properties<THRuler>();
+}
+
+std::span<const vcl::TPropInfo> TVRuler::Properties() {
+  return Core::Properties<TVRuler>();
+}
+
+void THRuler::Paint() {
+  Core::Paint(*this);
+}
+
+void TVRuler::Paint() {
+  Core::Paint(*this);
+}
+
+void THRuler::Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc) {
+  Core::Print(*this, XOffset, YOffset, DoBeginDoc, DoEndDoc);
+}
+
+void TVRuler::Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc) {
+  Core::Print(*this, XOffset, YOffset, DoBeginDoc, DoEndDoc);
+}
+
+std::string THRuler::DoubleToString(double value) {
+  return Core::DoubleToString(*this, value);
+}
+
+std::string TVRuler::DoubleToString(double value) {
+  return Core::DoubleToString(*this, value);
+}
+
+int THRuler::SetProperDecimals() const {
+  return Core::SetProperDecimals(*this);
+}
+
+int TVRuler::SetProperDecimals() const {
+  return Core::SetProperDecimals(*this);
+}
+
+TColor THRuler::ProperColor(TColor color) const {
+  return detail::ContrastColor(color);
+}
+
+TColor TVRuler::ProperColor(TColor color) const {
+  return detail::ContrastColor(color);
+}
+
+TColor THRuler::HighLightColor(TColor color) const {
+  return detail::LighterShade(color);
+}
+
+TColor TVRuler::HighLightColor(TColor color) const {
+  return detail::LighterShade(color);
+}
+
+TColor THRuler::ShadowColor(TColor color) const {
+  return detail::DarkerShade(color);
+}
+
+TColor TVRuler::ShadowColor(TColor color) const {
+  return detail::DarkerShade(color);
+}
+
+void THRuler::SetBevel(TBevelCut inner, TBevelCut outer, std::int64_t width) {
+  detail::DrawBevel(*this, inner, outer, width, FBevelColor);
+}
+
+void TVRuler::SetBevel(TBevelCut inner, TBevelCut outer, std::int64_t width) {
+  detail::DrawBevel(*this, inner, outer, width, FBevelColor);
+}
+
+void THRuler::SetDecimals(std::uint8_t value) {
+  Core::SetDecimals(*this, value);
+}
+
+void TVRuler::SetDecimals(std::uint8_t value) {
+  Core::SetDecimals(*this, value);
+}
+
+void THRuler::SetXMin(double value) {
+  Core::AssignReal(*this, FXMin, value);
+}
+
+void TVRuler::SetYMin(double value) {
+  Core::AssignReal(*this, FYMin, value);
+}
+
+void THRuler::SetXMax(double value) {
+  Core::AssignReal(*this, FXMax, value);
+}
+
+void TVRuler::SetYMax(double value) {
+  Core::AssignReal(*this, FYMax, value);
+}
+
+void THRuler::SetXDiv(double value) {
+  Core::AssignReal(*this, FXDiv, value);
+}
+
+void TVRuler::SetYDiv(double value) {
+  Core::AssignReal(*this, FYDiv, value);
+}
+
+void THRuler::SetLefttoRight(bool value) {
+  Core::Assign(*this, FLeftToRight, value, IfVisible);
+}
+
+void TVRuler::SetBottomToTop(bool value) {
+  Core::Assign(*this, FBottomToTop, value, IfVisible);
+}
+
+void THRuler::SetBorderBoolean(bool value) {
+  Core::Assign(*this, FShowBorder, value, IfVisible);
+}
+
+void TVRuler::SetBorderBoolean(bool value) {
+  Core::Assign(*this, FShowBorder, value, IfVisible);
+}
+
+void THRuler::SetDivisionPlacement(THRDivisionPlacement value) {
+  Core::Assign(*this, FDivisionPlacement, value, IfVisible);
+}
+
+void TVRuler::SetDivisionPlacement(TVRDivisionPlacement value) {
+  Core::Assign(*this, FDivisionPlacement, value, IfVisible);
+}
+
+void THRuler::SetLengthUnits(TLengthUnits value) {
+  Core::Assign(*this, FLengthUnits, value, IfVisible);
+}
+
+void TVRuler::SetLengthUnits(TLengthUnits value) {
+  Core::Assign(*this, FLengthUnits, value, IfVisible);
+}
+
+void THRuler::SetTicColor(TColor value) {
+  Core::SetTicColor(*this, value);
+}
+
+void TVRuler::SetTicColor(TColor value) {
+  Core::SetTicColor(*this, value);
+}
+
+void THRuler::SetAutoColor(bool value) {
+  Core::Assign(*this, FAutoColor, value, IfVisible);
+}
+
+void TVRuler::SetAutoColor(bool value) {
+  Core::Assign(*this, FAutoColor, value, IfVisible);
+}
+
+void THRuler::SetBevelInner(TBevelCut value) {
+  Core::Assign(*this, FBevelInner, value, Always);
+}
+
+void TVRuler::SetBevelInner(TBevelCut value) {
+  Core::Assign(*this, FBevelInner, value, Always);
+}
+
+void THRuler::SetBevelOuter(TBevelCut value) {
+  Core::Assign(*this, FBevelOuter, value, Always);
+}
+
+void TVRuler::SetBevelOuter(TBevelCut value) {
+  Core::Assign(*this, FBevelOuter, value, Always);
+}
+
+void THRuler::SetBevelWidth(std::int32_t value) {
+  Core::Assign(*this, FBevelWidth, value, Always);
+}
+
+void TVRuler::SetBevelWidth(std::int32_t value) {
+  Core::Assign(*this, FBevelWidth, value, Always);
+}
+
+void THRuler::SetBevelColor(TColor value) {
+  Core::SetBevelColor(*this, value);
+}
+
+void TVRuler::SetBevelColor(TColor value) {
+  Core::SetBevelColor(*this, value);
+}
+
+void THRuler::SetAutoDecimals(bool value) {
+  Core::Assign(*this, FAutoDecimals, value, Always);
+}
+
+void TVRuler::SetAutoDecimals(bool value) {
+  Core::Assign(*this, FAutoDecimals, value, Always);
+}
+
+void THRuler::SetInchDivisions(std::int32_t value) {
+  Core::Assign(*this, FInchDivisions, value, Always);
+}
+
+void TVRuler::SetInchDivisions(std::int32_t value) {
+  Core::Assign(*this, FInchDivisions, value, Always);
+}
+
+void THRuler::SetLabelFormat(TLabelFormat value) {
+  Core::Assign(*this, FLabelFormat, value, Always);
+}
+
+void TVRuler::SetLabelFormat(TLabelFormat value) {
+  Core::Assign(*this, FLabelFormat, value, Always);
+}
+
+void THRuler::SetAutoLabelFormat(bool value) {
+  Core::Assign(*this, FAutoLabelFormat, value, Always);
+}
+
+void TVRuler::SetAutoLabelFormat(bool value) {
+  Core::Assign(*this, FAutoLabelFormat, value, Always);
+}
+
+}  // namespace vkrulers
