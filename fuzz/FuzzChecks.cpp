@@ -147,18 +147,6 @@ std::string CheckBadInputMessage(const std::string& err, std::size_t lines) {
   return "";
 }
 
-// Messages go nowhere while a check runs.
-class TQuietMessages {
- public:
-  TQuietMessages() : FSaved(vcl::SetShowMessageHandler([](std::string_view) {})) {}
-  ~TQuietMessages() { vcl::SetShowMessageHandler(std::move(FSaved)); }
-  TQuietMessages(const TQuietMessages&) = delete;
-  TQuietMessages& operator=(const TQuietMessages&) = delete;
-
- private:
-  vcl::TShowMessageHandler FSaved;
-};
-
 std::string ReadErrorProblem(const vcl::EReadError& e, std::string_view file,
                              std::string_view text) {
   const std::string what = e.what();
@@ -260,7 +248,8 @@ std::string CheckTraceScript(std::string_view script) {
 
 std::string CheckFormText(std::string_view text) {
   vkrulers::RegisterRulerClasses();
-  TQuietMessages quiet;
+  // Messages go nowhere while a check runs.
+  const vcl::TQuietMessages quiet;
 
   std::unique_ptr<vcl::TForm> form;
   try {

@@ -25,8 +25,9 @@ constexpr std::array<TEnumMember, 6> kAlignMembers{{
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
 
-// Atomic, since forms on different threads share it; a change on one thread
-// only costs the others a new look at their own controls.
+// Atomic: forms on separate threads share it (the threading rule in
+// vcl/Component.h). A change on one thread only costs the others a new look
+// at their own controls, so nothing stronger than relaxed order is needed.
 std::atomic<std::uint64_t> GPlacementStamp{0};
 
 }  // namespace

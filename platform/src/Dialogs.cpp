@@ -15,9 +15,13 @@ TShowMessageHandler& Handler() {
   return handler;
 }
 
+// How many TQuietMessages the calling thread holds.
+thread_local int GQuietScopes = 0;
+
 }  // namespace
 
 void ShowMessage(std::string_view text) {
+  if (GQuietScopes > 0) return;
   // A copy, so that a handler may install another while it runs.
   const TShowMessageHandler handler = Handler();
   handler(text);
@@ -27,6 +31,14 @@ TShowMessageHandler SetShowMessageHandler(TShowMessageHandler handler) {
   // An empty handler puts back the default rather than leaving nothing to call.
   if (!handler) handler = WriteToStandardError;
   return std::exchange(Handler(), std::move(handler));
+}
+
+TQuietMessages::TQuietMessages() noexcept {
+  ++GQuietScopes;
+}
+
+TQuietMessages::~TQuietMessages() {
+  --GQuietScopes;
 }
 
 }  // namespace vcl

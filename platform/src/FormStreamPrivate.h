@@ -1,5 +1,5 @@
 // What the form reader and the form writer share: the characters of the
-// format and the quiet in which scratch objects are made.
+// format. Scratch objects are made under vcl::TQuietMessages (vcl/Dialogs.h).
 #pragma once
 
 #include <cstddef>
@@ -19,18 +19,5 @@ namespace vcl::formstream {
 constexpr bool IsTextByte(unsigned char c) {
   return c == '\t' || (c >= 0x20 && c != 0x7F);
 }
-
-// Keeps ShowMessage silent while scratch objects are made and painted, and
-// puts the previous handler back afterwards.
-class TQuietMessages {
- public:
-  TQuietMessages() : FPrevious(SetShowMessageHandler([](std::string_view) {})) {}
-  ~TQuietMessages() { SetShowMessageHandler(std::move(FPrevious)); }
-  TQuietMessages(const TQuietMessages&) = delete;
-  TQuietMessages& operator=(const TQuietMessages&) = delete;
-
- private:
-  TShowMessageHandler FPrevious;
-};
 
 }  // namespace vcl::formstream

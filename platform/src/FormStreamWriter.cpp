@@ -242,7 +242,7 @@ class TWriter {
 
 std::string FormToText(const TForm& form) {
   formstream::TWriter writer(form);
-  const formstream::TQuietMessages quiet;
+  const TQuietMessages quiet;
   for (;;) {
     std::string text = writer.Text();
     std::unique_ptr<TForm> back;

@@ -1,5 +1,17 @@
 // A component: has an owner, owns the components created with it as owner and
 // destroys them with itself, and has a Name.
+//
+// Threads, for the whole library. A form, with the components it owns and the
+// controls on it, belongs to one thread at a time: that thread creates, reads,
+// changes, paints, renders and destroys it (a form may move to another thread
+// with the synchronisation that moves any object). Separate forms may live on
+// separate threads and be used at the same time, workers each rendering forms
+// of their own for instance. What the application holds once (Screen, Printer,
+// the ShowMessage handler, the class registry, the palette, loaded packages)
+// is set up before other threads use the library and changed only while none
+// does; in between, every thread reads it. Print from one thread at a time:
+// there is one printer with one job. Nothing locks; the one value controls on
+// every thread change, TControl::PlacementStamp, is atomic.
 #pragma once
 
 #include <string>

@@ -59,7 +59,8 @@ class VCL_API TControl : public TComponent {
   TPoint WindowOrigin() const;
   // A number that changes whenever a control anywhere is moved, resized,
   // given another parent or left without one: what is worked out from where
-  // controls lie holds for as long as the number stays the same.
+  // controls lie holds for as long as the number stays the same. Controls on
+  // every thread change it (see vcl/Component.h): it may be read anywhere.
   static std::uint64_t PlacementStamp() noexcept;
 
   // Marks the control for repainting; tells the window it lives on.

@@ -5,7 +5,8 @@
 // to InitializePackage and FinalizePackage. Loading for design-time use then
 // calls the Register procedure of each contained unit that has one.
 //
-// Everything here runs on the one GUI thread, like the rest of the platform.
+// Loading and unloading change what the application holds: do it while no
+// other thread uses the library (the threading rule in vcl/Component.h).
 #pragma once
 
 #include <array>
