@@ -1,6 +1,10 @@
 #include "vkrulers/FormPrinting.h"
 
+#include <algorithm>
+#include <string>
+
 #include "RulerCommon.h"
+#include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
 #include "vcl/Screen.h"
@@ -53,6 +57,21 @@ TPrintScale PrintScale(const vcl::TPrinterCaps& caps, int screenWidth) {
           caps.Get(vcl::LOGPIXELSX)};
 }
 
+std::int64_t TrueSizeScreenWidth(const vcl::TPrinterCaps& caps, int screenPixelsPerInch) {
+  const int printerPixelsPerInch = caps.Get(vcl::LOGPIXELSX);
+  if (printerPixelsPerInch <= 0) {
+    throw vcl::EPrinter("the printer's resolution is " + std::to_string(printerPixelsPerInch) +
+                        " pixels per inch, so no screen width prints at true size");
+  }
+  if (screenPixelsPerInch <= 0) {
+    throw vcl::Exception("the screen's resolution is " + std::to_string(screenPixelsPerInch) +
+                         " pixels per inch, so no screen width prints at true size");
+  }
+  const double width =
+      static_cast<double>(caps.Get(vcl::HORZRES)) * screenPixelsPerInch / printerPixelsPerInch;
+  return std::max<std::int64_t>(1, vcl::Round(width));
+}
+
 TPrintPlacement PrintPlacement(TRulerRef ruler, double XOffset, double YOffset,
                                const vcl::TPrinterCaps& caps, int screenWidth) {
   const bool horizontal = ruler.Axis() == TRulerAxis::Horizontal;
@@ -69,6 +88,12 @@ TPrintPlacement PrintPlacement(TRulerRef ruler, double XOffset, double YOffset,
   placement.Right = x + control.Width() * placement.Scale.DeviceScale;
   placement.Bottom = y + control.Height() * placement.Scale.DeviceScale;
   return placement;
+}
+
+bool OnPage(const TPrintPlacement& placement, const vcl::TPrinterCaps& caps) {
+  return placement.OffsetX >= 0 && placement.OffsetY >= 0 &&
+         placement.Right <= caps.Get(vcl::HORZRES) + 0.5 &&
+         placement.Bottom <= caps.Get(vcl::VERTRES) + 0.5;
 }
 
 }  // namespace vkrulers

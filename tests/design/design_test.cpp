@@ -238,6 +238,16 @@ TEST_F(DesignTest, PrintingGivesThePdfOfVkrulerPrint) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+TEST_F(DesignTest, PrintingNamesTheRulersBeyondThePage) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("set Width 30000"), "ok 30000");
+  EXPECT_EQ(design->Command("print " + (Dir / "wide.pdf").string()),
+            "ok 3 rulers; ValueRuler (THRuler) reaches beyond the page, and the part beyond the "
+            "edge is not printed");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 TEST_F(DesignTest, AValueTheTypeRefusesIsAnErrorAndChangesNothing) {
   auto design = Start({kRulersForm.string()});
   EXPECT_EQ(design->Command("select ValueRuler"), "ok");

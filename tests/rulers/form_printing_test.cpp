@@ -137,6 +137,28 @@ TEST_F(FormPrinting, APlacementFailsWherePrintWould) {
   EXPECT_NO_THROW(vkrulers::PrintPlacement(v, 0, 0, noSize, 1920));
 }
 
+TEST_F(FormPrinting, AtTheTrueSizeScreenWidthAnInchOfScreenPrintsAnInchLong) {
+  auto& h = Make<THRuler>();
+  h.SetWidth(96);
+  vcl::TPrinterCaps uneven;
+  uneven.HorzRes = 4800;
+  uneven.LogPixelsX = 508;
+  for (const vcl::TPrinterCaps& caps : {vcl::TPrinterCaps{}, uneven}) {
+    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, 96);
+    const vkrulers::TPrintPlacement placement =
+        vkrulers::PrintPlacement(h, 0, 0, caps, static_cast<int>(width));
+    // Within the rounding of the width to whole screen pixels.
+    EXPECT_NEAR(placement.Right, caps.LogPixelsX, 1.0) << width;
+  }
+  vcl::TPrinterCaps noResolution;
+  noResolution.LogPixelsX = 0;
+  EXPECT_THROW(vkrulers::TrueSizeScreenWidth(noResolution, 96), vcl::EPrinter);
+  EXPECT_THROW(vkrulers::TrueSizeScreenWidth({}, 0), vcl::Exception);
+  vcl::TPrinterCaps tiny;
+  tiny.HorzRes = 1;
+  EXPECT_EQ(vkrulers::TrueSizeScreenWidth(tiny, 1), 1);
+}
+
 TEST_F(FormPrinting, ARulerRefIsEitherClassAndNothingElse) {
   auto& h = Make<THRuler>();
   auto& v = Make<TVRuler>();

@@ -332,7 +332,7 @@ void TDesignApp::ExportForm(const std::filesystem::path& path) {
   vcl::cairo::RenderForm(*FForm, path);
 }
 
-int TDesignApp::PrintToFile(const std::filesystem::path& path) {
+TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path) {
   if (!FForm) throw vcl::Exception("there is no form to print");
   vcl::cairo::TPdfPrinterSettings settings;
   settings.OutputFile = path;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "FormPrinting.h"
 #include "FormView.h"
 #include "Inspector.h"
 #include "PaletteBar.h"
@@ -49,8 +50,9 @@ class TDesignApp {
   void SaveForm(const std::filesystem::path& path);
   // Writes the form as a PNG or SVG picture; raises vcl::Exception.
   void ExportForm(const std::filesystem::path& path);
-  // Prints the form to a PDF file on A4 at 600 dpi; returns how many rulers were printed.
-  int PrintToFile(const std::filesystem::path& path);
+  // Prints the form to a PDF file on A4 at 600 dpi; says how many rulers were
+  // printed and which reach beyond the page.
+  TFormPrint PrintToFile(const std::filesystem::path& path);
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
   // Asks about unsaved changes, then runs `proceed` unless the user cancels.

@@ -21,13 +21,32 @@ struct TDialogJob {
 
 }  // namespace
 
-int PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings) {
+TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings) {
   const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(form);
   if (rulers.empty()) throw vcl::Exception("the form has no visible ruler to print");
+  TFormPrint print;
+  print.Rulers = static_cast<int>(rulers.size());
+  // Where the rulers land, as their Print will put them; a ruler beyond every
+  // page the printer can address stops the print here, before anything is written.
+  const vcl::TPrinterCaps caps = vcl::cairo::PdfPrinterCaps(settings);
+  for (const vkrulers::TPrintedRuler& r : rulers) {
+    const vkrulers::TPrintPlacement placement =
+        vkrulers::PrintPlacement(r.Ruler, r.XOffset, r.YOffset, caps, vcl::Screen().Width());
+    if (!vkrulers::OnPage(placement, caps))
+      print.BeyondPage.push_back(vcl::Describe(r.Ruler.Control()));
+  }
   vcl::TPrinterScope scope(
       std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
   vkrulers::PrintRulers(rulers);
-  return static_cast<int>(rulers.size());
+  return print;
+}
+
+std::string BeyondPageNote(const TFormPrint& print) {
+  if (print.BeyondPage.empty()) return "";
+  std::string names;
+  for (const std::string& name : print.BeyondPage) names += (names.empty() ? "" : ", ") + name;
+  return "; " + names + (print.BeyondPage.size() == 1 ? " reaches" : " reach") +
+         " beyond the page, and the part beyond the edge is not printed";
 }
 
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
@@ -77,7 +96,9 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
             pdf.OutputFile = tmpl;
             try {
               if (ctx->Before) ctx->Before();
-              const int count = PrintFormToPdf(*ctx->Form, pdf);
+              const TFormPrint printed = PrintFormToPdf(*ctx->Form, pdf);
+              const int count = printed.Rulers;
+              note += BeyondPageNote(printed);
               if (ctx->After) ctx->After();
               GtkPrintJob* job = gtk_print_job_new("vkdesign form", printer, settings, setup);
               GError* error = nullptr;

@@ -8,17 +8,29 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "vcl/WinControl.h"
 #include "vcl/backends/PdfPrinter.h"
 
 namespace vkdesign {
 
+// What printing a form did.
+struct TFormPrint {
+  int Rulers = 0;
+  // The rulers that reach beyond the page, as messages name them: the part
+  // beyond the edge is not printed.
+  std::vector<std::string> BeyondPage;
+};
+
 // Prints the rulers of `form` into settings.OutputFile, whole or not at all.
 // Raises vcl::Exception (or the printer's EPrinter) when the form has no
 // visible ruler or printing fails; the application's printer is put back.
-// Returns how many rulers were printed.
-int PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings);
+TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings);
+
+// The note of the status line for the rulers beyond the page, empty when
+// every ruler lands whole on it.
+std::string BeyondPageNote(const TFormPrint& print);
 
 // Shows GTK's print dialog; on Print, prints the form through the PDF
 // printer (on the dialog's paper, A4 or Letter) and sends the document as one

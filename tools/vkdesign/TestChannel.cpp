@@ -226,7 +226,8 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "print") {
       Arity(w, 2, "print FILE.pdf");
-      return "ok " + std::to_string(FApp.PrintToFile(w[1])) + " rulers";
+      const TFormPrint printed = FApp.PrintToFile(w[1]);
+      return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
     if (command == "package") {
       Arity(w, 1, "package");

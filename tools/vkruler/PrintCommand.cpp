@@ -138,10 +138,8 @@ class TPageGeometry {
     return vkrulers::PrintPlacement(ruler.Ruler, ruler.XOffset, ruler.YOffset, FCaps, FScreenWidth);
   }
 
-  bool OnPage(const vkrulers::TPrintPlacement& p) const {
-    // Half a pixel beyond the edge still lands on the last row or column.
-    return p.OffsetX >= 0 && p.OffsetY >= 0 && p.Right <= FCaps.HorzRes + 0.5 &&
-           p.Bottom <= FCaps.VertRes + 0.5;
+  bool OnPage(const vkrulers::TPrintPlacement& placement) const {
+    return vkrulers::OnPage(placement, FCaps);
   }
 
  private:
@@ -233,13 +231,13 @@ void Print(const TPrintOptions& options) {
   std::optional<int> screenWidth;
   if (options.Screen.Width == "page") {
     const int ppi = ScreenPixelsPerInch(options.Screen);
-    screenWidth = static_cast<int>(std::max<std::int64_t>(
-        1, vcl::Round(static_cast<double>(caps.HorzRes) * ppi / caps.LogPixelsX)));
-    if (*screenWidth > kMaxScreenWidth) {
-      throw EBadArgument("--screen-width page: the paper is " + std::to_string(*screenWidth) +
+    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, ppi);
+    if (width > kMaxScreenWidth) {
+      throw EBadArgument("--screen-width page: the paper is " + std::to_string(width) +
                          " pixels wide at --screen-ppi " + std::to_string(ppi) +
                          ", more than the widest screen of " + std::to_string(kMaxScreenWidth));
     }
+    screenWidth = static_cast<int>(width);
   }
   TScreenScope screen(options.Screen, screenWidth);
   const TPageGeometry page(caps, vcl::Screen().Width());

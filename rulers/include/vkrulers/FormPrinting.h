@@ -45,6 +45,14 @@ struct TPrintScale {
 // screen that is not positively wide.
 VKRULERS_API TPrintScale PrintScale(const vcl::TPrinterCaps& caps, int screenWidth);
 
+// The screen width at which printing passes draw a form at the size it has on
+// a screen of `screenPixelsPerInch`: the page as many screen pixels wide as it
+// is inches wide at that resolution, Round(HORZRES × screenPixelsPerInch ÷
+// LOGPIXELSX), at least 1. Raises vcl::EPrinter for a printer resolution and
+// vcl::Exception for a screen resolution that is not positive.
+VKRULERS_API std::int64_t TrueSizeScreenWidth(const vcl::TPrinterCaps& caps,
+                                              int screenPixelsPerInch);
+
 // Where Print(XOffset, YOffset, ...) puts a ruler on the page, in device pixels.
 struct TPrintPlacement {
   TPrintScale Scale;
@@ -59,6 +67,12 @@ struct TPrintPlacement {
   double Right = 0;
   double Bottom = 0;
 };
+
+// Whether the ruler of `placement` lands whole on the page of a printer with
+// `caps`: nothing left of or above the page's corner, nothing beyond its width
+// or height by half a pixel or more (up to that, it still lands on the last
+// column or row).
+VKRULERS_API bool OnPage(const TPrintPlacement& placement, const vcl::TPrinterCaps& caps);
 
 // Where `ruler` prints at XOffset, YOffset inches on a printer with `caps`,
 // the screen `screenWidth` pixels wide, as its Print works it out. Raises what
