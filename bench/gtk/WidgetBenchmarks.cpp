@@ -8,11 +8,17 @@
 //   asks of it for a frame); no ruler pass, which the run checks.
 // - Gtk/PropertyFrame: x-max set (its setter's pass), then the snapshot, which
 //   uploads the new picture once.
-// Targets: a marker frame at most 0.1 of a Cairo pass; a property frame at
-// most 1.2 times a Cairo pass plus a texture upload. Exits 0 when both are
-// met, 1 when one is missed, 2 when a case could not be measured.
+// - Pair/MarkerFrame-CairoPass, Pair/PropertyFrame-CairoPassUpload: both
+//   sides of a target's ratio timed frame by frame in one loop, so that a
+//   change in the load of a shared machine falls on both alike; the counter
+//   `ratio` is the ratio of their median times.
+// Targets (from the pairs): a marker frame at most 0.1 of a Cairo pass; a
+// property frame at most 1.2 times a Cairo pass plus a texture upload. Exits
+// 0 when both are met, 1 when one is missed, 2 when a case could not be measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -89,10 +95,83 @@ void PropertyFrame(benchmark::State& state) {
   Iterate();
 }
 
-// Keeps the median real time of each case.
+using TClock = std::chrono::steady_clock;
+
+double Micros(TClock::duration d) {
+  return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void Report(benchmark::State& state, const std::vector<double>& first,
+            const std::vector<double>& second) {
+  const double a = Median(first), b = Median(second);
+  state.counters["first_us"] = a;
+  state.counters["second_us"] = b;
+  state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
+void PairMarker(benchmark::State& state) {
+  vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
+  vk_ruler_set_show_marker(VK_RULER(gRuler), TRUE);
+  Snapshot();
+  std::vector<double> frame, pass;
+  double position = 10;
+  guint64 passes = 0;
+  for (auto _ : state) {
+    position = position == 10 ? 20 : 10;
+    const auto t0 = TClock::now();
+    const guint64 before = vk_ruler_get_pass_count(VK_RULER(gRuler));
+    vk_ruler_set_position(VK_RULER(gRuler), position);
+    Snapshot();
+    passes += vk_ruler_get_pass_count(VK_RULER(gRuler)) - before;
+    const auto t1 = TClock::now();
+    ruler.Paint();
+    const auto t2 = TClock::now();
+    frame.push_back(Micros(t1 - t0));
+    pass.push_back(Micros(t2 - t1));
+    Snapshot();  // the pass's picture taken, outside the timing
+  }
+  if (passes != 0) state.SkipWithError("moving the marker drew the ruler");
+  Report(state, frame, pass);
+  Iterate();
+}
+
+void PairProperty(benchmark::State& state) {
+  vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
+  cairo_surface_t* image = cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, gtk_widget_get_width(gRuler), gtk_widget_get_height(gRuler));
+  std::vector<double> frame, reference;
+  double max = 0;
+  g_object_get(gRuler, "x-max", &max, nullptr);
+  for (auto _ : state) {
+    max = max == 1000 ? 1001 : 1000;
+    const auto t0 = TClock::now();
+    g_object_set(gRuler, "x-max", max, nullptr);
+    Snapshot();
+    const auto t1 = TClock::now();
+    ruler.Paint();
+    GdkTexture* texture =
+        vkrulers::gtk::TextureFromImage(image, 0, 0, cairo_image_surface_get_width(image),
+                                        cairo_image_surface_get_height(image));
+    const auto t2 = TClock::now();
+    g_object_unref(texture);
+    frame.push_back(Micros(t1 - t0));
+    reference.push_back(Micros(t2 - t1));
+  }
+  cairo_surface_destroy(image);
+  Report(state, frame, reference);
+  Iterate();
+}
+
+// Keeps the median time of each case, and the pairs' ratios.
 class TMedians : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> Times;
+  std::map<std::string, std::vector<double>> Ratios;
   std::vector<std::string> Errors;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
@@ -101,6 +180,9 @@ class TMedians : public benchmark::ConsoleReporter {
         Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
       if (run.run_type == Run::RT_Iteration && !Times.count(run.run_name.function_name))
         Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          run.counters.count("ratio"))
+        Ratios[run.run_name.function_name].push_back(run.counters.at("ratio").value);
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -133,6 +215,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Gtk/TextureUpload", TextureUpload);
   benchmark::RegisterBenchmark("Gtk/MarkerFrame", MarkerFrame);
   benchmark::RegisterBenchmark("Gtk/PropertyFrame", PropertyFrame);
+  benchmark::RegisterBenchmark("Pair/MarkerFrame-CairoPass", PairMarker);
+  benchmark::RegisterBenchmark("Pair/PropertyFrame-CairoPassUpload", PairProperty);
   TMedians reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   gtk_window_destroy(GTK_WINDOW(window));
@@ -148,8 +232,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vkrulers_gtk_bench: a case could not be measured\n");
     return 2;
   }
-  const double markerRatio = marker / pass;
-  const double propertyRatio = property / (pass + upload);
+  auto ratio = [&](const char* name) {
+    const auto it = reporter.Ratios.find(name);
+    return it == reporter.Ratios.end() ? -1.0 : Median(it->second);
+  };
+  const double markerRatio = ratio("Pair/MarkerFrame-CairoPass");
+  const double propertyRatio = ratio("Pair/PropertyFrame-CairoPassUpload");
+  if (markerRatio <= 0 || propertyRatio <= 0) {
+    std::fprintf(stderr, "vkrulers_gtk_bench: a pair could not be measured\n");
+    return 2;
+  }
   std::printf("\n| target | measured | limit |\n| --- | ---: | ---: |\n");
   std::printf("| marker frame over a Cairo pass | %.4f | 0.1 |\n", markerRatio);
   std::printf("| property frame over a Cairo pass plus a texture upload | %.3f | 1.2 |\n",

@@ -1,24 +1,87 @@
 #include "vkrulers-gtk/ImageTexture.h"
 
-#include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace vkrulers::gtk {
+namespace {
+
+// Pixel buffers of textures GTK has let go of, kept for the next textures of
+// their size: a buffer of a ruler's picture is large enough for malloc to map
+// it afresh each time, and touching new pages costs more than the copy.
+struct TBufferPool {
+  std::mutex Lock;
+  std::vector<std::pair<std::size_t, void*>> Free;
+  static constexpr std::size_t kMost = 4;
+
+  void* Take(std::size_t size) {
+    {
+      const std::lock_guard guard(Lock);
+      for (auto it = Free.begin(); it != Free.end(); ++it) {
+        if (it->first == size) {
+          void* buffer = it->second;
+          Free.erase(it);
+          return buffer;
+        }
+      }
+    }
+    return g_malloc(size);
+  }
+  void Give(std::size_t size, void* buffer) {
+    {
+      const std::lock_guard guard(Lock);
+      if (Free.size() < kMost) {
+        Free.emplace_back(size, buffer);
+        return;
+      }
+    }
+    g_free(buffer);
+  }
+};
+
+TBufferPool& Pool() {
+  // Left to the end of the process: textures may be let go of at exit.
+  static auto* pool = new TBufferPool;
+  return *pool;
+}
+
+struct TBuffer {
+  std::size_t Size;
+  void* Data;
+};
+
+}  // namespace
 
 GdkTexture* TextureFromImage(cairo_surface_t* image, int x, int y, int width, int height) {
   cairo_surface_flush(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-  auto* pixels = static_cast<guint32*>(g_malloc(rowBytes * static_cast<std::size_t>(height)));
-  for (int row = 0; row < height; ++row) {
-    guint32* target = pixels + static_cast<std::size_t>(row) * width;
-    std::memcpy(target, data + static_cast<std::size_t>(y + row) * stride + x * 4, rowBytes);
-    // An RGB24 image leaves its top byte unused: it is made opaque.
-    for (int column = 0; column < width; ++column) target[column] |= 0xFF000000u;
-  }
-  GBytes* bytes = g_bytes_new_take(pixels, rowBytes * static_cast<std::size_t>(height));
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  auto* buffer = new TBuffer{size, Pool().Take(size)};
+  // Cairo copies and makes the pixels opaque in one pass (pixman's fast path
+  // from x8r8g8b8 to a8r8g8b8); the image's device scale is undone, so that
+  // pixel (x, y) of the image lands on pixel (0, 0).
+  cairo_surface_t* target = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(buffer->Data), CAIRO_FORMAT_ARGB32, width, height, stride);
+  cairo_t* cr = cairo_create(target);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(image, &sx, &sy);
+  cairo_scale(cr, sx, sy);
+  cairo_set_source_surface(cr, image, -x / sx, -y / sy);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_finish(target);
+  cairo_surface_destroy(target);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      buffer->Data, size,
+      +[](gpointer data) {
+        auto* b = static_cast<TBuffer*>(data);
+        Pool().Give(b->Size, b->Data);
+        delete b;
+      },
+      buffer);
   // GDK_MEMORY_DEFAULT is Cairo's native-endian ARGB32.
-  GdkTexture* texture = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, rowBytes);
+  GdkTexture* texture = gdk_memory_texture_new(width, height, GDK_MEMORY_DEFAULT, bytes, stride);
   g_bytes_unref(bytes);
   return texture;
 }

@@ -177,6 +177,7 @@ TScreenValues ScreenValuesOf(const TMonitorInfo& monitor, std::optional<double> 
   // A monitor's own figure may be anything GDK reports; an absurd one is not a resolution.
   const double bounded =
       std::isfinite(ppi) && ppi >= 1 && ppi <= kMaxCalibratedPpi ? ppi : kDefaultPixelsPerInch;
+  if (bounded != ppi) values.Source = TScreenSource::Default;
   values.PixelsPerInch = static_cast<int>(vcl::Round(bounded));
   values.Width = monitor.Width > 0 ? monitor.Width : fallback.Width();
   values.Height = monitor.Height > 0 ? monitor.Height : fallback.Height();

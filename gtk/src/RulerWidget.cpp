@@ -11,6 +11,7 @@
 // at scale times its place, and the labels are rasterised at the device's
 // resolution.
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,9 +107,14 @@ struct THost {
 
   double Position = 0;
   bool ShowMarker = false;
+  bool DescriptionStale = false;
 
   std::vector<vkrulers::gtk::detail::TShownValue> Known;
   std::string Description;
+  // The description's first part and the unit of the marker's place, made
+  // again when a property has changed since (PropertiesStamp counts the changes).
+  std::string Measures, Unit;
+  std::uint64_t PropertiesStamp = 0, MeasuresStamp = 0;
   std::vector<std::unique_ptr<TTrack>> Tracks;
 
   const char* TypeName() const { return G_OBJECT_TYPE_NAME(Widget); }
@@ -252,6 +258,7 @@ void THost::SyncNotify() {
     changed.push_back(Info.Entries[i].Spec);
   }
   if (changed.empty()) return;
+  ++PropertiesStamp;
   UpdateDescription();
   GObject* object = G_OBJECT(Widget);
   g_object_ref(object);
@@ -333,31 +340,40 @@ std::optional<double> THost::PositionAt(double pixel) const {
 }
 
 void THost::UpdateDescription() {
-  std::string text = Horizontal ? "Horizontal ruler" : "Vertical ruler";
-  const vkrulers::TLengthUnits units = Horizontal
-                                           ? static_cast<vkrulers::THRuler&>(*Ruler).LengthUnits()
-                                           : static_cast<vkrulers::TVRuler&>(*Ruler).LengthUnits();
-  std::string unit;
-  if (units == vkrulers::luActualMM) {
-    text += " in millimetres";
-    unit = " mm";
-  } else if (units == vkrulers::luActualInches) {
-    text += " in inches";
-    unit = " in";
-  } else {
-    const double min = Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).XMin()
-                                  : static_cast<vkrulers::TVRuler&>(*Ruler).YMin();
-    const double max = Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).XMax()
-                                  : static_cast<vkrulers::TVRuler&>(*Ruler).YMax();
-    text += " from " + vcl::RealToText(min) + " to " + vcl::RealToText(max);
+  DescriptionStale = false;
+  // What the ruler measures changes only with its properties: the marker's
+  // place, which changes with every motion of the pointer, is added to it.
+  if (MeasuresStamp != PropertiesStamp || Measures.empty()) {
+    MeasuresStamp = PropertiesStamp;
+    Measures = Horizontal ? "Horizontal ruler" : "Vertical ruler";
+    const vkrulers::TLengthUnits units =
+        Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).LengthUnits()
+                   : static_cast<vkrulers::TVRuler&>(*Ruler).LengthUnits();
+    if (units == vkrulers::luActualMM) {
+      Measures += " in millimetres";
+      Unit = " mm";
+    } else if (units == vkrulers::luActualInches) {
+      Measures += " in inches";
+      Unit = " in";
+    } else {
+      const double min = Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).XMin()
+                                    : static_cast<vkrulers::TVRuler&>(*Ruler).YMin();
+      const double max = Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).XMax()
+                                    : static_cast<vkrulers::TVRuler&>(*Ruler).YMax();
+      Measures += " from " + vcl::RealToText(min) + " to " + vcl::RealToText(max);
+      Unit.clear();
+    }
   }
+  std::string text = Measures;
   if (ShowMarker) {
     char number[G_ASCII_DTOSTR_BUF_SIZE];
     g_ascii_formatd(number, sizeof number, "%.4g", Position);
-    text += std::string(", marker at ") + number + unit;
+    text += ", marker at ";
+    text += number;
+    text += Unit;
   }
   if (text == Description) return;
-  Description = text;
+  Description = std::move(text);
   gtk_accessible_update_property(GTK_ACCESSIBLE(Widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                  Description.c_str(), -1);
 }
@@ -376,8 +392,10 @@ void THost::SetPosition(double position) {
   if (position == Position) return;
   Position = position;
   if (ShowMarker) {
+    // The description follows the marker once a frame, with its picture:
+    // the pointer moves it many times between two frames.
+    DescriptionStale = true;
     gtk_widget_queue_draw(Widget);
-    UpdateDescription();
   }
   g_object_notify_by_pspec(G_OBJECT(Widget), gBaseProps[PROP_POSITION]);
 }
@@ -493,6 +511,7 @@ void vk_ruler_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     host->Pass();
     host->ScheduleSync();
   }
+  if (host->DescriptionStale) host->UpdateDescription();
   if (host->TextureStale || !host->Texture) host->BuildTexture();
   if (!host->Texture) return;
   const auto w = static_cast<float>(host->SurfaceWidth);

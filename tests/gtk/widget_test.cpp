@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,6 +326,7 @@ TEST_F(Widget, NotifyOncePerChangedProperty) {
       {"x-max", "2000000", {"decimals"}},
       {"auto-label-format", "true", {"label-format"}},  // the long range's labels turn scientific
       {"tic-color", "#ff0000", {"auto-color"}},
+      {"auto-color", "true", {"tic-color"}},  // the automatic colour is back on the pass
       {"height", "40", {}},
   };
   GtkWidget* ruler = vk_hruler_new();
@@ -521,6 +523,10 @@ TEST_F(Widget, AccessibleDescriptionFollowsProperties) {
   g_object_set(ruler, "length-units", VK_LENGTH_UNITS_ACTUAL_INCHES, "position", 1.25,
                "show-marker", TRUE, nullptr);
   check("Horizontal ruler in inches, marker at 1.25 in");
+  // While shown, the marker's place is told with the next frame.
+  vk_ruler_set_position(VK_RULER(ruler), 2.5);
+  Iterate(5);
+  check("Horizontal ruler in inches, marker at 2.5 in");
   g_object_set(ruler, "show-marker", FALSE, nullptr);
   check("Horizontal ruler in inches");
 }
@@ -596,6 +602,42 @@ TEST_F(Widget, BadInputWarnsAndChangesNothing) {
   g_object_unref(controllers);
   g_object_unref(stranger);
   EXPECT_EQ(log.Count(G_LOG_LEVEL_CRITICAL), 5) << log.All();
+}
+
+// The screen of a monitor: the calibration first, then its physical size,
+// then 96 pixels per inch; its size where GDK gives one.
+TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
+  using vkrulers::gtk::TMonitorInfo;
+  using vkrulers::gtk::TScreenSource;
+  struct TCase {
+    TMonitorInfo Monitor;
+    std::optional<double> Calibrated;
+    int Width, PixelsPerInch;
+    TScreenSource Source;
+  };
+  const vcl::TScreen fallback;
+  const TCase cases[] = {
+      {{"a", 2560, 1440, 108.79}, std::nullopt, 2560, 109, TScreenSource::Monitor},
+      {{"a", 2560, 1440, 108.79}, 120.4, 2560, 120, TScreenSource::Calibrated},
+      {{"b", 1280, 800, std::nullopt}, std::nullopt, 1280, 96, TScreenSource::Default},
+      {{"c", 0, 0, std::nullopt}, std::nullopt, fallback.Width(), 96, TScreenSource::Default},
+      // A physical size GDK got wrong (a few millimetres): not taken as a resolution.
+      {{"d", 1920, 1080, 9000.0}, std::nullopt, 1920, 96, TScreenSource::Default},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Monitor.Id);
+    const auto values = vkrulers::gtk::ScreenValuesOf(c.Monitor, c.Calibrated, fallback);
+    EXPECT_EQ(values.Width, c.Width);
+    EXPECT_EQ(values.PixelsPerInch, c.PixelsPerInch);
+    EXPECT_EQ(values.Source, c.Source);
+  }
+  // The Xvfb monitor tells its size: 1920 pixels on 508 mm.
+  GtkWidget* ruler = vk_hruler_new();
+  TWindow window(ruler, 300, -1);
+  const auto shown = vkrulers::gtk::RulerScreen(VK_RULER(ruler));
+  EXPECT_EQ(shown.Width, 1920);
+  EXPECT_EQ(shown.PixelsPerInch, 96);
+  EXPECT_EQ(shown.Source, TScreenSource::Monitor);
 }
 
 class Scale2 : public ::testing::Test {
