@@ -174,4 +174,40 @@ cmake -S "$root/examples/consumer" -B "$work/consumer-deb" -G Ninja -DCMAKE_PREF
 cmake --build "$work/consumer-deb"
 run_example "$work/consumer-deb"
 
+# The GTK widgets, when they were built: their three packages, and the C
+# example built with pkg-config and the Python one run from their files.
+gtk="$work/deb/vkrulers-gtk_1.0.0_$arch.deb"
+if [[ -f "$gtk" ]]; then
+  step "checking the packages of the GTK widgets"
+  gtkdev="$work/deb/vkrulers-gtk-dev_1.0.0_$arch.deb"
+  typelib="$work/deb/gir1.2-vkrulers-1.0_1.0.0_$arch.deb"
+  [[ -f "$gtkdev" && -f "$typelib" ]] || fail "cpack made $(ls "$work/deb"), without vkrulers-gtk-dev and gir1.2-vkrulers-1.0"
+  for dependency in "vkrulers (= 1.0.0)" libgtk-4-1; do
+    field "$gtk" Depends | grep -qF "$dependency" || fail "vkrulers-gtk does not depend on $dependency: $(field "$gtk" Depends)"
+  done
+  field "$typelib" Depends | grep -qF "vkrulers-gtk (= 1.0.0)" || fail "gir1.2-vkrulers-1.0 does not depend on vkrulers-gtk"
+  contents "$gtk" >"$work/gtk.txt"
+  contents "$gtkdev" >"$work/gtkdev.txt"
+  contents "$typelib" >"$work/typelib.txt"
+  expect gtk "usr/lib/$multiarch/libvkrulers-gtk.so.1.0.0"
+  expect gtkdev usr/include/vkrulers-gtk/vkrulers-gtk.h
+  expect gtkdev "usr/lib/$multiarch/pkgconfig/vkrulers-gtk4.pc"
+  expect gtkdev "usr/lib/$multiarch/cmake/vkrulers/vkrulersGtkTargets.cmake"
+  expect gtkdev usr/share/gir-1.0/VkRulers-1.0.gir
+  expect typelib "usr/lib/$multiarch/girepository-1.0/VkRulers-1.0.typelib"
+  for package in "$gtk" "$gtkdev" "$typelib"; do dpkg-deb -x "$package" "$work/root"; done
+  # vkrulers-gtk4.pc is relocatable: it finds the files where they were unpacked.
+  flags="$(PKG_CONFIG_PATH="$work/root/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs vkrulers-gtk4)" ||
+    fail "pkg-config cannot read vkrulers-gtk4.pc"
+  # shellcheck disable=SC2086 # the flags are words
+  gcc -Wall -Wextra -Werror -o "$work/gtk-example" "$root/examples/gtk/rulers.c" $flags \
+    -Wl,-rpath-link,"$work/root/usr/lib/$multiarch" ||
+    fail "the C example does not build against the packages' files"
+  LD_LIBRARY_PATH="$work/root/usr/lib/$multiarch" "$root/tests/gtk/with-xvfb.sh" "$work/gtk-example" --quit-after 500 ||
+    fail "the C example built against the packages does not run"
+  GI_TYPELIB_PATH="$work/root/usr/lib/$multiarch/girepository-1.0" LD_LIBRARY_PATH="$work/root/usr/lib/$multiarch" \
+    "$root/tests/gtk/with-xvfb.sh" /usr/bin/python3 "$root/examples/python/rulers.py" --quit-after 500 ||
+    fail "the Python example does not run from the packages' typelib"
+fi
+
 step "all checks passed"
