@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
+#include "vcl/PropertyText.h"
 
 namespace vcl {
 
@@ -29,8 +30,8 @@ TComponent* TComponent::Components(int index) const {
 }
 
 std::string Describe(std::string_view name, std::string_view className) {
-  if (name.empty()) return "the " + std::string(className);
-  return std::string(name) + " (" + std::string(className) + ")";
+  if (name.empty()) return "the " + ShortenedText(className);
+  return ShortenedText(name) + " (" + ShortenedText(className) + ")";
 }
 
 std::string Describe(const TComponent& component) {

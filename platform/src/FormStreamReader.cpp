@@ -23,6 +23,7 @@
 #include "vcl/Color.h"
 #include "vcl/FormStream.h"
 #include "vcl/NumberText.h"
+#include "vcl/PropertyText.h"
 
 namespace vcl {
 
@@ -40,8 +41,6 @@ namespace formstream {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
-// Longest piece of a value quoted back in a message.
-constexpr std::size_t kShownLength = 40;
 
 struct TPos {
   int Line = 0;
@@ -75,11 +74,6 @@ struct TToken {
   std::string Shown;  // how a message quotes it
   std::size_t Offset = 0;
 };
-
-std::string Shorten(std::string_view s) {
-  if (s.size() <= kShownLength) return std::string(s);
-  return std::string(s.substr(0, kShownLength)) + "...";
-}
 
 std::string Describe(const TObjectPlan& plan) {
   return vcl::Describe(plan.Name, plan.ClassName);
@@ -312,7 +306,7 @@ class TReader {
     plan.At = PosAt(start);
     if (FOpen.empty()) {
       if (className != "TForm") {
-        Fail(classAt, "the outer object must be a TForm, not a " + plan.ClassName);
+        Fail(classAt, "the outer object must be a TForm, not a " + ShortenedText(plan.ClassName));
       }
       plan.Table = FScratch->Form->PublishedProperties();
       plan.Prototype = FScratch->Form.get();
@@ -322,7 +316,8 @@ class TReader {
       }
       plan.Class = FindClass(className);
       if (!plan.Class) {
-        Fail(classAt, "unknown class " + plan.ClassName + ": no class of that name is registered");
+        Fail(classAt, "unknown class " + ShortenedText(plan.ClassName) +
+                          ": no class of that name is registered");
       }
       plan.Table = plan.Class->Properties();
       plan.Prototype = Prototype(*plan.Class, classAt);
@@ -333,7 +328,8 @@ class TReader {
     if (!plan.Name.empty()) {
       const auto [it, fresh] = FNames.try_emplace(plan.Name, FLineNo);
       if (!fresh) {
-        Fail(nameAt, "the name " + plan.Name + " is already used on line " + IntToStr(it->second));
+        Fail(nameAt, "the name " + ShortenedText(plan.Name) + " is already used on line " +
+                         IntToStr(it->second));
       }
     }
     FOpen.push_back(FPlans.size());
@@ -375,8 +371,8 @@ class TReader {
     const std::string name(FLine.substr(start, FPos - start));
     SkipBlanks();
     if (Peek() != '=') {
-      if (AtLineEnd()) Fail(FPos, "expected '=' after " + name);
-      Fail(FPos, "expected '=' after " + name + ", not '" + CharAt(FPos) + "'");
+      if (AtLineEnd()) Fail(FPos, "expected '=' after " + ShortenedText(name));
+      Fail(FPos, "expected '=' after " + ShortenedText(name) + ", not '" + CharAt(FPos) + "'");
     }
     ++FPos;
     SkipBlanks();
@@ -409,7 +405,7 @@ class TReader {
         prop = FindProperty(placement, segment);
         if (prop) order = static_cast<int>(prop - placement.data() - std::ssize(placement));
       }
-      if (!prop) Fail(at, owner + " has no property " + std::string(segment));
+      if (!prop) Fail(at, ShortenedText(owner) + " has no property " + ShortenedText(segment));
       a.Order.push_back(order);
       a.Path.push_back(prop);
       const std::string path(name.substr(0, at - segments[0].second + segment.size()));
@@ -442,13 +438,13 @@ class TReader {
     if (c == '\'' || c == '#') {
       token.IsString = true;
       token.Text = StringValue();
-      token.Shown = Shorten(FLine.substr(token.Offset, FPos - token.Offset));
+      token.Shown = ShortenedText(FLine.substr(token.Offset, FPos - token.Offset));
       return token;
     }
     if (!IsWordChar(c)) Fail(FPos, "expected a value for " + name + ", not '" + CharAt(FPos) + "'");
     while (More() && IsWordChar(Peek())) ++FPos;
     token.Text = FLine.substr(token.Offset, FPos - token.Offset);
-    token.Shown = Shorten(token.Text);
+    token.Shown = ShortenedText(token.Text);
     return token;
   }
 
@@ -477,7 +473,7 @@ class TReader {
         unsigned code = 256;
         if (digits.size() <= 3) std::from_chars(digits.data(), digits.data() + digits.size(), code);
         if (code > 255) {
-          Fail(hash, "character code #" + Shorten(digits) + " is out of the range 0 to 255");
+          Fail(hash, "character code #" + ShortenedText(digits) + " is out of the range 0 to 255");
         }
         bytes += static_cast<char>(code);
       }

@@ -182,9 +182,17 @@ std::string PropValueToText(const TPropInfo& prop, const TPropValue& value) {
   return IntToStr(number);
 }
 
+std::string ShortenedText(std::string_view text) {
+  if (text.size() <= kMaxShownTextLength) return std::string(text);
+  std::size_t cut = kMaxShownTextLength;
+  // Not inside a character: back up over continuation bytes to its first byte.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 std::string QuotedText(std::string_view text) {
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : ShortenedText(text)) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

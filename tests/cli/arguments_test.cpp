@@ -89,7 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{{"render", "--new", "THRuler", "--set", "XMin", "-o", "OUT"},
                  "a.png",
                  "expected NAME=VALUE"},
-        TBadCase{{"render", "--new", "TRuler", "-o", "OUT"}, "a.png", "TRuler"},
+        TBadCase{{"render", "--new", "TRuler", "-o", "OUT"},
+                 "a.png",
+                 "--new \"TRuler\": expected THRuler or TVRuler"},
+        // An unknown option is named, not what it seemed to break.
+        TBadCase{{"render", "--new", "THRuler", "--dpi", "300", "-o", "OUT"},
+                 "a.png",
+                 "not expected: --dpi"},
+        TBadCase{
+            {"print", "--bogus", "--set", "XMin=1", "-o", "OUT"}, "a.pdf", "not expected: --bogus"},
         TBadCase{{"render", "--set", "XMin=1", "-o", "OUT"}, "a.png", "--set requires --new"},
         TBadCase{
             {"render", "DIR/bad.vkform", "--new", "THRuler", "-o", "OUT"}, "a.png", "excludes"},
@@ -117,6 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{With(kMmRuler, {"--length", "-5mm", "-o", "OUT"}), "a.pdf", "--length"},
         TBadCase{With(kMmRuler, {"--length", "nanmm", "-o", "OUT"}), "a.pdf", "--length"},
         TBadCase{With(kMmRuler, {"--length", "1e3mm", "-o", "OUT"}), "a.pdf", "--length"},
+        TBadCase{With(kMmRuler, {"--length", "1e9mm", "-o", "OUT"}), "a.pdf", "at most 10 m"},
+        TBadCase{With(kMmRuler, {"--length", "1e999mm", "-o", "OUT"}), "a.pdf", "at most 10 m"},
+        TBadCase{With(kMmRuler, {"--length", "1e-999mm", "-o", "OUT"}), "a.pdf", "longer than 0"},
+        TBadCase{With(kMmRuler, {"--length", "", "-o", "OUT"}), "a.pdf",
+                 "--length \"\": expected a number and a unit"},
+        TBadCase{With(kMmRuler, {"--length", "5 mm", "-o", "OUT"}), "a.pdf", "without a space"},
+        TBadCase{With(kMmRuler, {"--length", "0.1mm", "-o", "OUT"}), "a.pdf",
+                 "one needs 10 at least"},
         TBadCase{With(kMmRuler, {"--length", "211mm", "-o", "OUT"}), "a.pdf", "does not fit"},
         TBadCase{With(kMmRuler, {"--set", "Left=96", "--length", "200mm", "-o", "OUT"}), "a.pdf",
                  "does not fit"},
@@ -132,6 +148,29 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{{"render", "-o", "OUT"}, "no/such/dir/a.png", "cannot write", 1},
         TBadCase{{"print", "-o", "OUT"}, "no/such/dir/a.pdf", "cannot print", 1},
         TBadCase{{"demo-form", "-o", "OUT"}, "no/such/dir/a.vkform", "a.vkform", 1}));
+
+// A long word from the user is repeated in a message only as far as its start.
+class MessageTest : public TScratch {};
+
+TEST_F(MessageTest, LongWordsAreCutInMessages) {
+  const std::string name(65000, 'A');
+  const std::string cut = std::string(40, 'A') + "\u2026";
+  WriteFile(Path("long.vkform"), "object F: TForm\n  object R: " + name + "\n  end\nend\n");
+  WriteFile(Path("long.txt"), "create " + name + "\n");
+  const std::vector<std::vector<std::string>> commands{
+      {"render", "--new", name, "-o", Path("a.png")},
+      {"render", "--new", "THRuler", "--set", name + "=1", "-o", Path("a.png")},
+      {"render", Path("long.vkform"), "-o", Path("a.png")},
+      {"trace", Path("long.txt")},
+  };
+  for (const std::vector<std::string>& args : commands) {
+    SCOPED_TRACE(args[1]);
+    const TRun run = RunVkruler(args);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_THAT(run.Err, HasSubstr(cut));
+    EXPECT_LT(run.Err.size(), 1000u) << run.Err.substr(0, 1000);
+  }
+}
 
 TEST(HelpTest, EverySubcommandExplainsItself) {
   for (const char* command : {"render", "print", "demo-form"}) {

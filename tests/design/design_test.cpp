@@ -96,6 +96,12 @@ std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
   return rows;
 }
 
+// A bad command line is refused before any window opens, so no X server is needed.
+TEST(DesignCommandLine, AnUnknownOptionIsABadArgument) {
+  EXPECT_EQ(Shell(kVkdesign.string() + " --bogus 2> /dev/null"), 2);
+  EXPECT_EQ(Shell(kVkdesign.string() + " --help > /dev/null"), 0);
+}
+
 TEST_F(DesignTest, StartsWithThePackageOnThePaletteAndInspectsWhatItPlaces) {
   auto design = Start();
   EXPECT_EQ(design->Command("package"), "ok loaded");

@@ -142,4 +142,31 @@ TEST_F(PaletteCommand, AMissingProbeIsNamed) {
                                     "\" cannot be started: No such file or directory"));
 }
 
+// A package that cannot be reached is named with the system's reason; an
+// empty name is refused rather than taken for the default package.
+TEST_F(PaletteCommand, APackageThatCannotBeReachedIsNamedWithItsCause) {
+  std::filesystem::create_directories(FDir / "locked");
+  std::filesystem::copy_file(VKRULERS_PACKAGE_FILE, FDir / "locked" / "pkg.so");
+  std::filesystem::permissions(FDir / "locked", std::filesystem::perms::owner_all);
+  std::filesystem::create_symlink("loop-b", FDir / "loop-a");
+  std::filesystem::create_symlink("loop-a", FDir / "loop-b");
+  // Root may search any folder: the locked one is tried as nobody (setpriv runs vkruler).
+  const std::string asUser =
+      ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  struct TCase {
+    std::string Arguments, Prefix, Message;
+  } cases[] = {
+      {"palette " + Quote(FDir / "loop-a"), "", "Too many levels of symbolic links"},
+      {"palette " + Quote(FDir / "locked" / "pkg.so"), asUser, "Permission denied"},
+      {"palette ''", "", "no file name given"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    const TRun run = RunVkruler(c.Arguments, c.Prefix);
+    EXPECT_EQ(run.Status, 2) << run.Output;
+    EXPECT_THAT(run.Output, HasSubstr(c.Message));
+    EXPECT_THAT(run.Output, ::testing::Not(HasSubstr("Palette")));
+  }
+}
+
 }  // namespace

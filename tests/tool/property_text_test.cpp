@@ -222,5 +222,18 @@ TEST(PropertyText, QuotedTextEscapesWhatAMessageCannotShow) {
             "\"\\x01\\x0A\\x7Fé\"");
 }
 
+// Cut after 40 bytes, never inside a character.
+TEST(PropertyText, LongTextIsCutBeforeAWholeCharacter) {
+  const std::string forty(40, 'x');
+  EXPECT_EQ(ShortenedText(forty), forty);
+  EXPECT_EQ(ShortenedText(forty + "y"), forty + "\u2026");
+  // "é" is two bytes: one at byte 39 would be cut in half.
+  EXPECT_EQ(ShortenedText(std::string(39, 'x') + "é" + "z"), std::string(39, 'x') + "\u2026");
+  // The words are cut, not the escapes that show them.
+  std::string escaped;
+  for (int i = 0; i < 40; ++i) escaped += "\\\"";
+  EXPECT_EQ(QuotedText(std::string(50, '"')), "\"" + escaped + "\u2026\"");
+}
+
 }  // namespace
 }  // namespace vcl

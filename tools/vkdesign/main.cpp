@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "CommandLine.h"
 #include "DesignApp.h"
 
 int main(int argc, char** argv) {
@@ -26,7 +27,7 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    return vkrulers::tools::CommandLineFailure(cli, e);
   }
   options.FormFile = form;
   options.Package = package;

@@ -97,8 +97,8 @@ void AddFormOptions(CLI::App& command, TFormOptions& options) {
                                          "A form file to draw; without it, the built-in demo form");
   CLI::Option* create = command
                             .add_option("--new", options.NewClass,
-                                        "Draw one new ruler of this class instead of a form")
-                            ->check(CLI::IsMember({"THRuler", "TVRuler"}))
+                                        "Draw one new ruler of this class (THRuler or TVRuler) "
+                                        "instead of a form")
                             ->type_name("CLASS");
   command
       .add_option("--set", options.Settings,

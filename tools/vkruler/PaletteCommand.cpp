@@ -23,6 +23,7 @@ constexpr int kPaletteBadInput = 2;
 
 struct TPaletteOptions {
   std::string Package;
+  bool PackageGiven = false;  // PACKAGE, even empty: the default is for none at all
   std::string ExportDir;
   bool Steps = false;
 };
@@ -106,7 +107,7 @@ void PrintDescription(const vcl::TPackageDescription& d, std::ostream& out) {
 
 int RunPalette(const TPaletteOptions& options, std::ostream& out, std::ostream& err) {
   const std::filesystem::path file =
-      options.Package.empty() ? DefaultPackage() : std::filesystem::path(options.Package);
+      options.PackageGiven ? std::filesystem::path(options.Package) : DefaultPackage();
   vcl::TPackageObserver previous;
   if (options.Steps) {
     previous =
@@ -156,7 +157,7 @@ void AddPaletteCommand(CLI::App& app) {
       "(pages, classes, bitmap sizes and colours) and the package's information and version, "
       "and unload it");
   auto options = std::make_shared<TPaletteOptions>();
-  palette->add_option(
+  CLI::Option* package = palette->add_option(
       "PACKAGE", options->Package,
       "The package file (default: lib/vkrulerspkg.so beside this program's bin/, or the "
       "installed package)");
@@ -170,7 +171,8 @@ void AddPaletteCommand(CLI::App& app) {
   palette->footer(
       "Exit status: 0 when all went well; 2 when the package cannot be loaded; 1 when a "
       "bitmap cannot be written or unloading fails.");
-  palette->callback([options] {
+  palette->callback([options, package] {
+    options->PackageGiven = package->count() > 0;
     const int status = RunPalette(*options, std::cout, std::cerr);
     if (status != kPaletteOk) throw CLI::RuntimeError(status);
   });

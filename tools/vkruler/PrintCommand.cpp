@@ -31,6 +31,7 @@ struct TPrintOptions {
   std::string Paper = "a4";
   std::string Dpi = "600";
   std::string Length;
+  bool LengthGiven = false;  // --length, even empty
 };
 
 #if VKRULER_HAS_CAIRO
@@ -40,6 +41,9 @@ using vcl::cairo::TPdfPrinterSettings;
 constexpr double kMillimetresPerInch = 25.4;
 // The longest --length taken at all; the page decides what fits.
 constexpr double kMaxLengthMM = 10000.0;
+// The fewest control pixels a --length ruler may have: fewer hold no scale
+// worth printing, and each pixel is a coarse step of the length.
+constexpr std::int64_t kMinLengthPixels = 10;
 
 // A length on paper, as --length gives it.
 struct TLength {
@@ -51,16 +55,24 @@ TLength ParseLength(std::string_view text) {
   const auto bad = [&](const std::string& why) {
     return EBadArgument("--length " + vcl::QuotedText(text) + ": " + why);
   };
-  std::size_t end = 0;
-  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.')) ++end;
+  const auto digits = [&](std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+  };
+  // Digits with a decimal point and an exponent as they may come, then the unit.
+  std::size_t end = digits(0);
+  if (end < text.size() && text[end] == '.') end = digits(end + 1);
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    if (digits(exponent) > exponent) end = digits(exponent);
+  }
   const std::string_view number = text.substr(0, end);
-  std::string_view unit = text.substr(end);
-  while (!unit.empty() && unit.front() == ' ') unit.remove_prefix(1);
+  const std::string_view unit = text.substr(end);
 
   double value = 0;
-  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                         std::chars_format::fixed);
-  if (number.empty() || ec != std::errc() || ptr != number.data() + number.size()) {
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (number.empty() || ec == std::errc::invalid_argument || ptr != number.data() + number.size()) {
     throw bad("expected a number and a unit, such as 200mm, 20cm or 8in");
   }
   double factor = 0;
@@ -70,10 +82,18 @@ TLength ParseLength(std::string_view text) {
     factor = 10;
   } else if (unit == "in") {
     factor = kMillimetresPerInch;
+  } else if (unit.empty()) {
+    throw bad("the unit is missing: write mm, cm or in after the number");
+  } else if (unit.front() == ' ') {
+    throw bad("write the unit right after the number, without a space, such as 200mm");
   } else {
-    throw bad(unit.empty()
-                  ? "the unit is missing: write mm, cm or in after the number"
-                  : "unknown unit " + vcl::QuotedText(unit) + "; the units are mm, cm and in");
+    throw bad("unknown unit " + vcl::QuotedText(unit) + "; the units are mm, cm and in");
+  }
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond a double: too small for one with a negative exponent, too large otherwise.
+    const bool tiny =
+        number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+    value = tiny ? 0 : std::numeric_limits<double>::infinity();
   }
   const double mm = value * factor;
   if (!(mm > 0)) throw bad("a ruler must be longer than 0");
@@ -171,6 +191,16 @@ double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
   const std::int64_t pixels = controlPixels < std::numeric_limits<std::int32_t>::max() - 1
                                   ? vcl::Trunc(controlPixels) + 1
                                   : std::numeric_limits<std::int32_t>::max();
+  if (pixels < kMinLengthPixels) {
+    // The shortest length that makes kMinLengthPixels: Trunc(pixels) + 1 of them.
+    const double shortest = static_cast<double>(kMinLengthPixels - 1) * page.DeviceScale() /
+                            page.PixelsPerInch() * kMillimetresPerInch;
+    throw EBadArgument("--length " + length.Text + ": a ruler " + Millimetres(length.Millimetres) +
+                       " long is " + std::to_string(pixels) + (pixels == 1 ? " pixel" : " pixels") +
+                       " of the screen, and one needs " + std::to_string(kMinLengthPixels) +
+                       " at least: give " + Millimetres(std::ceil(shortest * 100) / 100) +
+                       " or more");
+  }
   const double start = vertical ? ruler.YOffset : ruler.XOffset;
   const double startMM = start * kMillimetresPerInch;
   const double printedMM =
@@ -218,7 +248,7 @@ void Print(const TPrintOptions& options) {
   const std::string_view paperName = vcl::cairo::PaperInfo(settings.Paper).Name;
 
   std::optional<TLength> length;
-  if (!options.Length.empty()) {
+  if (options.LengthGiven) {
     length = ParseLength(options.Length);
     const std::string along = options.Form.NewClass == "TVRuler" ? "Height" : "Width";
     if (SetsProperty(options.Form.Settings, along)) {
@@ -321,6 +351,7 @@ void AddPrintCommand(CLI::App& app) {
                    "the screen width and the resolution)")
       ->type_name("LENGTH")
       ->needs(command->get_option("--new"));
+  CLI::Option* length = command->get_option("--length");
   AddScreenOptions(*command, options->Screen, true);
   command->footer(
       "A ruler's Left and Top, turned into inches by --screen-ppi, place it on the page; its\n"
@@ -335,7 +366,10 @@ void AddPrintCommand(CLI::App& app) {
       "                                                  a true-scale ruler to measure with\n"
       "Exit status: 0 when the PDF is written; 2 for a bad argument or form file (nothing is\n"
       "written); 1 when printing fails (an earlier file of that name is left as it was).");
-  command->callback([options] { RunCommand("print", [&] { Print(*options); }); });
+  command->callback([options, length] {
+    options->LengthGiven = length->count() > 0;
+    RunCommand("print", [&] { Print(*options); });
+  });
 }
 
 }  // namespace vkruler

@@ -2,15 +2,11 @@
 #include <exception>
 #include <iostream>
 
+#include "CommandLine.h"
 #include "Commands.h"
 #include "vcl/AtomicFile.h"
 
-namespace {
-
-// Status of every bad command line, as of bad input to a subcommand.
-constexpr int kBadArguments = 2;
-
-}  // namespace
+using vkrulers::tools::kBadCommandLine;
 
 int main(int argc, char** argv) {
   // An interrupted command leaves no temporary file beside its output.
@@ -31,15 +27,14 @@ int main(int argc, char** argv) {
     // A subcommand ran and failed; it has said why.
     return e.get_exit_code();
   } catch (const CLI::ParseError& e) {
-    const int status = app.exit(e);
-    return status == 0 ? 0 : kBadArguments;
+    return vkrulers::tools::CommandLineFailure(app, e);
   } catch (const std::exception& e) {
     std::cerr << "vkruler: " << e.what() << '\n';
     return 1;
   }
   if (app.get_subcommands().empty()) {
     std::cerr << "vkruler: a subcommand is required\nRun with --help for more information.\n";
-    return kBadArguments;
+    return kBadCommandLine;
   }
   return 0;
 }

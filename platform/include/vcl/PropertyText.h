@@ -10,6 +10,7 @@
 // a string is the word itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,8 +61,17 @@ VCL_API std::string ExpectedValueText(const TPropInfo& prop);
 [[noreturn]] VCL_API void RaiseInvalidValue(const TPropInfo& prop, std::string_view text,
                                             std::string_view path = {});
 
-// `text` as a message shows a word: in double quotes, with quotes and
-// backslashes escaped and any byte below 0x20 or 0x7F written as \xNN.
+// The longest part of a user's text that a message repeats, in bytes.
+inline constexpr std::size_t kMaxShownTextLength = 40;
+
+// `text` as a message repeats what a user gave: whole when it is at most
+// kMaxShownTextLength bytes, else its start, cut before a whole UTF-8
+// character, and an ellipsis ("…").
+VCL_API std::string ShortenedText(std::string_view text);
+
+// `text` as a message shows a word: shortened as above, in double quotes,
+// with quotes and backslashes escaped and any byte below 0x20 or 0x7F
+// written as \xNN.
 VCL_API std::string QuotedText(std::string_view text);
 
 }  // namespace vcl
