@@ -1,7 +1,9 @@
 // vkruler trace, run as a command on scripts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -324,6 +326,74 @@ TEST(Trace, PrintWhosePaintFailsAbandonsItsOwnJob) {
   EXPECT_EQ(
       Ops(AddedBy(setup + "print 0 0 true true\n", "set YMax 10\nprint 0 0 true true\n")).front(),
       "begindoc");
+}
+
+// A run writes whole records up to --max-output: the one that would pass it
+// is left out, and the run stops there with status 2; those before it stay.
+TEST(Trace, RecordsStopWholeAtTheOutputLimit) {
+  const std::string script = "create THRuler\npaint\nprint 0 0 true true\npaint\n";
+  const TToolResult whole = RunTrace(script);
+  ASSERT_EQ(whole.Status, 0) << whole.Err;
+  const std::vector<std::string> lines = Lines(whole.Out);
+  ASSERT_GT(lines.size(), 10u);
+  const std::size_t first = lines[0].size() + 1;
+  const std::size_t all = whole.Out.size();
+  // The middle of the output falls inside the print job.
+  for (std::size_t limit : {all, all - 1, all / 2, first, first - 1, std::size_t{0}}) {
+    SCOPED_TRACE(limit);
+    std::string expected;
+    for (const std::string& line : lines) {
+      if (expected.size() + line.size() + 1 > limit) break;
+      expected += line + "\n";
+    }
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("vkruler-limit-" + std::to_string(::getpid()) + ".trace");
+    std::ofstream(file) << script;
+    const TToolResult r = RunTool({"trace", "--max-output", std::to_string(limit), file.string()});
+    std::filesystem::remove(file);
+    EXPECT_EQ(r.Out, expected);
+    if (limit == all) {
+      EXPECT_EQ(r.Status, 0) << r.Err;
+    } else {
+      EXPECT_EQ(r.Status, 2);
+      EXPECT_THAT(r.Err, HasSubstr("the records reached the output limit of " +
+                                   std::to_string(limit) + " bytes"));
+    }
+  }
+}
+
+TEST(Trace, OutputLimitsAreBytesWithBinarySuffixes) {
+  const std::string script = "create THRuler\npaint\npaint\n";
+  const std::string out = RunTrace(script).Out;
+  ASSERT_GT(out.size(), 2048u);
+  struct TCase {
+    std::string Limit;
+    std::size_t Bytes;  // 0: refused
+  } cases[] = {{"1K", 1024},
+               {"1KiB", 1024},
+               {"2K", 2048},
+               {"1M", 1 << 20},
+               {"1GiB", 1 << 30},
+               {"", 0},
+               {"1k", 0},
+               {"1T", 0},
+               {"-1", 0},
+               {"1.5K", 0},
+               {"18446744073709551616", 0},
+               {"17179869184G", 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Limit);
+    const TToolResult r = RunTool({"trace", "--max-output", c.Limit, "-"}, script);
+    if (c.Bytes == 0) {
+      EXPECT_EQ(r.Status, 2);
+      EXPECT_EQ(r.Out, "");
+      EXPECT_THAT(r.Err, HasSubstr("--max-output"));
+    } else {
+      EXPECT_LE(r.Out.size(), c.Bytes);
+      EXPECT_EQ(out.substr(0, r.Out.size()), r.Out);
+      EXPECT_EQ(r.Status, out.size() <= c.Bytes ? 0 : 2) << r.Err;
+    }
+  }
 }
 
 }  // namespace

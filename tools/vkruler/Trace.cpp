@@ -46,19 +46,36 @@ class EBadInput : public std::runtime_error {
 // ---------------------------------------------------------------------------
 // Output
 
-// Writes each record as one line of JSON while it is open.
+// Raised by a record that would take the output past its limit. It is no
+// std::exception, so that nothing on its way out mistakes it for an error of
+// the ruler's, and it ends the run.
+struct TOutputLimitReached {};
+
+// Writes each record as one line of JSON while it is open, up to a number of bytes.
 class TJsonLines : public vcl::recording::TRecordSink {
  public:
-  explicit TJsonLines(std::ostream& out) : FOut(out) {}
+  TJsonLines(std::ostream& out, std::uint64_t limit) : FOut(out), FLimit(limit) {}
 
   // Nothing is written after this: the clean-up at the end of a run is not part of the trace.
   void Close() { FOpen = false; }
 
+  std::uint64_t Limit() const { return FLimit; }
+
+  // Raises TOutputLimitReached, writing nothing, for a record that would take
+  // the output past the limit, and for every record after it.
   void Write(const Json& record) {
     if (!FOpen) return;
+    if (FFull) throw TOutputLimitReached{};
     // Texts come from the script, which is checked to be UTF-8; the
     // replacement only guards against a byte the platform might add.
-    FOut << record.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    std::string line = record.dump(-1, ' ', false, Json::error_handler_t::replace);
+    line += '\n';
+    if (line.size() > FLimit - FWritten) {
+      FFull = true;
+      throw TOutputLimitReached{};
+    }
+    FWritten += line.size();
+    FOut << line;
   }
 
   void Record(const vcl::recording::TRecord& record) override {
@@ -114,7 +131,10 @@ class TJsonLines : public vcl::recording::TRecordSink {
   }
 
   std::ostream& FOut;
+  const std::uint64_t FLimit;
+  std::uint64_t FWritten = 0;
   bool FOpen = true;
+  bool FFull = false;
 };
 
 // A real as `props` and `result` write it: a number that reads back to the
@@ -295,7 +315,7 @@ class TGlobals {
 
 class TRun {
  public:
-  TRun(std::ostream& out, std::ostream& err, std::string_view source);
+  TRun(std::ostream& out, std::ostream& err, std::string_view source, std::uint64_t maxOutput);
   ~TRun();
   TRun(const TRun&) = delete;
   TRun& operator=(const TRun&) = delete;
@@ -451,8 +471,8 @@ std::string Usage(std::string_view head, std::span<const TParam> params) {
   return usage;
 }
 
-TRun::TRun(std::ostream& out, std::ostream& err, std::string_view source)
-    : FErr(err), FSource(source), FSink(out), FGlobals(FSink) {
+TRun::TRun(std::ostream& out, std::ostream& err, std::string_view source, std::uint64_t maxOutput)
+    : FErr(err), FSource(source), FSink(out, maxOutput), FGlobals(FSink) {
   FForm = std::make_unique<vcl::TForm>(nullptr);
   FForm->SetColor(vcl::clBtnFace);
   FForm->SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&FSink));
@@ -485,6 +505,11 @@ int TRun::Execute(std::string_view script) {
       if (!words.empty()) Line(words);
     } catch (const EBadInput& e) {
       FErr << "vkruler trace: " << FSource << ": line " << FLine << ": " << e.what() << '\n';
+      return kTraceBadInput;
+    } catch (const TOutputLimitReached&) {
+      FErr << "vkruler trace: " << FSource << ": line " << FLine
+           << ": the records reached the output limit of " << FSink.Limit()
+           << " bytes (--max-output); the record that would pass it is not written\n";
       return kTraceBadInput;
     }
     if (end == std::string_view::npos) break;
@@ -546,6 +571,8 @@ template <class F>
 void TRun::Guarded(F&& action) {
   try {
     action();
+  } catch (const TOutputLimitReached&) {
+    throw;
   } catch (const std::exception& e) {
     FSink.Write({{"op", "exception"}, {"message", e.what()}});
   } catch (...) {
@@ -668,7 +695,7 @@ int TTrace::Run() {
   }
   int status;
   {
-    TRun run(FOut, FErr, FSource);
+    TRun run(FOut, FErr, FSource, FMaxOutput);
     status = run.Execute(FScript);
   }
   if (!FOut.flush()) {
@@ -678,7 +705,8 @@ int TTrace::Run() {
   return status;
 }
 
-int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err) {
+int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err,
+                 std::uint64_t maxOutput) {
   const bool standardInput = path == "-";
   std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -701,7 +729,9 @@ int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err) 
         << std::strerror(error) << '\n';
     return kTraceBadInput;
   }
-  return TTrace(script, out, err, standardInput ? "-" : path).Run();
+  TTrace trace(script, out, err, standardInput ? "-" : path);
+  trace.SetMaxOutput(maxOutput);
+  return trace.Run();
 }
 
 }  // namespace vkruler

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ inline constexpr int kTraceBadInput = 2;
 // script and of one line. A script or a line beyond them is bad input.
 inline constexpr std::size_t kMaxTraceScriptSize = 16 * 1024 * 1024;
 inline constexpr std::size_t kMaxTraceLineLength = 65536;
+// The most bytes of records a run writes unless told otherwise: 1 GiB, which
+// no ordinary script reaches. A run that would write more stops as bad input.
+inline constexpr std::uint64_t kDefaultMaxTraceOutput = std::uint64_t{1} << 30;
 
 // One run of one script. A run leaves no state behind: the application's
 // screen, printer and ShowMessage handler are put back as they were, and the
@@ -31,19 +35,26 @@ class TTrace {
   TTrace(std::string_view script, std::ostream& out, std::ostream& err,
          std::string source = "script");
 
+  // The most bytes of records the run writes (kDefaultMaxTraceOutput unless
+  // set). The record that would cross it is not written, and the run stops
+  // there with a message, as at a bad line.
+  void SetMaxOutput(std::uint64_t bytes) { FMaxOutput = bytes; }
+
   // Runs the script from its first line: records go to `out`, and a message
   // for bad input, naming the line, to `err`. Returns one of the statuses above.
   int Run();
 
  private:
+  std::uint64_t FMaxOutput = kDefaultMaxTraceOutput;
   std::string FScript;
   std::ostream& FOut;
   std::ostream& FErr;
   std::string FSource;
 };
 
-// Reads the script at `path` ("-" for standard input) and runs it; a script
-// that cannot be read is bad input.
-int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err);
+// Reads the script at `path` ("-" for standard input) and runs it, writing at
+// most `maxOutput` bytes of records; a script that cannot be read is bad input.
+int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err,
+                 std::uint64_t maxOutput = kDefaultMaxTraceOutput);
 
 }  // namespace vkruler

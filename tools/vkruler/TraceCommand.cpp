@@ -1,10 +1,14 @@
 // `vkruler trace SCRIPT`.
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Commands.h"
 #include "Trace.h"
+#include "vcl/PropertyText.h"
 
 namespace vkruler {
 namespace {
@@ -53,9 +57,43 @@ the script goes on. Drawing colours are #RRGGBB; in props a system colour keeps
 its name and a real that has no digits is "nan", "inf" or "-inf".
 
 Exit status: 0 for a good run; 2 for bad input (the run stops at the bad line,
-the message names the line, and the records written before it stay) and for a
-script that cannot be read; 1 when the records cannot be written.
+the message names the line, and the records written before it stay), for a
+script that cannot be read, and for records that reach --max-output (those
+before stay; the one that would pass it is not written); 1 when the records
+cannot be written.
 See docs/trace.md.)";
+
+struct TTraceOptions {
+  std::string Script;
+  std::string MaxOutput = "1G";
+};
+
+// A number of bytes: decimal digits and an optional K, M or G (KiB, MiB, GiB),
+// powers of 1024. Nothing for any other text or a number beyond 64 bits.
+std::optional<std::uint64_t> ByteCount(std::string_view text) {
+  std::size_t end = 0;
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  for (; end < text.size() && text[end] >= '0' && text[end] <= '9'; ++end) {
+    const auto digit = static_cast<std::uint64_t>(text[end] - '0');
+    if (value > (kMax - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  if (end == 0) return std::nullopt;
+  const std::string_view suffix = text.substr(end);
+  int shift = 0;
+  if (suffix == "K" || suffix == "KiB") {
+    shift = 10;
+  } else if (suffix == "M" || suffix == "MiB") {
+    shift = 20;
+  } else if (suffix == "G" || suffix == "GiB") {
+    shift = 30;
+  } else if (!suffix.empty()) {
+    return std::nullopt;
+  }
+  if (value > (kMax >> shift)) return std::nullopt;
+  return value << shift;
+}
 
 }  // namespace
 
@@ -64,11 +102,24 @@ void AddTraceCommand(CLI::App& app) {
       "trace",
       "Run a script of ruler commands and write every paint, drawing, message and "
       "result as JSON Lines");
-  auto script = std::make_shared<std::string>();
-  trace->add_option("SCRIPT", *script, "The script: a file, or - for standard input")->required();
+  auto options = std::make_shared<TTraceOptions>();
+  trace->add_option("SCRIPT", options->Script, "The script: a file, or - for standard input")
+      ->required();
+  trace
+      ->add_option("--max-output", options->MaxOutput,
+                   "The most bytes of records to write: a number, with K, M or G for 1024, "
+                   "1024^2 or 1024^3; a run that would write more stops with status 2")
+      ->type_name("BYTES")
+      ->capture_default_str();
   trace->footer(kTraceHelp);
-  trace->callback([script] {
-    const int status = RunTraceFile(*script, std::cout, std::cerr);
+  trace->callback([options] {
+    const std::optional<std::uint64_t> limit = ByteCount(options->MaxOutput);
+    if (!limit) {
+      std::cerr << "vkruler trace: --max-output " << vcl::QuotedText(options->MaxOutput)
+                << ": expected a number of bytes, such as 1000000, 512M or 2G\n";
+      throw CLI::RuntimeError(kTraceBadInput);
+    }
+    const int status = RunTraceFile(options->Script, std::cout, std::cerr, *limit);
     if (status != kTraceOk) throw CLI::RuntimeError(status);
   });
 }
