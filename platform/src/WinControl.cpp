@@ -82,6 +82,8 @@ void TWinControl::RemoveControl(TControl* control) {
 TForm::TForm(TComponent* owner) : TWinControl(owner) {
   // A form's own colour is the button face, as a form is on the desktop.
   SetColor(clBtnFace);
+  SetWidth(kDefaultFormWidth);
+  SetHeight(kDefaultFormHeight);
 }
 
 std::span<const TPropInfo> TForm::PublishedProperties() const {

@@ -17,8 +17,9 @@ TRun RunProgram(const std::string& program, const std::vector<std::string>& args
   return {run.Status, run.Out, run.Err};
 }
 
-TRun RunVkruler(const std::vector<std::string>& args) {
-  return RunProgram(VKRULER_EXE, args);
+TRun RunVkruler(const std::vector<std::string>& args, const std::string& input) {
+  const testsupport::TProcessResult run = testsupport::RunProcess(VKRULER_EXE, args, input);
+  return {run.Status, run.Out, run.Err};
 }
 
 void TScratch::SetUp() {

@@ -24,8 +24,8 @@ struct TRun {
 
 // Runs `program` (found on PATH unless it names a file) with `args`.
 TRun RunProgram(const std::string& program, const std::vector<std::string>& args);
-// Runs the built vkruler with `args`.
-TRun RunVkruler(const std::vector<std::string>& args);
+// Runs the built vkruler with `args`, `input` on its standard input.
+TRun RunVkruler(const std::vector<std::string>& args, const std::string& input = "");
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;

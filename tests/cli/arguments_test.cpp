@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadCase{{"render", "DIR/missing.vkform", "-o", "OUT"}, "a.png", "missing.vkform"},
         TBadCase{{"render", "DIR/bad.vkform", "-o", "OUT"}, "a.png", "bad.vkform:4:12: "},
         TBadCase{{"print", "DIR/bad.vkform", "-o", "OUT"}, "a.pdf", "bad.vkform:4:12: "},
+        TBadCase{{"render", "", "-o", "OUT"}, "a.png", "FORM \"\": an empty name"},
         TBadCase{{"render", "-o", "OUT"}, "a.jpg", ".png or .svg"},
         TBadCase{{"print", "-o", "OUT"}, "a.png", "OUT.pdf"},
         TBadCase{{"render", "-o"}, "a.png", "-o"},
@@ -151,6 +152,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A long word from the user is repeated in a message only as far as its start.
 class MessageTest : public TScratch {};
+
+// A form read from standard input is checked as a form file is, named "-".
+TEST_F(MessageTest, ABadFormOnStandardInputIsNamedAndWritesNothing) {
+  struct TCase {
+    std::string Command, Input, Message;
+  } cases[] = {
+      {"render", kBadForm, "-:4:12: "},
+      {"print", kBadForm, "-:4:12: "},
+      {"render", "", "the file holds no form"},
+      {"render", std::string(16 * 1024 * 1024 + 1, '\n'), "-: the file is larger than 16777216"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const TRun run =
+        RunVkruler({c.Command, "-", "-o", Path(c.Command == "print" ? "a.pdf" : "a.png")}, c.Input);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_THAT(run.Err, HasSubstr(c.Message));
+    EXPECT_TRUE(Entries().empty());
+  }
+}
 
 TEST_F(MessageTest, LongWordsAreCutInMessages) {
   const std::string name(65000, 'A');

@@ -126,50 +126,55 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every visible ruler of a form goes on one page of one job, at its Left and
 // Top turned into inches; with --screen-width page a ruler keeps on paper the
-// size it has on the screen (96 pixels: one inch).
+// size it has on the screen (96 pixels: one inch). The form comes from a file
+// or, for "-", from standard input.
 TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
-  WriteFile(Path("two.vkform"),
-            "object Two: TForm\n"
-            "  Width = 794\n"
-            "  Height = 400\n"
-            "  Color = clWhite\n"
-            "  object Across: THRuler\n"
-            "    Left = 96\n"
-            "    Top = 48\n"
-            "    Width = 96\n"
-            "  end\n"
-            "  object Down: TVRuler\n"
-            "    Left = 288\n"
-            "    Top = 192\n"
-            "    Height = 96\n"
-            "  end\n"
-            "  object Hidden: THRuler\n"
-            "    Left = 0\n"
-            "    Top = 96\n"
-            "    Width = 700\n"
-            "    Visible = False\n"
-            "  end\n"
-            "end\n");
-  const std::string pdf = Path("two.pdf");
-  const TRun run = RunVkruler({"print", Path("two.vkform"), "--screen-width", "page", "-o", pdf});
-  ASSERT_EQ(run.Status, 0) << run.Err;
-  EXPECT_THAT(run.Out, HasSubstr("2 rulers"));
-  EXPECT_EQ(Info(pdf).Pages, 1);
+  const std::string form =
+      "object Two: TForm\n"
+      "  Width = 794\n"
+      "  Height = 400\n"
+      "  Color = clWhite\n"
+      "  object Across: THRuler\n"
+      "    Left = 96\n"
+      "    Top = 48\n"
+      "    Width = 96\n"
+      "  end\n"
+      "  object Down: TVRuler\n"
+      "    Left = 288\n"
+      "    Top = 192\n"
+      "    Height = 96\n"
+      "  end\n"
+      "  object Hidden: THRuler\n"
+      "    Left = 0\n"
+      "    Top = 96\n"
+      "    Width = 700\n"
+      "    Visible = False\n"
+      "  end\n"
+      "end\n";
+  WriteFile(Path("two.vkform"), form);
+  for (const std::string& source : {Path("two.vkform"), std::string("-")}) {
+    SCOPED_TRACE(source);
+    const std::string pdf = Path("two.pdf");
+    const TRun run = RunVkruler({"print", source, "--screen-width", "page", "-o", pdf}, form);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_THAT(run.Out, HasSubstr("2 rulers"));
+    EXPECT_EQ(Info(pdf).Pages, 1);
 
-  const std::optional<TPixels> page = RasterisePdf(pdf, 600, 2400, 2000);
-  ASSERT_TRUE(page);
-  // Across: border from x 600 (1 in) over one inch, in the rows from 300 (0.5 in).
-  const std::vector<int> across = DarkColumns(*page, 310);
-  ASSERT_FALSE(across.empty());
-  EXPECT_EQ(across.front(), 600);
-  EXPECT_NEAR(across.back(), 1199, 1);
-  // Down: its left border at x 1800 (3 in), from y 1200 (2 in) for one inch.
-  const std::vector<int> down = DarkRows(*page, 1800);
-  ASSERT_FALSE(down.empty());
-  EXPECT_EQ(down.front(), 1200);
-  EXPECT_NEAR(down.back(), 1799, 1);
-  // The hidden ruler, which would cross x 0 to 1800 at y 600, is not printed.
-  EXPECT_TRUE(DarkColumns(*page, 610).empty());
+    const std::optional<TPixels> page = RasterisePdf(pdf, 600, 2400, 2000);
+    ASSERT_TRUE(page);
+    // Across: border from x 600 (1 in) over one inch, in the rows from 300 (0.5 in).
+    const std::vector<int> across = DarkColumns(*page, 310);
+    ASSERT_FALSE(across.empty());
+    EXPECT_EQ(across.front(), 600);
+    EXPECT_NEAR(across.back(), 1199, 1);
+    // Down: its left border at x 1800 (3 in), from y 1200 (2 in) for one inch.
+    const std::vector<int> down = DarkRows(*page, 1800);
+    ASSERT_FALSE(down.empty());
+    EXPECT_EQ(down.front(), 1200);
+    EXPECT_NEAR(down.back(), 1799, 1);
+    // The hidden ruler, which would cross x 0 to 1800 at y 600, is not printed.
+    EXPECT_TRUE(DarkColumns(*page, 610).empty());
+  }
 }
 
 }  // namespace

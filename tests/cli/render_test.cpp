@@ -118,5 +118,37 @@ TEST_F(RenderTest, NewRulersHaveTheirClassSize) {
   }
 }
 
+// "-" reads the form from standard input, and draws what the file draws.
+TEST_F(RenderTest, AFormFromStandardInputIsTheFormOfTheFile) {
+  const TRun text = RunVkruler({"demo-form", "-o", "-"});
+  ASSERT_EQ(text.Status, 0) << text.Err;
+  WriteFile(Path("demo.vkform"), text.Out);
+  ASSERT_EQ(RunVkruler({"render", Path("demo.vkform"), "-o", Path("file.png")}).Status, 0);
+  const TRun piped = RunVkruler({"render", "-", "-o", Path("piped.png")}, text.Out);
+  ASSERT_EQ(piped.Status, 0) << piped.Err;
+  const std::optional<TPixels> file = ReadPng(Path("file.png"));
+  const std::optional<TPixels> fromInput = ReadPng(Path("piped.png"));
+  ASSERT_TRUE(file && fromInput);
+  EXPECT_TRUE(file->Values == fromInput->Values);
+}
+
+// A form file that leaves out Width or Height has a new form's size there.
+TEST_F(RenderTest, AFormWithoutItsSizeHasTheSizeOfANewForm) {
+  struct TCase {
+    std::string Size;  // the form's size lines
+    int Width, Height;
+  } cases[] = {{"", 640, 400}, {"  Width = 300\n", 300, 400}, {"  Height = 50\n", 640, 50}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Size);
+    const TRun run =
+        RunVkruler({"render", "-", "-o", Path("form.png")}, "object F: TForm\n" + c.Size + "end\n");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::optional<TPixels> picture = ReadPng(Path("form.png"));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width, c.Width);
+    EXPECT_EQ(picture->Height, c.Height);
+  }
+}
+
 }  // namespace
 }  // namespace clitest

@@ -17,9 +17,6 @@ namespace {
 
 using vkrulers::tools::DefaultPackage;
 
-constexpr int kNewFormWidth = 640;
-constexpr int kNewFormHeight = 400;
-
 struct TMenuItem {
   const char* Label;
   const char* Action;
@@ -306,8 +303,6 @@ void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path
 void TDesignApp::NewForm() {
   auto form = std::make_unique<vcl::TForm>(nullptr);
   form->SetName("Form1");
-  form->SetWidth(kNewFormWidth);
-  form->SetHeight(kNewFormHeight);
   SetForm(std::move(form), {});
   Status("a new form");
 }

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "DemoForm.h"
+#include "InputText.h"
 #include "vcl/FormStream.h"
 #include "vcl/Properties.h"
 #include "vcl/PropertyText.h"
@@ -93,8 +95,11 @@ TScreenScope::~TScreenScope() {
 }
 
 void AddFormOptions(CLI::App& command, TFormOptions& options) {
-  CLI::Option* form = command.add_option("FORM", options.FormFile,
-                                         "A form file to draw; without it, the built-in demo form");
+  CLI::Option* form =
+      command.add_option("FORM", options.FormFile,
+                         "A form file to draw, or - to read it from standard input; without it, "
+                         "the built-in demo form");
+  options.Form = form;
   CLI::Option* create = command
                             .add_option("--new", options.NewClass,
                                         "Draw one new ruler of this class (THRuler or TVRuler) "
@@ -145,9 +150,23 @@ void ApplySetting(vcl::TControl& control, std::string_view setting) {
 TCommandForm MakeCommandForm(const TFormOptions& options) {
   vkrulers::RegisterRulerClasses();
   TCommandForm result;
-  if (!options.FormFile.empty()) {
+  if (options.Form && options.Form->count() > 0) {
+    if (options.FormFile.empty()) {
+      throw EBadArgument("FORM \"\": an empty name names no file; leave FORM out for the demo");
+    }
     try {
-      result.Form = vcl::LoadForm(options.FormFile);
+      if (options.FormFile == "-") {
+        std::string text;
+        try {
+          text = ReadInputText("-", vcl::kMaxFormFileSize);
+        } catch (const TInputFailure& failure) {
+          throw vcl::EReadError(
+              "-", std::string("cannot read standard input: ") + std::strerror(failure.Error));
+        }
+        result.Form = vcl::FormFromText(text, "-");
+      } else {
+        result.Form = vcl::LoadForm(options.FormFile);
+      }
     } catch (const vcl::EReadError& e) {
       throw EBadArgument(e.what());
     }

@@ -71,7 +71,8 @@ int ScreenPixelsPerInch(const TScreenOptions& options);
 
 // Where a command's form comes from.
 struct TFormOptions {
-  std::string FormFile;               // FORM; empty for the demo or --new
+  std::string FormFile;               // FORM: a file, or - for standard input
+  const CLI::Option* Form = nullptr;  // whether FORM was given, even empty
   std::string NewClass;               // --new: THRuler or TVRuler
   std::vector<std::string> Settings;  // --set NAME=VALUE, in the order given
 };
@@ -86,10 +87,10 @@ struct TCommandForm {
   vcl::TGraphicControl* NewRuler = nullptr;
 };
 
-// Loads FORM, or builds the ruler of --new on a clBtnFace form and assigns it
-// the --set values in order, or builds the demo. The ruler classes are
-// registered first. Raises EBadArgument for a form file that cannot be read
-// (with its FILE:LINE:COLUMN message) and for a bad --set.
+// Loads FORM (from standard input for "-", within the form file's bound), or builds the ruler of
+// --new on a clBtnFace form and assigns it the --set values in order, or builds the demo. The ruler
+// classes are registered first. Raises EBadArgument for a form file that cannot be read (with its
+// FILE:LINE:COLUMN message) and for a bad --set.
 TCommandForm MakeCommandForm(const TFormOptions& options);
 
 // Assigns one "NAME=VALUE" to `control` through its property table, the

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "InputText.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
@@ -707,29 +708,15 @@ int TTrace::Run() {
 
 int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err,
                  std::uint64_t maxOutput) {
-  const bool standardInput = path == "-";
-  std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-  if (!file) {
-    err << "vkruler trace: cannot open the script " << QuotedText(path) << ": "
-        << std::strerror(errno) << '\n';
-    return kTraceBadInput;
-  }
-  // One byte past the limit is enough to tell a script that is too large (or
-  // a file without end, such as /dev/zero).
   std::string script;
-  char buf[65536];
-  std::size_t n;
-  while (script.size() <= kMaxTraceScriptSize && (n = std::fread(buf, 1, sizeof buf, file)) > 0)
-    script.append(buf, n);
-  const bool failed = std::ferror(file) != 0;
-  const int error = errno;
-  if (!standardInput) std::fclose(file);
-  if (failed) {
-    err << "vkruler trace: cannot read the script " << QuotedText(path) << ": "
-        << std::strerror(error) << '\n';
+  try {
+    script = ReadInputText(path, kMaxTraceScriptSize);
+  } catch (const TInputFailure& failure) {
+    err << "vkruler trace: cannot " << (failure.Opening ? "open" : "read") << " the script "
+        << QuotedText(path) << ": " << std::strerror(failure.Error) << '\n';
     return kTraceBadInput;
   }
-  TTrace trace(script, out, err, standardInput ? "-" : path);
+  TTrace trace(script, out, err, path);
   trace.SetMaxOutput(maxOutput);
   return trace.Run();
 }

@@ -52,7 +52,12 @@ class VCL_API TWinControl : public TControl {
   std::shared_ptr<TSurface> FSurface;
 };
 
-// A top-level window.
+// The size of a new form, in pixels: what a form file that gives no Width or
+// Height gets.
+inline constexpr int kDefaultFormWidth = 640;
+inline constexpr int kDefaultFormHeight = 400;
+
+// A top-level window, kDefaultFormWidth by kDefaultFormHeight when new.
 class VCL_API TForm : public TWinControl {
  public:
   explicit TForm(TComponent* owner = nullptr);
