@@ -168,7 +168,7 @@ void Close(const TLoadedPackage& package) {
 
 TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUse use,
                                    TProbeFirst probe) {
-  const std::string where = "Cannot load package " + QuotedText(file.string()) + ": ";
+  const std::string where = "Cannot load package " + QuotedPath(file.string()) + ": ";
   TBusyGuard busy(where);
   const std::filesystem::path path = ExistingFile(file, where);
   detail::CheckSeal(path, where);

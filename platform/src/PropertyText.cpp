@@ -191,8 +191,12 @@ std::string ShortenedText(std::string_view text) {
 }
 
 std::string QuotedText(std::string_view text) {
+  return QuotedPath(ShortenedText(text));
+}
+
+std::string QuotedPath(std::string_view text) {
   std::string out = "\"";
-  for (char c : ShortenedText(text)) {
+  for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out += '\\';

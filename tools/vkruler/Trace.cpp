@@ -713,7 +713,7 @@ int RunTraceFile(const std::string& path, std::ostream& out, std::ostream& err,
     script = ReadInputText(path, kMaxTraceScriptSize);
   } catch (const TInputFailure& failure) {
     err << "vkruler trace: cannot " << (failure.Opening ? "open" : "read") << " the script "
-        << QuotedText(path) << ": " << std::strerror(failure.Error) << '\n';
+        << vcl::QuotedPath(path) << ": " << std::strerror(failure.Error) << '\n';
     return kTraceBadInput;
   }
   TTrace trace(script, out, err, path);

@@ -73,5 +73,8 @@ VCL_API std::string ShortenedText(std::string_view text);
 // with quotes and backslashes escaped and any byte below 0x20 or 0x7F
 // written as \xNN.
 VCL_API std::string QuotedText(std::string_view text);
+// A file's name as a message shows it: escaped and quoted as above, but
+// whole, since a cut path no longer tells which file is meant.
+VCL_API std::string QuotedPath(std::string_view path);
 
 }  // namespace vcl
