@@ -233,7 +233,7 @@ void CheckSeal(const std::filesystem::path& file, const std::string& where) {
 }
 
 void SealPackageImage(const std::filesystem::path& file) {
-  const std::string where = "Cannot seal " + QuotedText(file.string()) + ": ";
+  const std::string where = "Cannot seal " + QuotedPath(file.string()) + ": ";
   const TImageFile image(file, where, O_RDWR);
   const std::uint64_t size = image.Size();
   std::uint64_t length = size;

@@ -239,9 +239,9 @@ std::optional<std::string> Failure(const TProbeOutcome& outcome) {
     return std::nullopt;
   }
   std::string message = "loading it in a probe process first, that process " + cause;
-  if (!outcome.LastStep.empty()) message += " at the step " + QuotedText(outcome.LastStep);
+  if (!outcome.LastStep.empty()) message += " at the step " + QuotedPath(outcome.LastStep);
   if (const std::string said = LastErrorLine(outcome.ErrorTail); !said.empty()) {
-    message += "; it wrote " + QuotedText(said.substr(0, kMaxStepLength));
+    message += "; it wrote " + QuotedPath(said.substr(0, kMaxStepLength));
   }
   return message;
 }
@@ -301,7 +301,7 @@ void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std:
   if (const int error =
           posix_spawn(&pid, probe.c_str(), actions.Get(), attributes.Get(), argv.data(), environ);
       error != 0) {
-    throw EPackageError(where + "the package probe " + QuotedText(probe.string()) +
+    throw EPackageError(where + "the package probe " + QuotedPath(probe.string()) +
                         " cannot be started: " + ErrorText(error) +
                         " (it is installed beside the platform library, in " +
                         std::filesystem::path(VKRULERS_PACKAGE_PROBE).parent_path().string() +
