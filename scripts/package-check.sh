@@ -79,6 +79,39 @@ EOF
 cmake -S "$work/version" -B "$work/version/build" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
   fail "find_package took a wrong version"
 
+if [[ -f "$prefix/include/vkrulers-gtk/vkrulers-gtk.h" ]]; then
+  step "building a program on vkrulers::gtk with find_package(vkrulers)"
+  mkdir -p "$work/gtk-consumer"
+  cat >"$work/gtk-consumer/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.25)
+project(gtk_consumer LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+find_package(vkrulers 1.0 CONFIG REQUIRED)
+if(NOT vkrulers_gtk_FOUND)
+  message(FATAL_ERROR "find_package(vkrulers) found no vkrulers::gtk in ${vkrulers_DIR}")
+endif()
+add_executable(gtk_consumer main.cpp)
+target_link_libraries(gtk_consumer PRIVATE vkrulers::gtk)
+EOF
+  cat >"$work/gtk-consumer/main.cpp" <<'EOF'
+#include "vkrulers-gtk/vkrulers-gtk.hpp"
+// A change through the hosted ruler is the widget's property.
+int main() {
+  if (!gtk_init_check()) return 2;
+  GtkWidget* ruler = g_object_ref_sink(vk_hruler_new());
+  vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).SetXMax(50);
+  double max = 0;
+  g_object_get(ruler, "x-max", &max, nullptr);
+  g_object_unref(ruler);
+  return max == 50 ? 0 : 1;
+}
+EOF
+  cmake -S "$work/gtk-consumer" -B "$work/gtk-consumer/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null ||
+    fail "find_package(vkrulers) does not give vkrulers::gtk"
+  cmake --build "$work/gtk-consumer/build"
+  "$root/tests/gtk/with-xvfb.sh" "$work/gtk-consumer/build/gtk_consumer" || fail "the program on vkrulers::gtk fails"
+fi
+
 step "building the example with pkg-config alone"
 libdir="$(dirname "$(find "$prefix" -name vkrulers.pc)")"
 flags="$(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs vkrulers-cairo)" ||

@@ -482,28 +482,32 @@ TEST_F(Widget, PointerMotionMovesMarkers) {
   EXPECT_EQ(Picture(top).Values, plain.Values);
 }
 
-// A new size draws the ruler once; a size it had just before draws nothing.
+// Resizing the window (through the X server, as a user or a window manager
+// does) draws the ruler once per new size; the size it already has, never.
 TEST_F(Widget, OnePassPerNewSize) {
   GtkWidget* ruler = vk_hruler_new();
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_halign(ruler, GTK_ALIGN_START);
   gtk_box_append(GTK_BOX(box), ruler);
-  gtk_widget_set_size_request(ruler, 300, -1);
-  TWindow window(box);
+  TWindow window(box, 300, 60);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.Window));
+  const auto xid = std::to_string(gdk_x11_surface_get_xid(surface));
   for (int width : {350, 420, 420, 380}) {
+    SCOPED_TRACE(width);
     const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
     const bool changes = gtk_widget_get_width(ruler) != width;
-    gtk_widget_set_size_request(ruler, width, -1);
-    Iterate(10);
+    const auto resized = testsupport::RunProcess(
+        "xdotool", {"windowsize", "--sync", xid, std::to_string(width), "60"});
+    ASSERT_EQ(resized.Status, 0) << resized.Err;
+    for (int i = 0; i < 100 && gtk_widget_get_width(ruler) != width; ++i) Iterate(1);
+    Iterate(5);
     ASSERT_EQ(gtk_widget_get_width(ruler), width);
-    EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + (changes ? 1 : 0)) << width;
+    EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + (changes ? 1 : 0));
     EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Width(), width);
   }
   // Expanded across, the ruler is as thick as its allocation.
   gtk_widget_set_vexpand(ruler, TRUE);
-  gtk_window_set_default_size(GTK_WINDOW(window.Window), 420, 120);
   Iterate(10);
-  EXPECT_GT(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Height(), 33);
+  EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Height(), 60);
   EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Height(), gtk_widget_get_height(ruler));
 }
 
@@ -632,12 +636,34 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     EXPECT_EQ(values.Source, c.Source);
   }
   // The Xvfb monitor tells its size: 1920 pixels on 508 mm.
-  GtkWidget* ruler = vk_hruler_new();
-  TWindow window(ruler, 300, -1);
-  const auto shown = vkrulers::gtk::RulerScreen(VK_RULER(ruler));
-  EXPECT_EQ(shown.Width, 1920);
-  EXPECT_EQ(shown.PixelsPerInch, 96);
-  EXPECT_EQ(shown.Source, TScreenSource::Monitor);
+  {
+    GtkWidget* ruler = vk_hruler_new();
+    TWindow window(ruler, 300, -1);
+    const auto shown = vkrulers::gtk::RulerScreen(VK_RULER(ruler));
+    EXPECT_EQ(shown.Width, 1920);
+    EXPECT_EQ(shown.PixelsPerInch, 96);
+    EXPECT_EQ(shown.Source, TScreenSource::Monitor);
+  }
+  // The calibration vkdesign keeps for this monitor is the widgets' too.
+  const fs::path config = fs::temp_directory_path() / ("vkrulers-gtk-xdg-" + std::to_string(getpid()));
+  const std::string previous = g_getenv("XDG_CONFIG_HOME") ? g_getenv("XDG_CONFIG_HOME") : "";
+  g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
+  GdkMonitor* monitor = GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
+  vkrulers::gtk::TSettings settings;
+  settings.SetCalibratedPixelsPerInch(vkrulers::gtk::DescribeMonitor(monitor).Id, 120);
+  g_object_unref(monitor);
+  {
+    GtkWidget* ruler = vk_hruler_new();
+    TWindow window(ruler, 300, -1);
+    const auto shown = vkrulers::gtk::RulerScreen(VK_RULER(ruler));
+    EXPECT_EQ(shown.PixelsPerInch, 120);
+    EXPECT_EQ(shown.Source, TScreenSource::Calibrated);
+  }
+  if (previous.empty())
+    g_unsetenv("XDG_CONFIG_HOME");
+  else
+    g_setenv("XDG_CONFIG_HOME", previous.c_str(), TRUE);
+  fs::remove_all(config);
 }
 
 class Scale2 : public ::testing::Test {
