@@ -154,9 +154,8 @@ void PairProperty(benchmark::State& state) {
     Snapshot();
     const auto t1 = TClock::now();
     ruler.Paint();
-    GdkTexture* texture =
-        vkrulers::gtk::TextureFromImage(image, 0, 0, cairo_image_surface_get_width(image),
-                                        cairo_image_surface_get_height(image));
+    GdkTexture* texture = vkrulers::gtk::TextureFromImage(
+        image, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     const auto t2 = TClock::now();
     g_object_unref(texture);
     frame.push_back(Micros(t1 - t0));

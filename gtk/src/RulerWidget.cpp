@@ -74,6 +74,7 @@ struct TTrack {
   THost* Host = nullptr;
   GtkWidget* Widget = nullptr;
   GtkEventController* Controller = nullptr;
+  gulong DestroyHandler = 0;
 };
 
 struct THost {
@@ -417,6 +418,7 @@ void WidgetGone(gpointer data, GObject*) {
 void THost::Untrack(TTrack* track, bool removeController) {
   if (removeController) {
     g_object_weak_unref(G_OBJECT(track->Widget), WidgetGone, track);
+    g_signal_handler_disconnect(track->Widget, track->DestroyHandler);
     gtk_widget_remove_controller(track->Widget, track->Controller);
   }
   for (auto it = Tracks.begin(); it != Tracks.end(); ++it) {
@@ -751,6 +753,14 @@ void vk_ruler_track_widget(VkRuler* ruler, GtkWidget* widget) {
                    track.get());
   gtk_widget_add_controller(widget, track->Controller);
   g_object_weak_ref(G_OBJECT(widget), WidgetGone, track.get());
+  // A widget that is destroyed is tracked no more from then on, even while
+  // something still holds a reference to it.
+  track->DestroyHandler =
+      g_signal_connect(widget, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* t = static_cast<TTrack*>(data);
+                         t->Host->Untrack(t, true);
+                       }),
+                       track.get());
   host->Tracks.push_back(std::move(track));
 }
 

@@ -594,6 +594,16 @@ TEST_F(Widget, BadInputWarnsAndChangesNothing) {
   vk_ruler_track_widget(VK_RULER(other), canvas);
   vk_ruler_track_widget(VK_RULER(other), stranger);
   g_object_unref(canvas);
+  // Destroyed while still referenced: untracked then; tracking it again is a critical.
+  GtkWidget* label = g_object_ref_sink(gtk_label_new(""));
+  GtkWidget* holder = gtk_window_new();
+  gtk_window_set_child(GTK_WINDOW(holder), label);
+  vk_ruler_track_widget(VK_RULER(ruler), label);
+  gtk_window_destroy(GTK_WINDOW(holder));
+  g_object_run_dispose(G_OBJECT(label));
+  vk_ruler_untrack_widget(VK_RULER(ruler), label);  // no longer tracked: a critical
+  EXPECT_EQ(log.Count(G_LOG_LEVEL_CRITICAL), 6) << log.All();
+  g_object_unref(label);
   vk_ruler_untrack_widget(VK_RULER(other), stranger);
   vk_ruler_track_widget(VK_RULER(other), stranger);
   g_object_unref(other);
@@ -605,7 +615,7 @@ TEST_F(Widget, BadInputWarnsAndChangesNothing) {
   }
   g_object_unref(controllers);
   g_object_unref(stranger);
-  EXPECT_EQ(log.Count(G_LOG_LEVEL_CRITICAL), 5) << log.All();
+  EXPECT_EQ(log.Count(G_LOG_LEVEL_CRITICAL), 6) << log.All();
 }
 
 // The screen of a monitor: the calibration first, then its physical size,
@@ -645,10 +655,12 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     EXPECT_EQ(shown.Source, TScreenSource::Monitor);
   }
   // The calibration vkdesign keeps for this monitor is the widgets' too.
-  const fs::path config = fs::temp_directory_path() / ("vkrulers-gtk-xdg-" + std::to_string(getpid()));
+  const fs::path config =
+      fs::temp_directory_path() / ("vkrulers-gtk-xdg-" + std::to_string(getpid()));
   const std::string previous = g_getenv("XDG_CONFIG_HOME") ? g_getenv("XDG_CONFIG_HOME") : "";
   g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
-  GdkMonitor* monitor = GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
+  GdkMonitor* monitor =
+      GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
   vkrulers::gtk::TSettings settings;
   settings.SetCalibratedPixelsPerInch(vkrulers::gtk::DescribeMonitor(monitor).Id, 120);
   g_object_unref(monitor);
