@@ -663,14 +663,26 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
       GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
   vkrulers::gtk::TSettings settings;
   settings.SetCalibratedPixelsPerInch(vkrulers::gtk::DescribeMonitor(monitor).Id, 120);
-  g_object_unref(monitor);
   {
     GtkWidget* ruler = vk_hruler_new();
+    g_object_set(ruler, "length-units", VK_LENGTH_UNITS_ACTUAL_MM, nullptr);
     TWindow window(ruler, 300, -1);
     const auto shown = vkrulers::gtk::RulerScreen(VK_RULER(ruler));
     EXPECT_EQ(shown.PixelsPerInch, 120);
     EXPECT_EQ(shown.Source, TScreenSource::Calibrated);
+    // The window enters a monitor of another resolution (here the same monitor
+    // calibrated anew, as GDK tells a move): one pass for it, another picture.
+    settings.SetCalibratedPixelsPerInch(vkrulers::gtk::DescribeMonitor(monitor).Id, 150);
+    const TPixels before = Picture(ruler);
+    const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
+    g_signal_emit_by_name(gtk_native_get_surface(GTK_NATIVE(window.Window)), "enter-monitor",
+                          monitor);
+    Iterate(5);
+    EXPECT_EQ(vkrulers::gtk::RulerScreen(VK_RULER(ruler)).PixelsPerInch, 150);
+    EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + 1);
+    EXPECT_NE(Picture(ruler).Values, before.Values);
   }
+  g_object_unref(monitor);
   if (previous.empty())
     g_unsetenv("XDG_CONFIG_HOME");
   else
