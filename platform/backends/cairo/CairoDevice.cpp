@@ -29,9 +29,11 @@ Wide Abs(Wide v) {
   return v < 0 ? -v : v;
 }
 
-// The pixels of a rectangle, 0 when it is empty.
-Wide Area(const TWideRect& r) {
-  return r.Empty() ? 0 : (r.Right - r.Left) * (r.Bottom - r.Top);
+// The pixels of a rectangle inside a raster target's clip, 0 when it is
+// empty: the clip lies on an image, whose sides are far below 2^31.
+std::int64_t Area(const TWideRect& r) {
+  if (r.Empty()) return 0;
+  return static_cast<std::int64_t>(r.Right - r.Left) * static_cast<std::int64_t>(r.Bottom - r.Top);
 }
 
 // Fills whole pixels of one target, given in device coordinates, cut to the
@@ -52,7 +54,8 @@ class TPixelWriter {
   // What a vector target may still take; null on a raster target.
   TElementBudget* Elements() const { return FElements; }
 
-  void Fill(const TWideRect& rect, TColor color) {
+  // Inline in every operation: a pass fills a rectangle for each tick.
+  [[gnu::always_inline]] void Fill(const TWideRect& rect, TColor color) {
     const TWideRect r = Intersection(rect, FClip);
     if (r.Empty()) return;
     if (FElements && !FElements->Take(1)) return;
@@ -280,11 +283,11 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
     // glyphs'. Beyond kMaxTextLayers times the clip since it was last painted
     // whole, text lies under text drawn there many times over already (labels
     // in a huge font), and is left out.
-    const Wide cost = (background ? Area(Intersection(cell, clip)) : 0) + Area(seen);
-    const Wide most = kMaxTextLayers * Area(clip);
-    const Wide left = std::min<Wide>(FTextPixelsLeft.value_or(most), most);
+    const std::int64_t cost = (background ? Area(Intersection(cell, clip)) : 0) + Area(seen);
+    const std::int64_t most = kMaxTextLayers * Area(clip);
+    const std::int64_t left = std::min(FTextPixelsLeft.value_or(most), most);
     if (cost > left) return;
-    FTextPixelsLeft = static_cast<std::int64_t>(left - cost);
+    FTextPixelsLeft = left - cost;
   }
   if (background) writer.Fill(cell, *background);
   if (seen.Empty()) return;
