@@ -278,12 +278,15 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
              cell.Top + ink.Bottom};
   }
   const TWideRect seen = Intersection(reach, clip);
+  const TWideRect filled = background ? Intersection(cell, clip) : TWideRect{};
+  // Most labels of a ruler wider than its picture show nowhere.
+  if (seen.Empty() && filled.Empty()) return;
   if (!writer.Elements()) {
     // On pixels a text costs those it covers, its background's and its
     // glyphs'. Beyond kMaxTextLayers times the clip since it was last painted
     // whole, text lies under text drawn there many times over already (labels
     // in a huge font), and is left out.
-    const std::int64_t cost = (background ? Area(Intersection(cell, clip)) : 0) + Area(seen);
+    const std::int64_t cost = Area(filled) + Area(seen);
     const std::int64_t most = kMaxTextLayers * Area(clip);
     const std::int64_t left = std::min(FTextPixelsLeft.value_or(most), most);
     if (cost > left) return;
