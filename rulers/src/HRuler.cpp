@@ -32,7 +32,7 @@ void WriteLabel(vcl::TCanvas& dc, const std::string& text, std::int64_t y, bool 
 
 void TRulerCore::Axis<THRuler>::PaintCustomScale(THRuler& r, const TDeviceChoice& device,
                                                  const TCustomScale& scale, double tickPos) {
-  TAxisPen pen = TRulerCore::Pen(r, device);
+  auto pen = TRulerCore::Pen(r, device);
   const std::int64_t bottom = Round(static_cast<double>(r.ClientRect().Bottom) * pen.DeviceScale);
   const bool centred = r.FDivisionPlacement == dpHMiddle;
   // The font stays the same through the loop, and so does the labels' row:
@@ -52,7 +52,7 @@ void TRulerCore::Axis<THRuler>::PaintLengthScale(THRuler& r, const TDeviceChoice
   const bool inches = r.FLengthUnits == luActualInches;
   const double spacing = LengthTickSpacing(r.FLengthUnits, device.PixelsPerInch, r.FInchDivisions);
   if (spacing == 0) return;
-  TAxisPen pen = TRulerCore::Pen(r, device);
+  auto pen = TRulerCore::Pen(r, device);
   const double ds = pen.DeviceScale;
   const double units = inches ? 10 : 4;
   const std::int64_t ub = Round(r.Height() / units);

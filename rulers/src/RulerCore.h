@@ -21,9 +21,9 @@ namespace vkrulers::detail {
 
 // The drawing of one pass along a ruler's axis: `along` runs with the scale
 // (x on the horizontal ruler, y on the vertical one), `across` over the ruler.
+template <bool Horizontal>
 struct TAxisPen {
   vcl::TCanvas& Canvas;
-  bool Horizontal;
   double DeviceScale;
   std::int64_t OffsetAlong;
   std::int64_t OffsetAcross;
@@ -34,13 +34,13 @@ struct TAxisPen {
   double End;
 
   void MoveTo(std::int64_t along, std::int64_t across) {
-    if (Horizontal)
+    if constexpr (Horizontal)
       Canvas.MoveTo(along, across);
     else
       Canvas.MoveTo(across, along);
   }
   void LineTo(std::int64_t along, std::int64_t across) {
-    if (Horizontal)
+    if constexpr (Horizontal)
       Canvas.LineTo(along, across);
     else
       Canvas.LineTo(across, along);
@@ -214,12 +214,11 @@ struct TRulerCore {
   }
 
   template <class R>
-  static TAxisPen Pen(R& r, const TDeviceChoice& device) {
+  static TAxisPen<Axis<R>::Horizontal> Pen(R& r, const TDeviceChoice& device) {
     using A = Axis<R>;
     const bool h = A::Horizontal;
     const std::int64_t length = A::Length(r);
     return {*r.FDrawCanvas,
-            h,
             device.DeviceScale,
             h ? r.FPrintOffsetX : r.FPrintOffsetY,
             h ? r.FPrintOffsetY : r.FPrintOffsetX,
@@ -232,8 +231,8 @@ struct TRulerCore {
   // The tick loop of the custom scale. `label(tickIndex, even, tickValue)`
   // writes a tick's label with the brush clear.
   template <class R, class Label>
-  static void CustomScaleLoop(R& r, TAxisPen& pen, const TCustomScale& scale, double tickPos,
-                              Label&& label) {
+  static void CustomScaleLoop(R& r, TAxisPen<Axis<R>::Horizontal>& pen, const TCustomScale& scale,
+                              double tickPos, Label&& label) {
     using A = Axis<R>;
     using vcl::AddChecked;
     using vcl::Round;
@@ -281,27 +280,29 @@ struct TRulerCore {
   // apart. `farTick(along, weight, length)` draws a tick at the far edge,
   // `label(tickIndex, whole)` the label a tick may carry.
   template <class R, class FarTick, class Label>
-  static void LengthScaleLoop(R& r, TAxisPen& pen, double spacing, FarTick&& farTick,
-                              Label&& label) {
+  static void LengthScaleLoop(R& r, TAxisPen<Axis<R>::Horizontal>& pen, double spacing,
+                              FarTick&& farTick, Label&& label) {
     using A = Axis<R>;
     const bool inches = r.FLengthUnits == luActualInches;
     const double length = static_cast<double>(pen.Length) * pen.DeviceScale;
     const std::int64_t unit =
         vcl::Round(static_cast<double>(pen.Breadth) * pen.DeviceScale / (inches ? 10 : 4));
     const bool forward = A::Forward(r);
+    const std::int64_t offsetAlong = pen.OffsetAlong, offsetAcross = pen.OffsetAcross;
+    const std::int32_t inchDivisions = r.FInchDivisions;
     double tickPos = forward ? 0.0 : length;
     for (std::int32_t tickIndex = 0; forward ? length > tickPos : tickPos > 0; ++tickIndex) {
       if (tickIndex == kMaxTicksPerPass) break;
       const std::int64_t weight =
           inches ? InchTickWeight(tickIndex) : MillimetreTickWeight(tickIndex);
       // Where a label may stand: whole inches or whole centimetres, the first tick included.
-      const bool whole = inches ? tickIndex % r.FInchDivisions == 0 : tickIndex % 2 == 0;
-      const std::int64_t along = vcl::AddChecked(vcl::Round(tickPos), pen.OffsetAlong);
+      const bool whole = inches ? tickIndex % inchDivisions == 0 : tickIndex % 2 == 0;
+      const std::int64_t along = vcl::AddChecked(vcl::Round(tickPos), offsetAlong);
       const std::int64_t tick = vcl::MulChecked(unit, weight);
       switch (r.FDivisionPlacement) {
         case A::NearEdge:
-          pen.MoveTo(along, pen.OffsetAcross);
-          pen.LineTo(along, vcl::AddChecked(pen.OffsetAcross, tick));
+          pen.MoveTo(along, offsetAcross);
+          pen.LineTo(along, vcl::AddChecked(offsetAcross, tick));
           break;
         case A::FarEdge:
           farTick(along, weight, tick);

@@ -30,7 +30,7 @@ void WriteLabel(vcl::TCanvas& dc, const std::string& text, std::int64_t x,
 
 void TRulerCore::Axis<TVRuler>::PaintCustomScale(TVRuler& r, const TDeviceChoice& device,
                                                  const TCustomScale& scale, double tickPos) {
-  TAxisPen pen = TRulerCore::Pen(r, device);
+  auto pen = TRulerCore::Pen(r, device);
   const std::int64_t middle = vcl::Round(r.Width() * pen.DeviceScale) / 2;
   const bool centred = r.FDivisionPlacement == dpVMiddle;
   TRulerCore::CustomScaleLoop(
@@ -51,7 +51,7 @@ void TRulerCore::Axis<TVRuler>::PaintLengthScale(TVRuler& r, const TDeviceChoice
   const bool inches = r.FLengthUnits == luActualInches;
   const double spacing = LengthTickSpacing(r.FLengthUnits, device.PixelsPerInch, r.FInchDivisions);
   if (spacing == 0) return;
-  TAxisPen pen = TRulerCore::Pen(r, device);
+  auto pen = TRulerCore::Pen(r, device);
   const std::int64_t right =
       vcl::Round(static_cast<double>(r.ClientRect().Right) * pen.DeviceScale);
   const bool centred = r.FDivisionPlacement == dpVMiddle;
