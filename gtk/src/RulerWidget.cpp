@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "PropertyBridge.h"
@@ -31,6 +33,7 @@
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
 #include "vkrulers/RulerMapping.h"
+#include "vkrulers/RulerRef.h"
 #include "vkrulers/VkRulers.h"
 
 namespace {
@@ -119,6 +122,11 @@ struct THost {
   std::vector<std::unique_ptr<TTrack>> Tracks;
 
   const char* TypeName() const { return G_OBJECT_TYPE_NAME(Widget); }
+  // The hosted ruler as its own class.
+  vkrulers::TRulerRef Ref() const {
+    if (Horizontal) return static_cast<vkrulers::THRuler&>(*Ruler);
+    return static_cast<vkrulers::TVRuler&>(*Ruler);
+  }
   void Pass();
   void RunPendingPass() {
     if (NeedsPass) Pass();
@@ -329,15 +337,12 @@ void THost::UpdateScreen() {
 
 std::optional<double> THost::PixelOf(double position) const {
   const TScreenScope scope(Screen);
-  if (Horizontal)
-    return vkrulers::PixelOfPosition(static_cast<vkrulers::THRuler&>(*Ruler), position);
-  return vkrulers::PixelOfPosition(static_cast<vkrulers::TVRuler&>(*Ruler), position);
+  return Ref().Visit([&](auto& ruler) { return vkrulers::PixelOfPosition(ruler, position); });
 }
 
 std::optional<double> THost::PositionAt(double pixel) const {
   const TScreenScope scope(Screen);
-  if (Horizontal) return vkrulers::PositionOfPixel(static_cast<vkrulers::THRuler&>(*Ruler), pixel);
-  return vkrulers::PositionOfPixel(static_cast<vkrulers::TVRuler&>(*Ruler), pixel);
+  return Ref().Visit([&](auto& ruler) { return vkrulers::PositionOfPixel(ruler, pixel); });
 }
 
 void THost::UpdateDescription() {
@@ -347,9 +352,7 @@ void THost::UpdateDescription() {
   if (MeasuresStamp != PropertiesStamp || Measures.empty()) {
     MeasuresStamp = PropertiesStamp;
     Measures = Horizontal ? "Horizontal ruler" : "Vertical ruler";
-    const vkrulers::TLengthUnits units =
-        Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).LengthUnits()
-                   : static_cast<vkrulers::TVRuler&>(*Ruler).LengthUnits();
+    const vkrulers::TLengthUnits units = Ref().Visit([](auto& r) { return r.LengthUnits(); });
     if (units == vkrulers::luActualMM) {
       Measures += " in millimetres";
       Unit = " mm";
@@ -357,10 +360,12 @@ void THost::UpdateDescription() {
       Measures += " in inches";
       Unit = " in";
     } else {
-      const double min = Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).XMin()
-                                    : static_cast<vkrulers::TVRuler&>(*Ruler).YMin();
-      const double max = Horizontal ? static_cast<vkrulers::THRuler&>(*Ruler).XMax()
-                                    : static_cast<vkrulers::TVRuler&>(*Ruler).YMax();
+      const auto [min, max] = Ref().Visit([](auto& r) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, vkrulers::THRuler>)
+          return std::pair{r.XMin(), r.XMax()};
+        else
+          return std::pair{r.YMin(), r.YMax()};
+      });
       Measures += " from " + vcl::RealToText(min) + " to " + vcl::RealToText(max);
       Unit.clear();
     }
@@ -788,10 +793,7 @@ gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset, GErr
     host->Printing = true;
     ++host->Changing;
     try {
-      if (host->Horizontal)
-        static_cast<vkrulers::THRuler&>(*host->Ruler).Print(x_offset, y_offset, true, true);
-      else
-        static_cast<vkrulers::TVRuler&>(*host->Ruler).Print(x_offset, y_offset, true, true);
+      host->Ref().Print(x_offset, y_offset, true, true);
     } catch (const std::exception& e) {
       g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINT, "%s", e.what());
       done = FALSE;
