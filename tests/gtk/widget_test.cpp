@@ -736,6 +736,19 @@ TEST_F(Scale2, TicksCoverWholeDevicePixels) {
       }
     }
     EXPECT_GT(ticks, 10);
+    // The labels are drawn at the device's resolution, not enlarged: in the
+    // rest of the ruler some 2 x 2 blocks hold more than one colour.
+    int finer = 0;
+    for (int along = 0; along < (horizontal ? w : h); ++along) {
+      for (int across = 5; across < (horizontal ? h : w) - 5; ++across) {
+        const int x = horizontal ? along : across, y = horizontal ? across : along;
+        const std::uint32_t c = shown.At(2 * x, 2 * y);
+        if (shown.At(2 * x + 1, 2 * y) != c || shown.At(2 * x, 2 * y + 1) != c ||
+            shown.At(2 * x + 1, 2 * y + 1) != c)
+          ++finer;
+      }
+    }
+    EXPECT_GT(finer, 20);
   }
   fs::remove(png);
 }
