@@ -30,9 +30,14 @@ class DesignTest : public ::testing::Test {
       GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb): vkdesign needs an X server";
   }
 
-  std::unique_ptr<TDesign> Start(std::vector<std::string> args = {}) {
+  // vkdesign with `args`; without its grid unless `grid`, so that the form
+  // on the screen is the rendered form pixel for pixel.
+  std::unique_ptr<TDesign> Start(std::vector<std::string> args = {}, bool grid = false) {
     auto design = std::make_unique<TDesign>(Server->Display, Dir / "config", std::move(args));
     EXPECT_TRUE(design->WaitReady()) << "vkdesign did not start";
+    if (!grid) {
+      EXPECT_EQ(design->Command("grid 8 off"), "ok");
+    }
     return design;
   }
 
@@ -197,8 +202,8 @@ TEST_F(DesignTest, AnEditRepaintsTheRulerAtOnceAndOnlyThere) {
   // The frame that answered the edit showed it: the ruler's face on the X
   // screen, away from the selection's handles, is the new ruler's.
   int shown = 0;
-  for (int y = 8; y < 37; ++y) {
-    for (int x = 40; x < 612; ++x) shown += screen.At(ox + x, oy + y) != expected.At(x, y);
+  for (int y = 12; y < 37; ++y) {
+    for (int x = 44; x < 612; ++x) shown += screen.At(ox + x, oy + y) != expected.At(x, y);
   }
   EXPECT_EQ(shown, 0) << "the screen did not show the edit";
   EXPECT_EQ(design->Command("deselect"), "ok");
@@ -343,6 +348,147 @@ TEST_F(DesignTest, TheCalibrationIsKeptAndUsedFromThenOn) {
   EXPECT_EQ(design->Command("screen"), "ok 1920 96 monitor");
   EXPECT_TRUE(design->Command("calibrate 100").starts_with("error: "));
   EXPECT_EQ(ReadText(settings), "[calibration\n");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test
+
+namespace design_test {
+namespace {
+
+// What a user ran into before: each line a fault that is mended.
+TEST_F(DesignTest, FieldsRefuseWhatTheyCannotReadAndKeepWhatTheFormKeeps) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  // An emptied or unreadable number is refused: the field shows the stored
+  // value again with the reason, cleared once a valid value is entered.
+  const struct {
+    const char* Property;
+    const char* Text;
+    const char* Stored;
+  } refused[] = {
+      {"Left", "", "40"}, {"Left", "ten", "40"}, {"XMax", "", "2.5"}, {"Color", "", "clBtnFace"}};
+  for (const auto& c : refused) {
+    const std::string answer =
+        design->Command(std::string("edit ") + c.Property + " \"" + c.Text + "\"");
+    EXPECT_TRUE(answer.starts_with("error: ")) << c.Property << ": " << answer;
+    EXPECT_EQ(design->Command(std::string("get ") + c.Property), std::string("ok ") + c.Stored);
+    EXPECT_TRUE(design->Command(std::string("field ") + c.Property)
+                    .starts_with(std::string("ok \"") + c.Stored + "\" error "))
+        << c.Property;
+    EXPECT_EQ(design->Command(std::string("edit ") + c.Property + " " + c.Stored),
+              std::string("ok ") + c.Stored);
+    EXPECT_EQ(design->Command(std::string("field ") + c.Property),
+              std::string("ok \"") + c.Stored + "\"");
+  }
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  // A colour keeps the name it was given, as the form file does.
+  EXPECT_EQ(design->Command("edit Color clRed"), "ok clRed");
+  EXPECT_EQ(design->Command("field Color"), "ok \"clRed\"");
+  // The font chooser's Select without a change changes nothing.
+  const std::string font = design->Command("get Font.Name");
+  EXPECT_EQ(design->Command("undo"), "ok Change Color of ValueRuler");
+  EXPECT_EQ(design->Command("edit Font \"\""), font);
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"Change Color of ValueRuler\"");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, TheStatusLineExportAndTheFormsEdgeBehaveAsAUserExpects) {
+  auto design = Start();
+  // Placing says what was placed instead of what to click.
+  EXPECT_EQ(design->Command("place THRuler 30 40"), "ok HRuler1");
+  EXPECT_EQ(design->Command("status"), "ok Place HRuler1");
+  // A picture's name without an extension gets the chosen kind's.
+  EXPECT_EQ(design->Command("export " + (Dir / "picture").string() + " svg"),
+            "ok " + (Dir / "picture.svg").string());
+  EXPECT_NE(ReadText(Dir / "picture.svg").find("<svg"), std::string::npos);
+  // A ruler cannot leave the form wholly, moved or resized: 4 pixels stay on it.
+  EXPECT_EQ(design->Command("bounds"), "ok 30 40 200 33");
+  const struct {
+    const char* Command;
+    const char* Bounds;
+  } edges[] = {
+      {"move -1000 -1000", "ok -196 -29 200 33"},
+      {"move 5000 5000", "ok 636 396 200 33"},
+      {"move 10 10", "ok 10 10 200 33"},
+      {"resize -50 -50", "ok 10 10 1 1"},
+      {"nudge -30 0", "ok 3 10 1 1"},
+      {"nudge 0 -100", "ok 3 3 1 1"},
+  };
+  for (const auto& e : edges) {
+    EXPECT_EQ(design->Command(e.Command), "ok") << e.Command;
+    EXPECT_EQ(design->Command("bounds"), e.Bounds) << e.Command;
+  }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// Every kind of step, undone and done again, leaves the saved form text
+// byte for byte as it was on each side of the step.
+TEST_F(DesignTest, UndoAndRedoOfEveryStepGiveTheFormTextBack) {
+  auto design = Start({kRulersForm.string()});
+  int saves = 0;
+  auto text = [&] {
+    const fs::path file = Dir / ("step" + std::to_string(++saves) + ".vkform");
+    EXPECT_EQ(design->Command("save " + file.string()), "ok");
+    return ReadText(file);
+  };
+  const struct {
+    std::vector<std::string> Commands;
+    const char* Step;
+  } steps[] = {
+      {{"place THRuler 30 200"}, "Place HRuler1"},
+      {{"select ValueRuler", "move 60 20"}, "Move ValueRuler"},
+      {{"resize 300 40"}, "Resize ValueRuler"},
+      {{"nudge 1 0"}, "Move ValueRuler"},
+      {{"nudge 0 8 resize"}, "Resize ValueRuler"},
+      // A setter that rewrites other properties: all of them come back.
+      {{"set LengthUnits luActualMM"}, "Change LengthUnits of ValueRuler"},
+      {{"set XMax 7.25"}, "Change XMax of ValueRuler"},
+      {{"edit Font \"Liberation Serif 12\""}, "Change Font of ValueRuler"},
+      {{"set Color clYellow"}, "Change Color of ValueRuler"},
+      {{"select InchRuler", "delete"}, "Delete InchRuler"},
+  };
+  for (const auto& step : steps) {
+    const std::string before = text();
+    for (const std::string& command : step.Commands) {
+      EXPECT_TRUE(design->Command(command).starts_with("ok")) << command;
+    }
+    EXPECT_EQ(design->Command("modified"), "ok true") << step.Step;
+    const std::string after = text();
+    EXPECT_NE(before, after) << step.Step;
+    EXPECT_EQ(design->Command("history"), std::string("ok undo=\"") + step.Step + "\" redo=\"\"");
+    EXPECT_EQ(design->Command("undo"), std::string("ok ") + step.Step);
+    // Undone back to the state just saved: not modified.
+    EXPECT_EQ(design->Command("modified"), "ok true") << "saved after the step";
+    EXPECT_EQ(text(), before) << "undo " << step.Step;
+    EXPECT_EQ(design->Command("redo"), std::string("ok ") + step.Step);
+    EXPECT_EQ(design->Command("modified"), "ok true");
+    EXPECT_EQ(text(), after) << "redo " << step.Step;
+    EXPECT_EQ(design->Command("modified"), "ok false");
+  }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+TEST_F(DesignTest, TheModifiedMarkFollowsUndoAndRedo) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("undo"), "error: there is nothing to undo");
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("set XMax 9"), "ok 9");
+  EXPECT_EQ(design->Command("set XMax 10"), "ok 10");
+  EXPECT_EQ(design->Command("modified"), "ok true");
+  EXPECT_EQ(design->Command("undo"), "ok Change XMax of ValueRuler");
+  EXPECT_EQ(design->Command("get XMax"), "ok 9");
+  EXPECT_EQ(design->Command("undo"), "ok Change XMax of ValueRuler");
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  // The selection stays on the ruler of the same name.
+  EXPECT_EQ(design->Command("get XMax"), "ok 2.5");
+  EXPECT_EQ(design->Command("redo"), "ok Change XMax of ValueRuler");
+  EXPECT_EQ(design->Command("modified"), "ok true");
+  // A new step drops what was undone.
+  EXPECT_EQ(design->Command("set Decimals 2"), "ok 2");
+  EXPECT_EQ(design->Command("redo"), "error: there is nothing to redo");
   EXPECT_EQ(design->Finish(), 0);
 }
 

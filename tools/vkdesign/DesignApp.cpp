@@ -86,10 +86,10 @@ void TDesignApp::AddActions() {
   auto exportAs = [](Self* app, const char* extension) {
     const std::string stem = app->FFile.empty() ? "form" : app->FFile.stem().string();
     app->ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
-                    [app](const std::filesystem::path& path) {
+                    [app, extension](const std::filesystem::path& path) {
                       try {
-                        app->ExportForm(path);
-                        app->Status("exported " + path.string());
+                        const std::filesystem::path written = app->ExportForm(path, extension);
+                        app->Status("exported " + written.string());
                       } catch (const std::exception& e) {
                         app->ShowError("The picture cannot be written", e.what());
                       }
@@ -118,6 +118,12 @@ void TDesignApp::AddActions() {
         app->ConfirmDiscard([app] { app->Quit(0); });
       });
   add(
+      "undo",
+      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->StepFromMenu(true); });
+  add(
+      "redo",
+      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->StepFromMenu(false); });
+  add(
       "delete", +[](GSimpleAction*, GVariant*, gpointer p) {
         static_cast<Self*>(p)->FView->DeleteSelected();
       });
@@ -129,6 +135,7 @@ void TDesignApp::AddActions() {
                              [app](std::optional<double> ppi) { app->Calibrate(ppi); });
       });
   gtk_widget_insert_action_group(GTK_WIDGET(FWindow), "app", G_ACTION_GROUP(group));
+  FActions = G_ACTION_MAP(group);
   g_object_unref(group);
 }
 
@@ -148,11 +155,19 @@ void TDesignApp::BuildWindow() {
         {"Export S_VG…", "app.export-svg", nullptr},
         {"_Print…", "app.print", "<Control>p"},
         {"_Quit", "app.quit", "<Control>q"}}},
-      {"_Edit", {{"_Delete ruler", "app.delete", nullptr}}},
+      {"_Edit",
+       {{"_Undo", "app.undo", "<Control>z"},
+        {"_Redo", "app.redo", "<Control><Shift>z"},
+        {"_Delete ruler", "app.delete", nullptr}}},
       {"_Screen", {{"_Calibrate…", "app.calibrate", nullptr}}},
   };
   GMenu* bar = g_menu_new();
+  // Ctrl+Y redoes as well, as in most editors.
   GtkEventController* shortcuts = gtk_shortcut_controller_new();
+  gtk_shortcut_controller_add_shortcut(
+      GTK_SHORTCUT_CONTROLLER(shortcuts),
+      gtk_shortcut_new(gtk_shortcut_trigger_parse_string("<Control>y"),
+                       gtk_named_action_new("app.redo")));
   for (const auto& [title, items] : menus) {
     GMenu* menu = g_menu_new();
     for (const TMenuItem& item : items) {
@@ -168,9 +183,11 @@ void TDesignApp::BuildWindow() {
       g_object_unref(entry);
     }
     g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
+    if (std::string_view(title) == "_Edit") FEditMenu = menu;
     g_object_unref(menu);
   }
   gtk_widget_add_controller(GTK_WIDGET(FWindow), shortcuts);
+  UpdateUndoItems();
   GtkWidget* menubar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(bar));
   g_object_unref(bar);
 
@@ -182,14 +199,20 @@ void TDesignApp::BuildWindow() {
     FView->SetPendingClass(cls);
     if (cls) Status("click on the form to place a " + std::string(cls->Name));
   };
-  FView->OnPlaced = [this] { FPalette->Release(); };
+  FView->OnPlaced = [this] {
+    FPalette->Release();
+    Status("");
+  };
   FView->OnSelect = [this](vcl::TControl* control) { FInspector->SetTarget(control); };
-  FView->OnChange = [this] {
+  FView->OnChange = [this](const std::string& step) {
     FInspector->Refresh();
-    SetModified(true);
+    Commit(step);
   };
   FView->OnError = [this](const std::string& text) { Status(text); };
-  FInspector->OnChange = [this] { SetModified(true); };
+  FInspector->OnChange = [this](const std::string& path) {
+    const vcl::TControl* target = FInspector->Target();
+    Commit("Change " + path + (target ? " of " + target->Name() : std::string()));
+  };
 
   GtkWidget* formScroller = gtk_scrolled_window_new();
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(formScroller), FView->Widget());
@@ -293,11 +316,99 @@ void TDesignApp::Status(const std::string& text) {
   if (FStatusLabel) gtk_label_set_text(GTK_LABEL(FStatusLabel), text.c_str());
 }
 
+std::string TDesignApp::StatusText() const {
+  return FStatusLabel ? gtk_label_get_text(GTK_LABEL(FStatusLabel)) : "";
+}
+
 void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
   FView->SetForm(form.get());
   FForm = std::move(form);
   FFile = std::move(file);
+  FSavedText = FForm ? vcl::FormToText(*FForm) : std::string();
+  FHistory.Reset(FSavedText);
   SetModified(false);
+  UpdateUndoItems();
+}
+
+void TDesignApp::Commit(const std::string& name) {
+  if (!FForm) return;
+  std::string text;
+  try {
+    text = vcl::FormToText(*FForm);
+  } catch (const std::exception& e) {
+    Status("the change cannot be undone: " + std::string(e.what()));
+    SetModified(true);
+    return;
+  }
+  if (text == FHistory.Text()) return;
+  FHistory.Push(name, std::move(text));
+  Status(name);
+  SetModified(FHistory.Text() != FSavedText);
+  UpdateUndoItems();
+}
+
+void TDesignApp::RestoreText(const std::string& text) {
+  // Read first: a text that cannot be read leaves the form as it is.
+  std::unique_ptr<vcl::TForm> form = vcl::FormFromText(text, "the undo history");
+  const vcl::TControl* selected = FView->Selected();
+  const std::string name = selected ? selected->Name() : std::string();
+  FView->SetForm(form.get());
+  FForm = std::move(form);
+  if (!name.empty()) FView->Select(FView->FindControl(name));
+  SetModified(FHistory.Text() != FSavedText);
+  UpdateUndoItems();
+}
+
+bool TDesignApp::Undo() {
+  return Step(true);
+}
+
+bool TDesignApp::Redo() {
+  return Step(false);
+}
+
+void TDesignApp::StepFromMenu(bool back) {
+  try {
+    Step(back);
+  } catch (const std::exception& e) {
+    ShowError(back ? "The step cannot be undone" : "The step cannot be done again", e.what());
+  }
+}
+
+bool TDesignApp::Step(bool back) {
+  if (back ? !FHistory.CanUndo() : !FHistory.CanRedo()) return false;
+  const std::string name = back ? FHistory.UndoName() : FHistory.RedoName();
+  const std::string& text = back ? FHistory.Undo() : FHistory.Redo();
+  try {
+    RestoreText(text);
+  } catch (...) {
+    // The history stays where the form is.
+    back ? FHistory.Redo() : FHistory.Undo();
+    throw;
+  }
+  Status((back ? "undone: " : "done again: ") + name);
+  return true;
+}
+
+void TDesignApp::UpdateUndoItems() {
+  if (FActions) {
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(FActions, "undo")),
+                                FHistory.CanUndo());
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(FActions, "redo")),
+                                FHistory.CanRedo());
+  }
+  if (!FEditMenu) return;
+  const std::pair<std::string, const char*> items[] = {
+      {FHistory.CanUndo() ? "_Undo " + FHistory.UndoName() : "_Undo", "app.undo"},
+      {FHistory.CanRedo() ? "_Redo " + FHistory.RedoName() : "_Redo", "app.redo"}};
+  const char* accels[] = {"<Control>z", "<Control><Shift>z"};
+  for (int i = 0; i < 2; ++i) {
+    GMenuItem* item = g_menu_item_new(items[i].first.c_str(), items[i].second);
+    g_menu_item_set_attribute(item, "accel", "s", accels[i]);
+    g_menu_remove(FEditMenu, i);
+    g_menu_insert_item(FEditMenu, i, item);
+    g_object_unref(item);
+  }
 }
 
 void TDesignApp::NewForm() {
@@ -317,14 +428,18 @@ void TDesignApp::SaveForm(const std::filesystem::path& path) {
   if (!FForm) throw vcl::Exception("there is no form to save");
   vcl::SaveForm(*FForm, path);
   FFile = path;
+  FSavedText = FHistory.Text();
   SetModified(false);
   Status("saved " + path.string());
 }
 
-void TDesignApp::ExportForm(const std::filesystem::path& path) {
+std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::string_view kind) {
   if (!FForm) throw vcl::Exception("there is no form to export");
+  // The picture's kind comes from the name: a name without one gets the kind chosen.
+  if (!path.has_extension()) path += "." + std::string(kind);
   TFormView::TForeignPass pass(*FView);
   vcl::cairo::RenderForm(*FForm, path);
+  return path;
 }
 
 TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path) {

@@ -18,6 +18,7 @@
 #include "Inspector.h"
 #include "PaletteBar.h"
 #include "ScreenSettings.h"
+#include "UndoHistory.h"
 #include "vcl/Package.h"
 #include "vcl/WinControl.h"
 
@@ -48,8 +49,17 @@ class TDesignApp {
   void OpenForm(const std::filesystem::path& path);
   // Saves the form to `path`, which becomes its file; raises vcl::Exception.
   void SaveForm(const std::filesystem::path& path);
-  // Writes the form as a PNG or SVG picture; raises vcl::Exception.
-  void ExportForm(const std::filesystem::path& path);
+  // Writes the form as a PNG or SVG picture (by the name's extension; a name
+  // without one gets `.kind`); returns the file written; raises vcl::Exception.
+  std::filesystem::path ExportForm(std::filesystem::path path, std::string_view kind = "png");
+  // Records the change the user just made as the undo step `name`.
+  void Commit(const std::string& name);
+  // Takes back the last step, or does the last undone one again; false when
+  // there is none. Raises vcl::Exception, the form unchanged, when the text
+  // of the step cannot be read back.
+  bool Undo();
+  bool Redo();
+  const TUndoHistory& History() const { return FHistory; }
   // Prints the form to a PDF file on A4 at 600 dpi; says how many rulers were
   // printed and which reach beyond the page.
   TFormPrint PrintToFile(const std::filesystem::path& path);
@@ -69,6 +79,7 @@ class TDesignApp {
   void Quit(int status);
   // Shows `text` on the status line.
   void Status(const std::string& text);
+  std::string StatusText() const;
   // The resolution the screen has now, and where it came from.
   std::string ScreenText() const;
 
@@ -79,6 +90,14 @@ class TDesignApp {
   void AddActions();
   void SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file);
   void SetModified(bool modified);
+  // Shows the form of `text` (from the history), keeping the selection by name.
+  void RestoreText(const std::string& text);
+  // The Undo and Redo menu items name their steps and are off without one.
+  void UpdateUndoItems();
+  // Undo (back) or Redo.
+  bool Step(bool back);
+  // The same, with a failure shown in a dialog.
+  void StepFromMenu(bool back);
   void UpdateTitle();
   void UpdateScreen();
   void ShowMessageDialog(std::string_view text);
@@ -103,6 +122,10 @@ class TDesignApp {
   std::unique_ptr<vcl::TForm> FForm;
   std::filesystem::path FFile;
   bool FModified = false;
+  TUndoHistory FHistory;
+  std::string FSavedText;  // the form's text as last opened or saved
+  GMenu* FEditMenu = nullptr;
+  GActionMap* FActions = nullptr;
   bool FClosing = false;
 
   TSettings FSettings;

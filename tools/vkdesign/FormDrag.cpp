@@ -1,55 +1,103 @@
 #include "FormDrag.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 #include "FormGeometry.h"
 #include "vcl/Arithmetic.h"
 
 namespace vkdesign {
 
-std::vector<THandle> HandlesOf(const vcl::TRect& bounds) {
-  const double right = static_cast<double>(bounds.Right);
-  const double bottom = static_cast<double>(bounds.Bottom);
-  const double midX = (static_cast<double>(bounds.Left) + right) / 2;
-  const double midY = (static_cast<double>(bounds.Top) + bottom) / 2;
-  // The corner first: where two handles meet, a press takes the corner.
-  return {{TDragHandle::BottomRight, right, bottom},
-          {TDragHandle::Right, right, midY},
-          {TDragHandle::Bottom, midX, bottom}};
+std::vector<THandle> HandlesOf(const vcl::TRect& b) {
+  const double l = static_cast<double>(b.Left), t = static_cast<double>(b.Top);
+  const double r = static_cast<double>(b.Right), bo = static_cast<double>(b.Bottom);
+  const double mx = (l + r) / 2, my = (t + bo) / 2;
+  // The corners first: where handles meet (a small control), a press takes a corner.
+  return {{kRightEdge | kBottomEdge, r, bo},
+          {kLeftEdge | kTopEdge, l, t},
+          {kRightEdge | kTopEdge, r, t},
+          {kLeftEdge | kBottomEdge, l, bo},
+          {kRightEdge, r, my},
+          {kBottomEdge, mx, bo},
+          {kLeftEdge, l, my},
+          {kTopEdge, mx, t}};
 }
 
-TDragHandle HandleAt(const vcl::TRect& bounds, double x, double y) {
+std::uint8_t HandleAt(const vcl::TRect& bounds, double x, double y) {
   const double reach = kHandleSide / 2.0 + 1;
   for (const THandle& handle : HandlesOf(bounds)) {
-    if (std::abs(x - handle.X) <= reach && std::abs(y - handle.Y) <= reach) return handle.Kind;
+    if (std::abs(x - handle.X) <= reach && std::abs(y - handle.Y) <= reach) return handle.Edges;
   }
-  return TDragHandle::None;
+  return kNoEdge;
 }
 
-void TDrag::Begin(vcl::TControl& control, TDragHandle handle) {
+int Snap(int value, int grid) {
+  if (grid <= 1) return value;
+  const std::int64_t v = value;
+  const std::int64_t g = grid;
+  // Round to the nearest line, halves away from the line below.
+  const std::int64_t below = (v >= 0 ? v : v - (g - 1)) / g * g;
+  return ClampToInt32(v - below >= (g + 1) / 2 ? below + g : below);
+}
+
+namespace {
+
+// One axis of a resize: the low edge `lo` and the high edge `hi` (those that
+// move) go by `d` onto the grid; the size stays at least 1, and the control
+// keeps kKeepOnForm pixels on a form of `side`.
+void MoveEdges(std::int64_t& lo, std::int64_t& hi, bool moveLo, bool moveHi, std::int64_t d,
+               int grid, std::int64_t side) {
+  if (moveLo)
+    lo = std::min<std::int64_t>({Snap(ClampToInt32(lo + d), grid), hi - 1, side - kKeepOnForm});
+  if (moveHi) hi = std::max<std::int64_t>({Snap(ClampToInt32(hi + d), grid), lo + 1, kKeepOnForm});
+}
+
+}  // namespace
+
+vcl::TRect Dragged(const vcl::TRect& start, std::uint8_t edges, std::int64_t dx, std::int64_t dy,
+                   const TPlacementRules& rules) {
+  std::int64_t l = start.Left, t = start.Top, r = start.Right, b = start.Bottom;
+  const std::int64_t width = r - l, height = b - t;
+  const std::int64_t formW = std::max(rules.FormWidth, kKeepOnForm);
+  const std::int64_t formH = std::max(rules.FormHeight, kKeepOnForm);
+  if (edges == kAllEdges) {
+    // A move keeps the size; its top-left corner snaps.
+    l = Snap(ClampToInt32(l + dx), rules.Grid);
+    t = Snap(ClampToInt32(t + dy), rules.Grid);
+    l = std::clamp<std::int64_t>(l, kKeepOnForm - width, formW - kKeepOnForm);
+    t = std::clamp<std::int64_t>(t, kKeepOnForm - height, formH - kKeepOnForm);
+    return {ClampToInt32(l), ClampToInt32(t), ClampToInt32(l + width), ClampToInt32(t + height)};
+  }
+  MoveEdges(l, r, edges & kLeftEdge, edges & kRightEdge, dx, rules.Grid, formW);
+  MoveEdges(t, b, edges & kTopEdge, edges & kBottomEdge, dy, rules.Grid, formH);
+  return {ClampToInt32(l), ClampToInt32(t), ClampToInt32(std::max(r, l + 1)),
+          ClampToInt32(std::max(b, t + 1))};
+}
+
+bool PlaceControl(vcl::TControl& control, const vcl::TRect& bounds) {
+  const int width = ClampToInt32(std::int64_t{bounds.Right} - bounds.Left);
+  const int height = ClampToInt32(std::int64_t{bounds.Bottom} - bounds.Top);
+  bool changed = false;
+  if (control.Left() != bounds.Left) control.SetLeft(bounds.Left), changed = true;
+  if (control.Top() != bounds.Top) control.SetTop(bounds.Top), changed = true;
+  if (control.Width() != width) control.SetWidth(width), changed = true;
+  if (control.Height() != height) control.SetHeight(height), changed = true;
+  return changed;
+}
+
+void TDrag::Begin(vcl::TControl& control, std::uint8_t edges) {
   FControl = &control;
-  FHandle = handle;
-  FLeft = control.Left();
-  FTop = control.Top();
-  FWidth = control.Width();
-  FHeight = control.Height();
+  FEdges = edges;
+  FStart = {control.Left(), control.Top(),
+            ClampToInt32(std::int64_t{control.Left()} + std::max(control.Width(), 0)),
+            ClampToInt32(std::int64_t{control.Top()} + std::max(control.Height(), 0))};
   FChanged = false;
 }
 
-void TDrag::Update(double dx, double dy) {
-  if (!FControl || FHandle == TDragHandle::None) return;
-  const std::int64_t ix = vcl::Round(dx);
-  const std::int64_t iy = vcl::Round(dy);
-  const bool width = FHandle == TDragHandle::Right || FHandle == TDragHandle::BottomRight;
-  const bool height = FHandle == TDragHandle::Bottom || FHandle == TDragHandle::BottomRight;
-  if (FHandle == TDragHandle::Move) {
-    FControl->SetLeft(ClampToInt32(FLeft + ix));
-    FControl->SetTop(ClampToInt32(FTop + iy));
-  }
-  if (width) FControl->SetWidth(std::max(ClampToInt32(FWidth + ix), 1));
-  if (height) FControl->SetHeight(std::max(ClampToInt32(FHeight + iy), 1));
-  FChanged = FChanged || ix != 0 || iy != 0;
+void TDrag::Update(double dx, double dy, const TPlacementRules& rules) {
+  if (!FControl || FEdges == kNoEdge) return;
+  const vcl::TRect bounds = Dragged(FStart, FEdges, vcl::Round(dx), vcl::Round(dy), rules);
+  if (PlaceControl(*FControl, bounds)) FChanged = true;
 }
 
 bool TDrag::End() {

@@ -1,48 +1,80 @@
-// Dragging on the form: the handles drawn on the selected control, what a
-// press takes hold of (a handle or the control's body), and what a drag from
-// there does to the control.
+// Dragging on the form: the eight handles drawn on the selected control, what
+// a press takes hold of (a handle or the control's body), and what a drag
+// from there does to the control: snapped to the grid, and never wholly off
+// the form.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "vcl/Control.h"
 
 namespace vkdesign {
 
-enum class TDragHandle { None, Move, Right, Bottom, BottomRight };
+// The edges a drag moves: all four for the body, one or two for a handle.
+constexpr std::uint8_t kNoEdge = 0;
+constexpr std::uint8_t kLeftEdge = 1;
+constexpr std::uint8_t kTopEdge = 2;
+constexpr std::uint8_t kRightEdge = 4;
+constexpr std::uint8_t kBottomEdge = 8;
+constexpr std::uint8_t kAllEdges = 15;
 
 // The side of a handle's square, in form pixels.
 constexpr int kHandleSide = 7;
+// How much of a control stays on the form however it is moved or resized.
+constexpr int kKeepOnForm = 4;
 
 struct THandle {
-  TDragHandle Kind;
+  std::uint8_t Edges;
   double X;  // the square's centre
   double Y;
 };
 
-// The handles of a control at `bounds`.
+// The handles of a control at `bounds`: every corner and every edge's middle.
 std::vector<THandle> HandlesOf(const vcl::TRect& bounds);
-// The handle of a control at `bounds` that a press at (x, y) takes hold of.
-TDragHandle HandleAt(const vcl::TRect& bounds, double x, double y);
+// The edges of the handle of a control at `bounds` that a press at (x, y)
+// takes hold of; kNoEdge when none.
+std::uint8_t HandleAt(const vcl::TRect& bounds, double x, double y);
 
-// One drag of the pointer: the control it holds, what of it, and where it was.
+// Where a control may go: the form's size, and the grid to snap to (1: none).
+struct TPlacementRules {
+  int FormWidth = 0;
+  int FormHeight = 0;
+  int Grid = 1;
+};
+
+// `value` on the nearest line of a grid of `grid` pixels.
+int Snap(int value, int grid);
+
+// The bounds `start` gets when `edges` move by (dx, dy) under `rules`: the
+// moving edges snap to the grid, a size stays at least 1, and at least
+// kKeepOnForm pixels of the control stay on the form.
+vcl::TRect Dragged(const vcl::TRect& start, std::uint8_t edges, std::int64_t dx, std::int64_t dy,
+                   const TPlacementRules& rules);
+
+// Gives `control` the place and size of `bounds`, each setter called only
+// for what changes; returns whether anything did.
+bool PlaceControl(vcl::TControl& control, const vcl::TRect& bounds);
+
+// One drag of the pointer: the control it holds, which edges, and where it was.
 class TDrag {
  public:
-  // Takes hold of `handle` (Move: the body) of `control`.
-  void Begin(vcl::TControl& control, TDragHandle handle);
+  void Begin(vcl::TControl& control, std::uint8_t edges);
   // The pointer is (dx, dy) from where the drag began.
-  void Update(double dx, double dy);
+  void Update(double dx, double dy, const TPlacementRules& rules);
   // Ends the drag; returns whether it changed the control.
   bool End();
   // Lets go without a word (the control is going away).
   void Cancel() { *this = {}; }
 
   vcl::TControl* Control() const { return FControl; }
+  // True when the drag moves the control rather than resizing it.
+  bool Moves() const { return FEdges == kAllEdges; }
 
  private:
   vcl::TControl* FControl = nullptr;
-  TDragHandle FHandle = TDragHandle::None;
-  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;  // at the start
+  std::uint8_t FEdges = kNoEdge;
+  vcl::TRect FStart;
   bool FChanged = false;
 };
 

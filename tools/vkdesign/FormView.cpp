@@ -50,6 +50,13 @@ namespace {
 constexpr GdkRGBA kSelectionColor{0.10f, 0.35f, 0.85f, 1.0f};
 constexpr GdkRGBA kMarkerColor{230 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f};
 
+// Alt held turns snapping to the grid off.
+bool AltHeld(GtkGestureDrag* gesture) {
+  const GdkModifierType state =
+      gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture));
+  return (state & GDK_ALT_MASK) != 0;
+}
+
 }  // namespace
 
 TFormView::TFormView() {
@@ -63,13 +70,13 @@ TFormView::TFormView() {
   GtkGesture* drag = gtk_gesture_drag_new();
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
   g_signal_connect(drag, "drag-begin",
-                   G_CALLBACK(+[](GtkGestureDrag*, double x, double y, gpointer self) {
-                     static_cast<TFormView*>(self)->DragBegin(x, y);
+                   G_CALLBACK(+[](GtkGestureDrag* gesture, double x, double y, gpointer self) {
+                     static_cast<TFormView*>(self)->DragBegin(x, y, AltHeld(gesture));
                    }),
                    this);
   g_signal_connect(drag, "drag-update",
-                   G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer self) {
-                     static_cast<TFormView*>(self)->DragUpdate(dx, dy);
+                   G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, gpointer self) {
+                     static_cast<TFormView*>(self)->DragUpdate(dx, dy, AltHeld(gesture));
                    }),
                    this);
   g_signal_connect(drag, "drag-end",
@@ -94,9 +101,9 @@ TFormView::TFormView() {
 
   GtkEventController* keys = gtk_event_controller_key_new();
   g_signal_connect(keys, "key-pressed",
-                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
-                                  gpointer self) -> gboolean {
-                     return static_cast<TFormView*>(self)->KeyPressed(keyval);
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint,
+                                  GdkModifierType state, gpointer self) -> gboolean {
+                     return static_cast<TFormView*>(self)->KeyPressed(keyval, state);
                    }),
                    this);
   gtk_widget_add_controller(FWidget, keys);
@@ -228,10 +235,8 @@ void TFormView::Flush() {
   std::map<const vcl::TControl*, vcl::TRect> selfPainted = std::move(FSelfPainted);
   FSelfPainted.clear();
 
-  const vcl::TColor color = vcl::ColorToRGB(FForm->Color());
-  const std::shared_ptr<vcl::TDevice> device = FBacking->DeviceFor(*FForm);
   for (const vcl::TRect& rect : region) {
-    device->Rectangle(rect, color, color);
+    PaintBackground(rect);
     FTiles.Drop(rect);
   }
   // In the form's order: a control that meets the changed area is painted
@@ -344,10 +349,11 @@ vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
     throw vcl::Exception(std::string(cls.Name) + " is not a control, so it has no place on a form");
   }
   control->SetName(base + std::to_string(number));
-  control->SetLeft(x);
-  control->SetTop(y);
+  // On the form, however far out the point is.
+  control->SetLeft(std::clamp(x, 0, std::max(FForm->Width() - kKeepOnForm, 0)));
+  control->SetTop(std::clamp(y, 0, std::max(FForm->Height() - kKeepOnForm, 0)));
   Select(control);
-  if (OnChange) OnChange();
+  if (OnChange) OnChange("Place " + control->Name());
   return control;
 }
 
@@ -366,20 +372,67 @@ vcl::TControl* TFormView::FindControl(std::string_view name) const {
   return nullptr;
 }
 
+TPlacementRules TFormView::Rules(bool snap) const {
+  return {FForm ? FForm->Width() : 0, FForm ? FForm->Height() : 0, snap ? FGridSize : 1};
+}
+
 void TFormView::MoveSelected(int left, int top) {
   if (!FSelected) return;
-  FSelected->SetLeft(left);
-  FSelected->SetTop(top);
+  const vcl::TRect start = BoundsOf(*FSelected);
+  const bool changed =
+      PlaceControl(*FSelected, Dragged(start, kAllEdges, std::int64_t{left} - FSelected->Left(),
+                                       std::int64_t{top} - FSelected->Top(), Rules(false)));
   QueueDraw();
-  if (OnChange) OnChange();
+  if (changed && OnChange) OnChange("Move " + FSelected->Name());
 }
 
 void TFormView::ResizeSelected(int width, int height) {
   if (!FSelected) return;
-  FSelected->SetWidth(std::max(width, 1));
-  FSelected->SetHeight(std::max(height, 1));
+  const vcl::TRect start = BoundsOf(*FSelected);
+  const bool changed = PlaceControl(
+      *FSelected,
+      Dragged(start, kRightEdge | kBottomEdge, std::int64_t{width} - (start.Right - start.Left),
+              std::int64_t{height} - (start.Bottom - start.Top), Rules(false)));
   QueueDraw();
-  if (OnChange) OnChange();
+  if (changed && OnChange) OnChange("Resize " + FSelected->Name());
+}
+
+void TFormView::NudgeSelected(int dx, int dy, bool resize) {
+  if (!FSelected) return;
+  const bool changed = PlaceControl(
+      *FSelected, Dragged(BoundsOf(*FSelected), resize ? kRightEdge | kBottomEdge : kAllEdges, dx,
+                          dy, Rules(false)));
+  QueueDraw();
+  if (changed && OnChange) OnChange((resize ? "Resize " : "Move ") + FSelected->Name());
+}
+
+void TFormView::SetGrid(int size, bool visible) {
+  size = std::clamp(size, 1, 1000);
+  if (size == FGridSize && visible == FGridVisible) return;
+  FGridSize = size;
+  FGridVisible = visible;
+  RepaintAll();
+}
+
+void TFormView::PaintBackground(const vcl::TRect& rect) {
+  const vcl::TColor color = vcl::ColorToRGB(FForm->Color());
+  FBacking->DeviceFor(*FForm)->Rectangle(rect, color, color);
+  if (!FGridVisible || FGridSize < 2) return;
+  // A dot at every grid point, half-way between the form's colour and black.
+  cairo_surface_t* image = FBacking->Handle();
+  cairo_surface_flush(image);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_source_rgb(cr, vcl::GetRValue(color) / 510.0, vcl::GetGValue(color) / 510.0,
+                       vcl::GetBValue(color) / 510.0);
+  const int g = FGridSize;
+  for (std::int64_t y = (std::int64_t{rect.Top} + g - 1) / g * g; y < rect.Bottom; y += g) {
+    for (std::int64_t x = (std::int64_t{rect.Left} + g - 1) / g * g; x < rect.Right; x += g) {
+      cairo_rectangle(cr, static_cast<double>(x), static_cast<double>(y), 1, 1);
+    }
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(image);
 }
 
 void TFormView::DeleteSelected() {
@@ -392,8 +445,9 @@ void TFormView::DeleteSelected() {
   Damage(BoundsOf(*control));
   FPlaces.erase(control);
   FSelfPainted.erase(control);
+  const std::string name = control->Name();
   delete control;
-  if (OnChange) OnChange();
+  if (OnChange) OnChange("Delete " + name);
 }
 
 void TFormView::SetMarker(std::optional<vcl::TPoint> where) {
@@ -416,38 +470,48 @@ vcl::TControl* TFormView::ControlAt(double x, double y) const {
   return nullptr;
 }
 
-void TFormView::DragBegin(double x, double y) {
+void TFormView::DragBegin(double x, double y, bool noSnap) {
   gtk_widget_grab_focus(FWidget);
   FDrag.Cancel();
   if (!FForm) return;
   if (FPending) {
-    const vcl::TComponentClass cls = *FPending;
-    try {
-      Place(cls, static_cast<int>(vcl::Trunc(x)), static_cast<int>(vcl::Trunc(y)));
-    } catch (const std::exception& e) {
-      if (OnError)
-        OnError(std::string("cannot place a ") + std::string(cls.Name) + ": " + e.what());
-    }
-    SetPendingClass(std::nullopt);
-    if (OnPlaced) OnPlaced();
+    PlacePending(static_cast<int>(vcl::Trunc(x)), static_cast<int>(vcl::Trunc(y)), !noSnap);
     return;
   }
-  TDragHandle handle = FSelected ? HandleAt(BoundsOf(*FSelected), x, y) : TDragHandle::None;
-  if (handle == TDragHandle::None) {
+  std::uint8_t edges = FSelected ? HandleAt(BoundsOf(*FSelected), x, y) : kNoEdge;
+  if (edges == kNoEdge) {
     Select(ControlAt(x, y));
-    handle = TDragHandle::Move;
+    edges = kAllEdges;
   }
-  if (FSelected) FDrag.Begin(*FSelected, handle);
+  if (FSelected) FDrag.Begin(*FSelected, edges);
 }
 
-void TFormView::DragUpdate(double dx, double dy) {
+vcl::TControl* TFormView::PlacePending(int x, int y, bool snap) {
+  if (!FPending) return nullptr;
+  const vcl::TComponentClass cls = *FPending;
+  // The palette's choice is used up before the ruler is placed, so that what
+  // placing it says is the last word.
+  SetPendingClass(std::nullopt);
+  if (OnPlaced) OnPlaced();
+  const int grid = Rules(snap).Grid;
+  try {
+    return Place(cls, Snap(x, grid), Snap(y, grid));
+  } catch (const std::exception& e) {
+    if (OnError) OnError(std::string("cannot place a ") + std::string(cls.Name) + ": " + e.what());
+  }
+  return nullptr;
+}
+
+void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
   if (!FDrag.Control()) return;
-  FDrag.Update(dx, dy);
+  FDrag.Update(dx, dy, Rules(!noSnap));
   QueueDraw();
 }
 
 void TFormView::DragEnd() {
-  if (FDrag.End() && OnChange) OnChange();
+  vcl::TControl* control = FDrag.Control();
+  const bool moves = FDrag.Moves();
+  if (FDrag.End() && OnChange) OnChange((moves ? "Move " : "Resize ") + control->Name());
 }
 
 TRepaintStats TFormView::Stats() const {
@@ -461,7 +525,36 @@ void TFormView::ResetStats() {
   FTiles.ResetUploaded();
 }
 
-bool TFormView::KeyPressed(guint keyval) {
+bool TFormView::KeyPressed(guint keyval, GdkModifierType state) {
+  int dx = 0, dy = 0;
+  switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+      dx = -1;
+      break;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+      dx = 1;
+      break;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+      dy = -1;
+      break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      dy = 1;
+      break;
+    default:
+      break;
+  }
+  if (dx != 0 || dy != 0) {
+    // The arrows belong to the form while it has the focus, selection or not,
+    // rather than moving the focus away.
+    if (!FSelected) return true;
+    const int step = (state & GDK_SHIFT_MASK) ? FGridSize : 1;
+    NudgeSelected(dx * step, dy * step, (state & GDK_CONTROL_MASK) != 0);
+    return true;
+  }
   if (keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) {
     if (!FSelected) return false;
     DeleteSelected();

@@ -53,14 +53,28 @@ class TFormView {
   // Creates a control of `cls` with the form as owner, its top-left corner at
   // (x, y), names it and selects it. Raises what the class's constructor raises.
   vcl::TControl* Place(const vcl::TComponentClass& cls, int x, int y);
+  // As a click at (x, y) with a class chosen on the palette: places it there
+  // (on the grid when `snap`), and the palette's choice is used up. Returns
+  // the new control, or null when it could not be placed (OnError says why).
+  vcl::TControl* PlacePending(int x, int y, bool snap);
 
   vcl::TControl* Selected() const { return FSelected; }
   void Select(vcl::TControl* control);
   // The control called `name` on the form, or null.
   vcl::TControl* FindControl(std::string_view name) const;
-  // Moves or resizes the selected control as dragging does.
+  // Moves or resizes the selected control as dragging does, without the grid;
+  // at least a few pixels of it stay on the form.
   void MoveSelected(int left, int top);
   void ResizeSelected(int width, int height);
+  // Moves the selection by (dx, dy), or resizes it by (dx, dy) at its right
+  // and bottom edges, as the arrow keys do.
+  void NudgeSelected(int dx, int dy, bool resize);
+
+  // The grid: its size in pixels (snapping while placing, moving and
+  // resizing; Shift+arrows move by it) and whether it is drawn.
+  void SetGrid(int size, bool visible);
+  int GridSize() const { return FGridSize; }
+  bool GridVisible() const { return FGridVisible; }
   // Destroys the selected control.
   void DeleteSelected();
 
@@ -91,7 +105,8 @@ class TFormView {
   // The selection changed (the control, or null).
   std::function<void(vcl::TControl*)> OnSelect;
   // The user changed the form: placed, moved, resized or deleted a control.
-  std::function<void()> OnChange;
+  // The text names the step ("Move HRuler1").
+  std::function<void(const std::string&)> OnChange;
   // A control was placed, which uses up the pending class.
   std::function<void()> OnPlaced;
   // A paint pass failed; the text says which control and why.
@@ -112,10 +127,12 @@ class TFormView {
   void QueueDraw();
   vcl::TControl* ControlAt(double x, double y) const;
 
-  void DragBegin(double x, double y);
-  void DragUpdate(double dx, double dy);
+  void DragBegin(double x, double y, bool noSnap);
+  void DragUpdate(double dx, double dy, bool noSnap);
+  TPlacementRules Rules(bool snap) const;
+  void PaintBackground(const vcl::TRect& rect);
   void DragEnd();
-  bool KeyPressed(guint keyval);
+  bool KeyPressed(guint keyval, GdkModifierType state);
 
   GtkWidget* FWidget = nullptr;
   vcl::TForm* FForm = nullptr;
@@ -138,6 +155,8 @@ class TFormView {
   std::optional<vcl::TPoint> FMarker;
 
   TDrag FDrag;
+  int FGridSize = 8;
+  bool FGridVisible = true;
 
   TRepaintStats FStats;
 };

@@ -62,6 +62,18 @@ GdkRGBA ToRgba(vcl::TColor color) {
                  static_cast<float>(vcl::GetBValue(rgb) / 255.0), 1.0f};
 }
 
+// A colour as the form file keeps it: the constant's name where one has this
+// value ("clRed", not "#FF0000"), otherwise as the property's text.
+std::string ColorText(const vcl::TPropInfo& prop, const vcl::TPropValue& value) {
+  const std::int64_t number = std::get<std::int64_t>(value);
+  if (number >= INT32_MIN && number <= INT32_MAX) {
+    if (const auto name = vcl::ColorToName(static_cast<vcl::TColor>(number))) {
+      return std::string(*name);
+    }
+  }
+  return vcl::PropValueToText(prop, value);
+}
+
 int Channel(float value) {
   return static_cast<int>(vcl::Round(std::clamp(static_cast<double>(value), 0.0, 1.0) * 255.0));
 }
@@ -188,6 +200,9 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
       const double hi = static_cast<double>(prop.MaxValue);
       row.Editor = gtk_spin_button_new_with_range(lo, hi, 1);
       gtk_spin_button_set_digits(GTK_SPIN_BUTTON(row.Editor), 0);
+      // A refused entry leaves the value as it was (GTK would otherwise take
+      // the number it failed to read as 0).
+      gtk_spin_button_set_update_policy(GTK_SPIN_BUTTON(row.Editor), GTK_UPDATE_IF_VALID);
       gtk_widget_set_hexpand(row.Editor, TRUE);
       // The text is read by the property's own rules, so that a bad word is
       // shown as an error rather than silently put back.
@@ -199,6 +214,7 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
                            const vcl::TPropValue v =
                                vcl::PropValueFromText(*r->Prop, text, r->Path);
                            *value = static_cast<double>(std::get<std::int64_t>(v));
+                           r->Owner->ShowError(*r, "");
                            return TRUE;
                          } catch (const std::exception& e) {
                            r->Owner->ShowError(*r, e.what());
@@ -210,8 +226,11 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
                        G_CALLBACK(+[](GtkSpinButton* spin, gpointer data) {
                          auto* r = static_cast<TRow*>(data);
                          if (r->Owner->FUpdating) return;
-                         const double v = gtk_spin_button_get_value(spin);
-                         r->Owner->Assign(*r, *r->Prop, *r->Object, vcl::TPropValue(vcl::Round(v)));
+                         const vcl::TPropValue v(vcl::Round(gtk_spin_button_get_value(spin)));
+                         // GTK says so too when it shows the stored value again
+                         // after a refused entry: that is no edit.
+                         if (v == vcl::GetPropValue(*r->Object, *r->Prop)) return;
+                         r->Owner->Assign(*r, *r->Prop, *r->Object, v);
                        }),
                        &row);
       break;
@@ -281,24 +300,19 @@ void TInspector::AddFontRow(vcl::TControl& control) {
                                static_cast<GtkFontChooserLevel>(GTK_FONT_CHOOSER_LEVEL_FAMILY |
                                                                 GTK_FONT_CHOOSER_LEVEL_SIZE));
     gtk_widget_set_name(row.Editor, "Font");
-    g_signal_connect(
-        row.Editor, "font-set", G_CALLBACK(+[](GtkFontButton* button, gpointer data) {
-          auto* r = static_cast<TRow*>(data);
-          PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button));
-          if (!desc) return;
-          const char* family = pango_font_description_get_family(desc);
-          const double points =
-              static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
-          const std::string familyText = family ? family : "";
-          pango_font_description_free(desc);
-          vcl::TFont& f = static_cast<vcl::TFont&>(*r->Object);
-          const vcl::TPropInfo* nameProp = vcl::FindProperty(f.PublishedProperties(), "Name");
-          std::string error = r->Owner->Assign(*r, *nameProp, f, vcl::TPropValue(familyText));
-          if (error.empty()) {
-            r->Owner->Assign(*r, *r->Prop, f, vcl::TPropValue(std::int64_t{vcl::Round(points)}));
-          }
-        }),
-        &row);
+    g_signal_connect(row.Editor, "font-set", G_CALLBACK(+[](GtkFontButton* button, gpointer data) {
+                       auto* r = static_cast<TRow*>(data);
+                       PangoFontDescription* desc =
+                           gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button));
+                       if (!desc) return;
+                       const char* family = pango_font_description_get_family(desc);
+                       const double points =
+                           static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
+                       const std::string familyText = family ? family : "";
+                       pango_font_description_free(desc);
+                       r->Owner->AssignFont(*r, familyText, points);
+                     }),
+                     &row);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
     gtk_box_append(GTK_BOX(box), row.Editor);
     row.Error = gtk_label_new("");
@@ -314,6 +328,30 @@ void TInspector::AddFontRow(vcl::TControl& control) {
     FRows.push_back(std::move(owned));
   }
   if (color) AddRow("Font.Color", *color, font);
+}
+
+std::string TInspector::AssignFont(TRow& row, const std::string& family, double points) {
+  auto& font = static_cast<vcl::TFont&>(*row.Object);
+  // The chooser shows the face a name is drawn with; choosing that face again
+  // keeps the name as it was ("Arial", not the face standing in for it).
+  // Name and size are one edit: one change is reported.
+  std::function<void(const std::string&)> report = std::move(OnChange);
+  OnChange = nullptr;
+  bool changed = false;
+  std::string error;
+  if (family != vcl::cairo::ResolvedFontFamily(font.Name())) {
+    const vcl::TPropInfo* name = vcl::FindProperty(font.PublishedProperties(), "Name");
+    error = Assign(row, *name, font, vcl::TPropValue(family));
+    changed = error.empty();
+  }
+  const std::int64_t size = vcl::Round(points);
+  if (error.empty() && size != font.Size()) {
+    error = Assign(row, *row.Prop, font, vcl::TPropValue(size));
+    changed = changed || error.empty();
+  }
+  OnChange = std::move(report);
+  if (changed && OnChange) OnChange(row.Path);
+  return error;
 }
 
 void TInspector::ShowError(TRow& row, const std::string& error) {
@@ -348,7 +386,7 @@ std::string TInspector::Assign(TRow& row, const vcl::TPropInfo& prop, vcl::TPers
   }
   Refresh();
   ShowError(row, error);
-  if (error.empty() && OnChange) OnChange();
+  if (error.empty() && OnChange) OnChange(row.Path);
   return error;
 }
 
@@ -375,7 +413,17 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
   try {
     value = vcl::PropValueFromText(*target.Prop, text, path);
   } catch (const std::exception& e) {
-    if (row) ShowError(*row, e.what());
+    if (row) {
+      // The field shows the stored value again, with the reason.
+      ++FUpdating;
+      try {
+        ShowValue(*row);
+      } catch (const std::exception&) {
+        // The reason below is what matters.
+      }
+      --FUpdating;
+      ShowError(*row, e.what());
+    }
     return e.what();
   }
   if (!row) {
@@ -390,7 +438,7 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
       RestoreValues(saved);
     }
     Refresh();
-    if (error.empty() && OnChange) OnChange();
+    if (error.empty() && OnChange) OnChange(std::string(path));
     return error;
   }
   return Assign(*row, *target.Prop, *target.Object, value);
@@ -403,7 +451,47 @@ std::string TInspector::ValueText(std::string_view path) const {
     throw vcl::Exception(std::string(FTarget->ClassName()) + " has no property " +
                          vcl::QuotedText(path));
   }
-  return vcl::PropValueToText(*target.Prop, vcl::GetPropValue(*target.Object, *target.Prop));
+  const vcl::TPropValue value = vcl::GetPropValue(*target.Object, *target.Prop);
+  if (target.Prop->Kind == vcl::TPropKind::Color) return ColorText(*target.Prop, value);
+  return vcl::PropValueToText(*target.Prop, value);
+}
+
+std::string TInspector::Type(std::string_view path, std::string_view text) {
+  TRow* row = FindRow(path);
+  if (!row) throw vcl::Exception("the inspector has no field " + vcl::QuotedText(path));
+  const std::string value(text);
+  if (row->Path == "Font") {
+    if (!value.empty()) {
+      PangoFontDescription* desc = pango_font_description_from_string(value.c_str());
+      gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(row->Editor), desc);
+      pango_font_description_free(desc);
+    }
+    g_signal_emit_by_name(row->Editor, "font-set");
+  } else if (GTK_IS_SPIN_BUTTON(row->Editor)) {
+    gtk_editable_set_text(GTK_EDITABLE(row->Editor), value.c_str());
+    gtk_spin_button_update(GTK_SPIN_BUTTON(row->Editor));
+  } else if (GTK_IS_ENTRY(row->Editor)) {
+    gtk_editable_set_text(GTK_EDITABLE(row->Editor), value.c_str());
+    Commit(*row);
+  } else {
+    throw vcl::Exception("the field " + vcl::QuotedText(path) + " takes no typed text");
+  }
+  return gtk_widget_get_visible(row->Error) ? gtk_label_get_text(GTK_LABEL(row->Error)) : "";
+}
+
+std::pair<std::string, std::string> TInspector::Field(std::string_view path) {
+  TRow* row = FindRow(path);
+  if (!row) throw vcl::Exception("the inspector has no field " + vcl::QuotedText(path));
+  std::string text;
+  if (GTK_IS_EDITABLE(row->Editor)) text = gtk_editable_get_text(GTK_EDITABLE(row->Editor));
+  if (row->Path == "Font") {
+    if (char* font = gtk_font_chooser_get_font(GTK_FONT_CHOOSER(row->Editor))) {
+      text = font;
+      g_free(font);
+    }
+  }
+  return {text,
+          gtk_widget_get_visible(row->Error) ? gtk_label_get_text(GTK_LABEL(row->Error)) : ""};
 }
 
 std::vector<std::string> TInspector::Paths() const {
@@ -454,7 +542,7 @@ void TInspector::ShowValue(TRow& row) {
                                 static_cast<double>(std::get<std::int64_t>(value)));
       break;
     case vcl::TPropKind::Color: {
-      gtk_editable_set_text(GTK_EDITABLE(row.Editor), vcl::PropValueToText(prop, value).c_str());
+      gtk_editable_set_text(GTK_EDITABLE(row.Editor), ColorText(prop, value).c_str());
       const GdkRGBA rgba = ToRgba(static_cast<vcl::TColor>(std::get<std::int64_t>(value)));
       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(row.ColorButton), &rgba);
       break;
@@ -472,6 +560,7 @@ void TInspector::Refresh() {
   for (const auto& row : FRows) {
     try {
       ShowValue(*row);
+      ShowError(*row, "");
     } catch (const std::exception& e) {
       ShowError(*row, e.what());
     }

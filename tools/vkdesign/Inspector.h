@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vcl/Control.h"
@@ -38,11 +39,17 @@ class TInspector {
   std::string Apply(std::string_view path, std::string_view text);
   // The current value of `path` as text; raises vcl::Exception for no such property.
   std::string ValueText(std::string_view path) const;
+  // Types `text` into the field of `path` and presses Enter, as a user does
+  // (for "Font": chooses the font `text` names, or the one shown when it is
+  // empty, and presses Select). Returns the error the field then shows.
+  std::string Type(std::string_view path, std::string_view text);
+  // What the field of `path` shows: its text and its error, if any.
+  std::pair<std::string, std::string> Field(std::string_view path);
   // The property paths the inspector shows, in order.
   std::vector<std::string> Paths() const;
 
-  // A property of the target was changed through the inspector.
-  std::function<void()> OnChange;
+  // A property of the target (its path) was changed through the inspector.
+  std::function<void(const std::string&)> OnChange;
 
  private:
   struct TRow;
@@ -51,6 +58,8 @@ class TInspector {
   // Sets the value through the setter; on failure puts every property back.
   std::string Assign(TRow& row, const vcl::TPropInfo& prop, vcl::TPersistent& object,
                      const vcl::TPropValue& value);
+  // The font chooser's choice: the name and the size that changed.
+  std::string AssignFont(TRow& row, const std::string& family, double points);
   void ShowError(TRow& row, const std::string& error);
   void Commit(TRow& row);
   void ShowValue(TRow& row);

@@ -220,9 +220,65 @@ std::string TTestChannel::Execute(const std::string& line) {
       return "ok";
     }
     if (command == "export") {
-      Arity(w, 2, "export FILE.png|FILE.svg");
-      FApp.ExportForm(w[1]);
+      // As Export PNG or Export SVG in the File menu, with FILE chosen.
+      if (w.size() != 2 && w.size() != 3) throw ECommand("usage: export FILE [png|svg]");
+      if (w.size() == 3 && w[2] != "png" && w[2] != "svg") {
+        throw ECommand("usage: export FILE [png|svg]");
+      }
+      return "ok " + FApp.ExportForm(w[1], w.size() == 3 ? w[2] : "png").string();
+    }
+    if (command == "undo" || command == "redo") {
+      Arity(w, 1, command.c_str());
+      const std::string name =
+          command == "undo" ? FApp.History().UndoName() : FApp.History().RedoName();
+      if (!(command == "undo" ? FApp.Undo() : FApp.Redo())) {
+        throw ECommand("there is nothing to " + command);
+      }
+      return "ok " + name;
+    }
+    if (command == "history") {
+      // The labels of the Undo and Redo menu items.
+      Arity(w, 1, "history");
+      const TUndoHistory& h = FApp.History();
+      return "ok undo=" + vcl::QuotedText(h.UndoName()) + " redo=" + vcl::QuotedText(h.RedoName());
+    }
+    if (command == "status") {
+      Arity(w, 1, "status");
+      return "ok " + FApp.StatusText();
+    }
+    if (command == "edit") {
+      Arity(w, 3, "edit PROPERTY TEXT");
+      const std::string error = FApp.Inspector().Type(w[1], w[2]);
+      if (!error.empty()) return "error: " + error;
+      return "ok " + FApp.Inspector().ValueText(w[1] == "Font" ? "Font.Name" : w[1]);
+    }
+    if (command == "field") {
+      Arity(w, 2, "field PROPERTY");
+      const auto [text, error] = FApp.Inspector().Field(w[1]);
+      return "ok " + vcl::QuotedText(text) +
+             (error.empty() ? "" : " error " + vcl::QuotedText(error));
+    }
+    if (command == "nudge") {
+      // As an arrow key pressed DX or DY times, with Ctrl held for resize.
+      if (w.size() != 3 && !(w.size() == 4 && w[3] == "resize")) {
+        throw ECommand("usage: nudge DX DY [resize]");
+      }
+      if (!view.Selected()) throw ECommand("no ruler is selected");
+      view.NudgeSelected(IntWord(w[1]), IntWord(w[2]), w.size() == 4);
       return "ok";
+    }
+    if (command == "grid") {
+      Arity(w, 3, "grid SIZE on|off");
+      if (w[2] != "on" && w[2] != "off") throw ECommand("usage: grid SIZE on|off");
+      view.SetGrid(IntWord(w[1]), w[2] == "on");
+      return "ok";
+    }
+    if (command == "bounds") {
+      Arity(w, 1, "bounds");
+      const vcl::TControl* c = view.Selected();
+      if (!c) throw ECommand("no ruler is selected");
+      return "ok " + std::to_string(c->Left()) + " " + std::to_string(c->Top()) + " " +
+             std::to_string(c->Width()) + " " + std::to_string(c->Height());
     }
     if (command == "print") {
       Arity(w, 2, "print FILE.pdf");
@@ -244,10 +300,11 @@ std::string TTestChannel::Execute(const std::string& line) {
       Arity(w, 4, "place CLASS X Y");
       const auto cls = FApp.Palette().FindClass(w[1]);
       if (!cls) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
-      // As a click on its palette button and then on the form.
-      view.SetPendingClass(cls);
-      vcl::TControl* control = view.Place(*cls, IntWord(w[2]), IntWord(w[3]));
-      view.SetPendingClass(std::nullopt);
+      // As a click on its palette button and then, with Alt held (no
+      // snapping), on the form.
+      if (FApp.Palette().OnChoose) FApp.Palette().OnChoose(cls);
+      vcl::TControl* control = view.PlacePending(IntWord(w[2]), IntWord(w[3]), false);
+      if (!control) throw ECommand(FApp.StatusText());
       return "ok " + control->Name();
     }
     if (command == "select") {
