@@ -494,3 +494,79 @@ TEST_F(DesignTest, TheModifiedMarkFollowsUndoAndRedo) {
 
 }  // namespace
 }  // namespace design_test
+
+namespace design_test {
+namespace {
+
+// Real pointer and key events through XTest (xdotool), as a user gives them.
+class DesignInputTest : public DesignTest {
+ protected:
+  void SetUp() override {
+    DesignTest::SetUp();
+    if (IsSkipped()) return;
+    if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  }
+  void XDo(const std::string& args) {
+    ASSERT_EQ(Shell("DISPLAY=" + Server->Display + " xdotool " + args), 0) << args;
+  }
+  // Asks `command` until it answers `expected` (the events reach the program
+  // on their own time), for at most 5 seconds; returns the last answer.
+  static std::string Await(TDesign& design, const std::string& command,
+                           const std::string& expected) {
+    std::string answer;
+    for (int i = 0; i < 100; ++i) {
+      answer = design.Command(command);
+      if (answer == expected) break;
+      usleep(50000);
+    }
+    return answer;
+  }
+};
+
+TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
+  auto design = Start({kRulersForm.string()}, true);
+  const auto [ox, oy] = Origin(*design);
+  auto at = [&](int x, int y) {
+    return "mousemove --sync " + std::to_string(ox + x) + " " + std::to_string(oy + y);
+  };
+  // Place with clicks: the palette button, then the form (snapped to the grid of 8).
+  int bx = 0, by = 0;
+  ASSERT_EQ(std::sscanf(design->Command("button TVRuler").c_str(), "ok %d %d", &bx, &by), 2);
+  XDo("mousemove --sync " + std::to_string(bx) + " " + std::to_string(by) + " click 1");
+  XDo(at(203, 99) + " click 1");
+  EXPECT_EQ(Await(*design, "bounds", "ok 200 96 33 200"), "ok 200 96 33 200");
+  EXPECT_EQ(design->Command("status"), "ok Place VRuler1");
+  XDo("key ctrl+z");
+  EXPECT_EQ(Await(*design, "bounds", "error: no ruler is selected"), "error: no ruler is selected");
+
+  // Arrow keys after clicking a ruler move it, not the inspector's fields.
+  XDo(at(300, 25) + " click 1");
+  EXPECT_EQ(Await(*design, "bounds", "ok 40 8 580 33"), "ok 40 8 580 33");
+  XDo("key Right Right Down");
+  EXPECT_EQ(Await(*design, "bounds", "ok 42 9 580 33"), "ok 42 9 580 33");
+  XDo("key shift+Right");
+  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 33"), "ok 50 9 580 33");
+  XDo("key ctrl+Down");
+  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 34"), "ok 50 9 580 34");
+  XDo("key ctrl+z");
+  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 33"), "ok 50 9 580 33");
+
+  // A drag snaps the ruler's corner to the grid; with Alt held it does not.
+  XDo(at(300, 25) + " mousedown 1 " + at(305, 27) + " " + at(313, 30) + " mouseup 1");
+  EXPECT_EQ(Await(*design, "bounds", "ok 64 16 580 33"), "ok 64 16 580 33");
+  XDo("keydown alt " + at(300, 25) + " mousedown 1 " + at(303, 27) + " mouseup 1 keyup alt");
+  EXPECT_EQ(Await(*design, "bounds", "ok 67 18 580 33"), "ok 67 18 580 33");
+  XDo("key ctrl+z");
+  EXPECT_EQ(Await(*design, "bounds", "ok 64 16 580 33"), "ok 64 16 580 33");
+  XDo("key ctrl+z");
+  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 33"), "ok 50 9 580 33");
+  // Ctrl+Y and Ctrl+Shift+Z do it again.
+  XDo("key ctrl+y");
+  EXPECT_EQ(Await(*design, "bounds", "ok 64 16 580 33"), "ok 64 16 580 33");
+  XDo("key ctrl+shift+z");
+  EXPECT_EQ(Await(*design, "bounds", "ok 67 18 580 33"), "ok 67 18 580 33");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test

@@ -133,4 +133,13 @@ std::optional<vcl::TComponentClass> TPaletteBar::FindClass(std::string_view name
   return std::nullopt;
 }
 
+GtkWidget* TPaletteBar::ButtonOf(std::string_view name) const {
+  for (const auto& [page, buttons] : FPages) {
+    for (const TButton* button : buttons) {
+      if (button->Class.Name == name) return button->Widget;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace vkdesign

@@ -32,6 +32,9 @@ class TPaletteBar {
   // The class called `name` on the palette, if any.
   std::optional<vcl::TComponentClass> FindClass(std::string_view name) const;
 
+  // The button of the class called `name`, or null.
+  GtkWidget* ButtonOf(std::string_view name) const;
+
   // The chosen class, or none when the button was released.
   std::function<void(std::optional<vcl::TComponentClass>)> OnChoose;
 

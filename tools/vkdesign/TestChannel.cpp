@@ -366,11 +366,21 @@ std::string TTestChannel::Execute(const std::string& line) {
       SnapshotWidget(command == "snapshot" ? GTK_WIDGET(FApp.Window()) : view.Widget(), w[1]);
       return "ok";
     }
-    if (command == "origin") {
-      Arity(w, 1, "origin");
+    if (command == "origin" || command == "button") {
+      // Where the form view's (0, 0), or the middle of a palette button, is in the window.
+      GtkWidget* widget = view.Widget();
       graphene_point_t from = GRAPHENE_POINT_INIT(0, 0), to;
-      if (!gtk_widget_compute_point(view.Widget(), GTK_WIDGET(FApp.Window()), &from, &to)) {
-        throw ECommand("the form view is not placed yet");
+      if (command == "button") {
+        Arity(w, 2, "button CLASS");
+        widget = FApp.Palette().ButtonOf(w[1]);
+        if (!widget) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
+        from = GRAPHENE_POINT_INIT(gtk_widget_get_width(widget) / 2.0f,
+                                   gtk_widget_get_height(widget) / 2.0f);
+      } else {
+        Arity(w, 1, "origin");
+      }
+      if (!gtk_widget_compute_point(widget, GTK_WIDGET(FApp.Window()), &from, &to)) {
+        throw ECommand("the widget is not placed yet");
       }
       return "ok " + std::to_string(static_cast<int>(to.x)) + " " +
              std::to_string(static_cast<int>(to.y));
