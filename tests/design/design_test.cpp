@@ -539,32 +539,29 @@ TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
   XDo("key ctrl+z");
   EXPECT_EQ(Await(*design, "bounds", "error: no ruler is selected"), "error: no ruler is selected");
 
-  // Arrow keys after clicking a ruler move it, not the inspector's fields.
-  XDo(at(300, 25) + " click 1");
-  EXPECT_EQ(Await(*design, "bounds", "ok 40 8 580 33"), "ok 40 8 580 33");
-  XDo("key Right Right Down");
-  EXPECT_EQ(Await(*design, "bounds", "ok 42 9 580 33"), "ok 42 9 580 33");
-  XDo("key shift+Right");
-  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 33"), "ok 50 9 580 33");
-  XDo("key ctrl+Down");
-  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 34"), "ok 50 9 580 34");
-  XDo("key ctrl+z");
-  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 33"), "ok 50 9 580 33");
-
-  // A drag snaps the ruler's corner to the grid; with Alt held it does not.
-  XDo(at(300, 25) + " mousedown 1 " + at(305, 27) + " " + at(313, 30) + " mouseup 1");
-  EXPECT_EQ(Await(*design, "bounds", "ok 64 16 580 33"), "ok 64 16 580 33");
-  XDo("keydown alt " + at(300, 25) + " mousedown 1 " + at(303, 27) + " mouseup 1 keyup alt");
-  EXPECT_EQ(Await(*design, "bounds", "ok 67 18 580 33"), "ok 67 18 580 33");
-  XDo("key ctrl+z");
-  EXPECT_EQ(Await(*design, "bounds", "ok 64 16 580 33"), "ok 64 16 580 33");
-  XDo("key ctrl+z");
-  EXPECT_EQ(Await(*design, "bounds", "ok 50 9 580 33"), "ok 50 9 580 33");
-  // Ctrl+Y and Ctrl+Shift+Z do it again.
-  XDo("key ctrl+y");
-  EXPECT_EQ(Await(*design, "bounds", "ok 64 16 580 33"), "ok 64 16 580 33");
-  XDo("key ctrl+shift+z");
-  EXPECT_EQ(Await(*design, "bounds", "ok 67 18 580 33"), "ok 67 18 580 33");
+  // Each line: the events, then the ruler's bounds once they have arrived.
+  const std::pair<std::string, std::string> steps[] = {
+      // Arrow keys after clicking a ruler move it, not the inspector's fields.
+      {at(300, 25) + " click 1", "40 8 580 33"},
+      {"key Right Right Down", "42 9 580 33"},
+      {"key shift+Right", "50 9 580 33"},
+      {"key ctrl+Down", "50 9 580 34"},
+      {"key ctrl+z", "50 9 580 33"},
+      // A drag snaps the ruler's corner to the grid; with Alt held it does not.
+      {at(300, 25) + " mousedown 1 " + at(305, 27) + " " + at(313, 30) + " mouseup 1",
+       "64 16 580 33"},
+      {"keydown alt " + at(300, 25) + " mousedown 1 " + at(303, 27) + " mouseup 1 keyup alt",
+       "67 18 580 33"},
+      {"key ctrl+z", "64 16 580 33"},
+      {"key ctrl+z", "50 9 580 33"},
+      // Ctrl+Y and Ctrl+Shift+Z do it again.
+      {"key ctrl+y", "64 16 580 33"},
+      {"key ctrl+shift+z", "67 18 580 33"},
+  };
+  for (const auto& [events, bounds] : steps) {
+    XDo(events);
+    EXPECT_EQ(Await(*design, "bounds", "ok " + bounds), "ok " + bounds) << events;
+  }
   EXPECT_EQ(design->Finish(), 0);
 }
 
