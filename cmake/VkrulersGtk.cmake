@@ -10,8 +10,7 @@ endif()
 include(CPackComponent)
 
 set_target_properties(vkrulers_gtk PROPERTIES EXPORT_NAME gtk)
-if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES
-   AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+if(_vkrulers_relocatable)
   set_target_properties(vkrulers_gtk PROPERTIES INSTALL_RPATH "\$ORIGIN")
 endif()
 install(TARGETS vkrulers_gtk EXPORT vkrulersGtkTargets
@@ -22,11 +21,6 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/gtk/include/vkrulers-gtk
 install(EXPORT vkrulersGtkTargets NAMESPACE vkrulers:: FILE vkrulersGtkTargets.cmake
         DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT GtkDevelopment)
 
-file(RELATIVE_PATH VKRULERS_GTK_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig
-     ${CMAKE_INSTALL_PREFIX})
-if(VKRULERS_GTK_PC_TO_PREFIX STREQUAL "")
-  set(VKRULERS_GTK_PC_TO_PREFIX ".")
-endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-gtk4.pc.in
                ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-gtk4.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-gtk4.pc

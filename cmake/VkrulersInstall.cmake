@@ -7,8 +7,6 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-option(VKRULERS_BUILD_MAN "Write the man page vkruler.1 from the built command's help" ON)
-
 # Where vkrulersConfig.cmake and the package vkrulerspkg.so go, relative to
 # the prefix; they follow CMAKE_INSTALL_LIBDIR when the prefix changes.
 set(VKRULERS_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vkrulers)
@@ -23,11 +21,20 @@ if(TARGET vkrulers_cairo)
   set_target_properties(vkrulers_cairo PROPERTIES EXPORT_NAME cairo)
 endif()
 
-# An installed tree outside the system's library directories finds its own
-# libraries through a run path relative to each file; one in /usr needs none
-# (and Debian wants none there).
-if(NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES
-   AND NOT CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+# An installed tree outside the system's library directories can be moved
+# (`cmake --install build --prefix P` puts it elsewhere than configured): it
+# finds its own libraries through a run path relative to each file, and its
+# pkg-config files name their directories relative to themselves. One in /usr
+# needs no run path (and Debian wants none there), and its pkg-config files
+# name the system's directories as they are, which pkg-config leaves out of
+# the flags.
+if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES
+   OR CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
+  set(_vkrulers_relocatable OFF)
+else()
+  set(_vkrulers_relocatable ON)
+endif()
+if(_vkrulers_relocatable)
   file(RELATIVE_PATH _vkrulers_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
   file(RELATIVE_PATH _vkrulers_pkg_to_lib ${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}
        ${CMAKE_INSTALL_FULL_LIBDIR})
@@ -85,7 +92,22 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/vkrulersConfig.cmake
         DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # pkg-config: vkrulers for the rulers and the platform, vkrulers-cairo for the
-# screens and the PDF printer on top of them.
+# screens and the PDF printer on top of them. In a tree that can be moved,
+# prefix is the way from the pkg-config directory up to the prefix.
+set(VKRULERS_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+if(_vkrulers_relocatable)
+  file(RELATIVE_PATH _vkrulers_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" _vkrulers_pc_to_prefix "${_vkrulers_pc_to_prefix}")
+  set(VKRULERS_PC_PREFIX "\${pcfiledir}/${_vkrulers_pc_to_prefix}")
+endif()
+# libdir and includedir below the prefix, or where they are when given whole.
+foreach(_vkrulers_dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${_vkrulers_dir}}")
+    set(VKRULERS_PC_${_vkrulers_dir} "${CMAKE_INSTALL_${_vkrulers_dir}}")
+  else()
+    set(VKRULERS_PC_${_vkrulers_dir} "\${prefix}/${CMAKE_INSTALL_${_vkrulers_dir}}")
+  endif()
+endforeach()
 set(VKRULERS_DL_LIBS_FLAG "")
 foreach(_vkrulers_lib IN LISTS CMAKE_DL_LIBS)
   string(APPEND VKRULERS_DL_LIBS_FLAG " -l${_vkrulers_lib}")
@@ -146,9 +168,7 @@ if(TARGET vkruler)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime
-          FILES_MATCHING PATTERN "*.md")
-endif()
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime
+        FILES_MATCHING PATTERN "*.md")
 
 include(${CMAKE_CURRENT_LIST_DIR}/VkrulersDebian.cmake)

@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # Checks vkrulers as the people who build on it get it:
-#  1. installs it into a temporary prefix, builds examples/consumer against
-#     that prefix with find_package and once more with pkg-config alone, runs
-#     both, and runs the installed vkruler;
-#  2. makes the Debian packages with cpack, checks their control data and
+#  1. builds it as a fresh machine or a packager would, with none of our
+#     scripts' options: `cmake -S . -B plain -DCMAKE_BUILD_TYPE=Release` and
+#     `cmake --build plain` (warnings are no errors there);
+#  2. installs that build into a temporary prefix other than the one it was
+#     configured for, builds examples/consumer against it with find_package and
+#     once more with pkg-config alone, runs both, and runs the installed vkruler;
+#  3. configures and builds the libraries alone, with every optional part off
+#     and none of the other parts' packages to be found, installs them and
+#     builds the example against them with pkg-config; and sees a part that is
+#     on stop the configuration when its package is missing;
+#  4. makes the Debian packages with cpack, checks their control data and
 #     contents with dpkg-deb, and builds the example against their files.
-# Uses its own build directory, build-package-check/ (or
-# $VKRULERS_PACKAGE_BUILD_DIR), configured without tests and benchmarks and
-# with the script's arguments as further CMake options.
+# Uses its own build directories under build-package-check/ (or
+# $VKRULERS_PACKAGE_BUILD_DIR); the script's arguments are further CMake
+# options for steps 3 and 4.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_PACKAGE_BUILD_DIR:-$root/build-package-check}"
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/vkrulers-package-check.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
@@ -33,18 +41,47 @@ run_example() {
   pdftotext "$dir/out.pdf" - | grep -qx 120 || fail "$dir/out.pdf holds no ruler labels"
 }
 
-configure() {
-  cmake -S "$root" -B "$build_dir" -G Ninja -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF \
-    "${cmake_options[@]}" "$@" >/dev/null
+# Builds examples/consumer/main.cpp in directory $1 with nothing but the flags
+# pkg-config gives for vkrulers-cairo from the tree installed in prefix $2, and
+# runs it.
+pkgconfig_example() {
+  local dir=$1 prefix=$2 libdir flags
+  libdir="$(dirname "$(find "$prefix" -name vkrulers.pc)")"
+  flags="$(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs vkrulers-cairo)" ||
+    fail "pkg-config cannot read vkrulers-cairo.pc in $libdir"
+  # The flags name the tree where it is now, not where it was configured for.
+  for flag in $flags; do
+    case "$flag" in
+    -I* | -L*) [[ "$(realpath -m "${flag:2}")" != /usr/local/* ]] ||
+      fail "vkrulers-cairo.pc in $libdir points at the configured prefix: $flag" ;;
+    esac
+  done
+  mkdir -p "$dir"
+  # shellcheck disable=SC2086 # the flags are words
+  g++ -std=c++20 -Wall -Wextra -Werror -o "$dir/rulers_demo" "$root/examples/consumer/main.cpp" $flags
+  run_example "$dir" env LD_LIBRARY_PATH="$(dirname "$libdir")"
 }
+
 cmake_options=("$@")
 
-# ---------------------------------------------------------------- 1. install
+# ------------------------------------------------- 1. a plain Release build
+plain="$build_dir/plain"
+step "building as a fresh machine does: cmake -DCMAKE_BUILD_TYPE=Release, no options, in $plain"
+if [[ -f "$plain/CMakeCache.txt" ]] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$plain/CMakeCache.txt"; then
+  rm -rf "$plain"
+fi
+cmake -S "$root" -B "$plain" -DCMAKE_BUILD_TYPE=Release >"$work/plain.log" ||
+  { cat "$work/plain.log"; fail "the plain configuration failed"; }
+grep -q "warnings are not errors" "$work/plain.log" || fail "the plain build makes warnings errors"
+cmake --build "$plain" >"$work/plain-build.log" ||
+  { tail -n 80 "$work/plain-build.log"; fail "the plain Release build failed"; }
+
+# ----------------------------------------- 2. install elsewhere than configured
 prefix="$work/prefix"
-step "building and installing into $prefix"
-configure -DCMAKE_INSTALL_PREFIX="$prefix"
-cmake --build "$build_dir"
-cmake --install "$build_dir" >"$work/install.log"
+step "installing the plain build, configured for /usr/local, into $prefix"
+grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr/local' "$plain/CMakeCache.txt" ||
+  fail "the plain build is not configured for /usr/local"
+cmake --install "$plain" --prefix "$prefix" >"$work/install.log"
 
 for header in vkrulers/VkRulers.h vkrulers/RulerClasses.h vcl/WinControl.h vcl/backends/CairoRender.h \
   vcl/backends/PdfPrinter.h vcl/backends/Recording.h; do
@@ -113,13 +150,7 @@ EOF
 fi
 
 step "building the example with pkg-config alone"
-libdir="$(dirname "$(find "$prefix" -name vkrulers.pc)")"
-flags="$(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs vkrulers-cairo)" ||
-  fail "pkg-config cannot read vkrulers-cairo.pc"
-mkdir -p "$work/pkgconfig"
-# shellcheck disable=SC2086 # the flags are words
-g++ -std=c++20 -Wall -Wextra -Werror -o "$work/pkgconfig/rulers_demo" "$root/examples/consumer/main.cpp" $flags
-run_example "$work/pkgconfig" env LD_LIBRARY_PATH="$(dirname "$libdir")"
+pkgconfig_example "$work/pkgconfig" "$prefix"
 
 step "running the installed vkruler"
 "$prefix/bin/vkruler" --help >/dev/null
@@ -134,11 +165,45 @@ for sub in $subcommands; do
     fail "the installed man page does not describe vkruler $sub"
 done
 
-# ----------------------------------------------------------- 2. Debian packages
+# ------------------------------------------------------- 3. the libraries alone
+libraries="$build_dir/libraries"
+step "building the libraries alone, the other parts' packages out of reach, in $libraries"
+# Each option off, and every package only another part needs hidden from
+# find_package: the libraries need Cairo, Pango and fontconfig and no more.
+hidden=()
+for package in GTest CLI11 nlohmann_json benchmark; do hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON"); done
+cmake -S "$root" -B "$libraries" -G Ninja -DVKRULERS_BUILD_GTK=OFF -DVKRULERS_BUILD_TOOLS=OFF \
+  -DVKRULERS_BUILD_DESIGN=OFF -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF "${hidden[@]}" "${cmake_options[@]}" \
+  >"$work/libraries.log" || { cat "$work/libraries.log"; fail "the library-only configuration failed"; }
+for line in "vkruler .*off (VKRULERS_BUILD_TOOLS=OFF)" "man page vkruler.1 .*off (it needs VKRULERS_BUILD_TOOLS" \
+  "vkdesign .*off (it needs VKRULERS_BUILD_GTK" "tests .*off (it needs VKRULERS_BUILD_TOOLS" \
+  "GTK 4 widgets .*off (VKRULERS_BUILD_GTK=OFF)" "introspection data .*off (it needs VKRULERS_BUILD_GTK" \
+  "benchmarks .*off (VKRULERS_BUILD_BENCH=OFF)" "Cairo backend .*on"; do
+  grep -q -- "-- *$line" "$work/libraries.log" || fail "the configuration summary does not say: $line"
+done
+cmake --build "$libraries"
+cmake --install "$libraries" --prefix "$work/libraries" >/dev/null
+[[ ! -e "$work/libraries/bin" ]] || fail "the library-only build installed programs: $(ls "$work/libraries/bin")"
+pkgconfig_example "$work/libraries-pkgconfig" "$work/libraries"
+
+step "stopping when a part that is on misses its package"
+if cmake -S "$root" -B "$work/missing" -G Ninja -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON \
+  >"$work/missing.log" 2>&1; then
+  fail "the configuration went on without CLI11 for vkruler"
+fi
+if ! grep -q "VKRULERS_BUILD_TOOLS is ON, but the CMake package CLI11 was not found" "$work/missing.log" ||
+  ! grep -q "libcli11-dev" "$work/missing.log"; then
+  cat "$work/missing.log"
+  fail "the configuration without CLI11 does not say what is missing"
+fi
+
+# ----------------------------------------------------------- 4. Debian packages
 step "making the Debian packages"
-configure -DCMAKE_INSTALL_PREFIX=/usr
-cmake --build "$build_dir"
-(cd "$build_dir" && cpack -G DEB -B "$work/deb" >/dev/null)
+debian="$build_dir/debian"
+cmake -S "$root" -B "$debian" -G Ninja -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF \
+  -DCMAKE_INSTALL_PREFIX=/usr "${cmake_options[@]}" >/dev/null
+cmake --build "$debian"
+(cd "$debian" && cpack -G DEB -B "$work/deb" >/dev/null)
 arch="$(dpkg --print-architecture)"
 multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH)"
 runtime="$work/deb/vkrulers_1.0.0_$arch.deb"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then
-# configures and builds the project into build/ (or $VKRULERS_BUILD_DIR).
+# configures and builds the project into build/ (or $VKRULERS_BUILD_DIR), every
+# part on and every warning an error; further arguments go to CMake.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,5 +31,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-cmake -S "$root" -B "$build_dir" -G Ninja "$@"
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  -DVKRULERS_BUILD_CAIRO=ON -DVKRULERS_BUILD_GTK=ON -DVKRULERS_BUILD_GIR=ON -DVKRULERS_BUILD_TOOLS=ON \
+  -DVKRULERS_BUILD_MAN=ON -DVKRULERS_BUILD_DESIGN=ON \
+  -DVKRULERS_BUILD_TESTS=ON -DVKRULERS_BUILD_BENCH=ON "$@"
 cmake --build "$build_dir"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite; then the
-# same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan/), and both fuzzers for a fixed time each (build-fuzz/). Any
-# failing test, sanitizer report, fuzzer crash, leak or time-out fails it.
-# Last, scripts/package-check.sh installs the project into a temporary prefix,
-# builds and runs the consumer example against it and checks the Debian packages.
+# same suite built as Release (build-release/, -O3), and built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and both
+# fuzzers for a fixed time each (build-fuzz/). Every build makes warnings
+# errors. Any failing test, warning, sanitizer report, fuzzer crash, leak or
+# time-out fails it. Last, scripts/package-check.sh builds as a packager
+# would, installs the project into a temporary prefix, builds and runs the
+# consumer example against it and checks the Debian packages.
 #
-# VKRULERS_SKIP_HARDENING=1 skips the sanitizer and fuzzer stages (for local
-# use; CI runs them). VKRULERS_FUZZ_SECONDS sets each fuzzer's time (90).
+# VKRULERS_SKIP_HARDENING=1 stops after the default build's suite (for local
+# use; CI runs every stage). VKRULERS_FUZZ_SECONDS sets each fuzzer's time (90).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="$(nproc)"
@@ -20,9 +22,17 @@ if [[ "${VKRULERS_SKIP_HARDENING:-0}" == 1 ]]; then
   exit 0
 fi
 
+# ---- The suite built as Release, where the optimiser warns of more ----
+release_dir="$root/build-release"
+cmake -S "$root" -B "$release_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$release_dir"
+ctest --test-dir "$release_dir" --output-on-failure -j "$jobs"
+
 # ---- The suite under AddressSanitizer and UndefinedBehaviorSanitizer ----
 asan_dir="$root/build-asan"
-cmake -S "$root" -B "$asan_dir" -G Ninja -DVKRULERS_SANITIZE=ON -DVKRULERS_BUILD_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$asan_dir" -G Ninja -DVKRULERS_SANITIZE=ON -DVKRULERS_BUILD_BENCH=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$asan_dir"
 # Reports go to files as well as failing their process, so that a report in a
 # child process whose exit status a test does not look at still fails the run.
@@ -50,8 +60,8 @@ fi
 # ---- The fuzzers, each for a fixed time on a copy of its seed corpus ----
 fuzz_dir="$root/build-fuzz"
 cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DVKRULERS_FUZZ=ON -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF \
-  -DVKRULERS_BUILD_CAIRO=OFF >/dev/null
+  -DVKRULERS_FUZZ=ON -DVKRULERS_BUILD_TOOLS=OFF -DVKRULERS_BUILD_CAIRO=OFF \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$fuzz_dir" --target fuzz_trace fuzz_form
 seconds="${VKRULERS_FUZZ_SECONDS:-90}"
 # Per target: its corpus and its options. A time-out is a failure; the limits

@@ -72,7 +72,16 @@ TModuleId CurrentModule() {
 }
 
 void CheckRegistrable(const TComponentClass& cls) {
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
+// a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   const std::string quoted = "\"" + std::string(cls.Name) + "\"";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   if (!IsIdentifier(cls.Name)) {
     throw Exception("Cannot register class " + quoted +
                     ": a class name is a letter or underscore followed by letters, digits "

@@ -123,6 +123,12 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
   return out + exp;
 }
 
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a one-character
+// literal assigned to a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string Str2Ext(double value, int width, int decimals) {
   std::string out;
   if (const char* s = NonFiniteText(value)) {
@@ -160,6 +166,9 @@ std::string Str2Ext(double value, int width, int decimals) {
     out.insert(0, static_cast<std::size_t>(width) - out.size(), ' ');
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::string IntToStr(std::int64_t value) {
   return std::to_string(value);

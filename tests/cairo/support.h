@@ -110,8 +110,17 @@ inline std::string Shell(const std::string& command, int* status = nullptr) {
   return out;
 }
 
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
+// a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 inline std::string Quoted(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace cairotest

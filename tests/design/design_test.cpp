@@ -96,7 +96,11 @@ std::pair<int, int> Origin(TDesign& design) {
 std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
   std::string rows = "ok Left Top";
   for (const vcl::TPropInfo& prop : table) {
-    rows += prop.Kind == vcl::TPropKind::Object ? " Font Font.Color" : " " + std::string(prop.Name);
+    if (prop.Kind == vcl::TPropKind::Object) {
+      rows += " Font Font.Color";
+    } else {
+      rows.append(" ").append(prop.Name);
+    }
   }
   return rows;
 }

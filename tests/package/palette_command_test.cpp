@@ -37,9 +37,18 @@ TRun RunVkruler(const std::string& arguments, const std::string& environment = "
   return run;
 }
 
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
+// a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string Quote(const std::filesystem::path& path) {
   return "'" + path.string() + "'";
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 class PaletteCommand : public ::testing::Test {
  protected:

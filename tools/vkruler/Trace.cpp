@@ -468,7 +468,7 @@ std::string NameList(const auto& items) {
 
 std::string Usage(std::string_view head, std::span<const TParam> params) {
   std::string usage(head);
-  for (const TParam& p : params) usage += " " + std::string(p.Name);
+  for (const TParam& p : params) usage.append(" ").append(p.Name);
   return usage;
 }
 

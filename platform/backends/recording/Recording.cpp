@@ -51,6 +51,13 @@ TRecordingPrinter::TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps)
       FDevice(std::make_shared<TRecordingDevice>(kPrinterCanvas, sink,
                                                  [this] { return FCaps.LogPixelsY; })) {}
 
+// GCC 12 at -O3 warns that a member of another alternative of the record
+// variant may be used uninitialized when a job record is built in place: a
+// false positive of its analysis through std::variant.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 void TRecordingPrinter::StartJob() {
   if (FSink) FSink->Record(TJobRecord{TJobEvent::Begin});
 }
@@ -62,5 +69,8 @@ void TRecordingPrinter::FinishJob() {
 void TRecordingPrinter::AbandonJob() {
   if (FSink) FSink->Record(TJobRecord{TJobEvent::Abort});
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace vcl::recording
