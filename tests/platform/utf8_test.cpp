@@ -15,6 +15,12 @@ std::string Replaced(int times) {
   return out;
 }
 
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
+// a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 // Each text: whether it is well-formed, how many characters it counts, and
 // what it becomes with its bad bytes replaced.
 TEST(Utf8, BoundariesOfEachSequenceLength) {
@@ -55,6 +61,9 @@ TEST(Utf8, BoundariesOfEachSequenceLength) {
   }
   EXPECT_EQ(Utf8SequenceLength("ab", 2), 0u);  // past the end
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 }  // namespace vcl
