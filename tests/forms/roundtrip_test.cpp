@@ -40,7 +40,16 @@ class FormRoundTrip : public ::testing::Test {
 void Set(vcl::TComponent& ruler, std::string name, const TPropValue& value) {
   const bool horizontal = dynamic_cast<THRuler*>(&ruler) != nullptr;
   if (name == "*Direction") name = horizontal ? "LeftToRight" : "BottomToTop";
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
+// a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   if (name.starts_with('*')) name = (horizontal ? "X" : "Y") + name.substr(1);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   if (name == "Name") return ruler.SetName(std::get<std::string>(value));
   const vcl::TPropTarget target = vcl::ResolveProperty(ruler, name);
   ASSERT_NE(target.Prop, nullptr) << name;
