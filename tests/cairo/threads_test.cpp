@@ -45,6 +45,12 @@ std::string RulerForm() {
 
 using Threads = cairotest::TScratch;
 
+// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
+// a string, a false positive (GCC bug 105329).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 TEST_F(Threads, FormsOnSeparateThreadsRenderAsOneThreadAloneDoes) {
   vkrulers::RegisterRulerClasses();
   const std::string text = RulerForm();
@@ -70,20 +76,14 @@ TEST_F(Threads, FormsOnSeparateThreadsRenderAsOneThreadAloneDoes) {
   for (std::thread& thread : threads) thread.join();
   for (int t = 0; t < kThreads; ++t) {
     for (int round = 0; round < kRounds; ++round) {
-// GCC 12 at -O3 reports -Wrestrict inside std::string for a literal joined to
-// a string, a false positive (GCC bug 105329).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
       const std::string name = "t" + std::to_string(t) + "-" + std::to_string(round) + ".png";
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
       EXPECT_EQ(ReadFile(dir / name), alone) << name;
     }
   }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST_F(Threads, ReadingAFormQuietsOnlyItsOwnThread) {
   std::vector<std::string> shown;
