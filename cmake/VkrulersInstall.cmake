@@ -23,11 +23,8 @@ endif()
 
 # An installed tree outside the system's library directories can be moved
 # (`cmake --install build --prefix P` puts it elsewhere than configured): it
-# finds its own libraries through a run path relative to each file, and its
-# pkg-config files name their directories relative to themselves. One in /usr
-# needs no run path (and Debian wants none there), and its pkg-config files
-# name the system's directories as they are, which pkg-config leaves out of
-# the flags.
+# finds its own libraries through a run path relative to each file. One in
+# /usr needs none (and Debian wants none there).
 if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES
    OR CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES)
   set(_vkrulers_relocatable OFF)
@@ -92,14 +89,14 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/vkrulersConfig.cmake
         DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # pkg-config: vkrulers for the rulers and the platform, vkrulers-cairo for the
-# screens and the PDF printer on top of them. In a tree that can be moved,
-# prefix is the way from the pkg-config directory up to the prefix.
-set(VKRULERS_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
-if(_vkrulers_relocatable)
-  file(RELATIVE_PATH _vkrulers_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
-  string(REGEX REPLACE "/$" "" _vkrulers_pc_to_prefix "${_vkrulers_pc_to_prefix}")
-  set(VKRULERS_PC_PREFIX "\${pcfiledir}/${_vkrulers_pc_to_prefix}")
-endif()
+# screens and the PDF printer on top of them. Their prefix is the way from
+# their own directory up to the prefix, so that they hold wherever the tree is
+# installed or unpacked (`cmake --install --prefix`, a Debian package's files
+# unpacked anywhere). For /usr the flags name the system's directories by a
+# longer way, which the compiler recognises as the same.
+file(RELATIVE_PATH _vkrulers_pc_to_prefix ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" _vkrulers_pc_to_prefix "${_vkrulers_pc_to_prefix}")
+set(VKRULERS_PC_PREFIX "\${pcfiledir}/${_vkrulers_pc_to_prefix}")
 # libdir and includedir below the prefix, or where they are when given whole.
 foreach(_vkrulers_dir LIBDIR INCLUDEDIR)
   if(IS_ABSOLUTE "${CMAKE_INSTALL_${_vkrulers_dir}}")

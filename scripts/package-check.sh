@@ -261,7 +261,8 @@ dpkg-deb -x "$dev" "$work/root"
 if readelf -d "$work/root/usr/bin/vkruler" "$work/root/usr/lib/$multiarch"/*.so.1.0.0 | grep -qi 'R\(UN\)\?PATH'; then
   fail "files for /usr carry a run path"
 fi
-grep -qx "prefix=/usr" "$work/root/usr/lib/$multiarch/pkgconfig/vkrulers.pc" || fail "vkrulers.pc is not for /usr"
+step "building the example with pkg-config alone against the Debian packages' files"
+pkgconfig_example "$work/deb-pkgconfig" "$work/root/usr"
 # The package is sealed after stripping, and the packaged vkruler loads it
 # through the probe beside its platform library.
 package="$work/root/usr/lib/$multiarch/vkrulers/vkrulerspkg.so"
