@@ -428,6 +428,35 @@ TEST_F(DesignTest, TheStatusLineExportAndTheFormsEdgeBehaveAsAUserExpects) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+TEST_F(DesignTest, TheGridIsKeptInTheSettingsAndDrawnOnTheForm) {
+  const fs::path settings = Dir / "config" / "vkdesign" / "settings.ini";
+  {
+    auto design = Start({}, true);
+    EXPECT_EQ(design->Command("grid"), "ok 8 on");
+    // Drawn: a dot at every grid point of the empty form, none between.
+    const TPicture dotted = Snapshot(*design);
+    EXPECT_NE(dotted.At(16, 16), dotted.At(17, 16));
+    EXPECT_EQ(dotted.At(17, 16), dotted.At(20, 20));
+    EXPECT_TRUE(design->Command("preferences 1 on").starts_with("error: "));
+    EXPECT_EQ(design->Command("preferences 16 off"), "ok");
+    EXPECT_EQ(design->Finish(), 0);
+  }
+  EXPECT_NE(ReadText(settings).find("[grid]"), std::string::npos);
+  {
+    auto design = Start({}, true);
+    EXPECT_EQ(design->Command("grid"), "ok 16 off");
+    // The calibration beside it keeps the grid's group.
+    EXPECT_EQ(design->Command("calibrate 120"), "ok 1920 120 calibrated");
+    EXPECT_EQ(design->Finish(), 0);
+  }
+  EXPECT_NE(ReadText(settings).find("size=16"), std::string::npos) << ReadText(settings);
+  // A value out of range is reported and the default used.
+  std::ofstream(settings) << "[grid]\nsize=0\n";
+  auto design = Start({}, true);
+  EXPECT_EQ(design->Command("grid"), "ok 8 on");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // Every kind of step, undone and done again, leaves the saved form text
 // byte for byte as it was on each side of the step.
 TEST_F(DesignTest, UndoAndRedoOfEveryStepGiveTheFormTextBack) {

@@ -110,7 +110,15 @@ void TDesignApp::AddActions() {
         RunPrintDialog(
             app->FWindow, *app->FForm,
             [app, pass] { *pass = std::make_unique<TFormView::TForeignPass>(*app->FView); },
-            [pass] { pass->reset(); }, [app](const std::string& message) { app->Status(message); });
+            [pass] { pass->reset(); },
+            [app](const std::string& message, bool failed) {
+              // A print that wrote nothing says so where the user looks.
+              if (failed) {
+                app->ShowError("The form was not printed", message);
+              } else {
+                app->Status(message);
+              }
+            });
       });
   add(
       "quit", +[](GSimpleAction*, GVariant*, gpointer p) {
@@ -123,6 +131,10 @@ void TDesignApp::AddActions() {
   add(
       "redo",
       +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->StepFromMenu(false); });
+  add(
+      "preferences", +[](GSimpleAction*, GVariant*, gpointer p) {
+        static_cast<Self*>(p)->ShowPreferencesDialog();
+      });
   add(
       "delete", +[](GSimpleAction*, GVariant*, gpointer p) {
         static_cast<Self*>(p)->FView->DeleteSelected();
@@ -158,7 +170,8 @@ void TDesignApp::BuildWindow() {
       {"_Edit",
        {{"_Undo", "app.undo", "<Control>z"},
         {"_Redo", "app.redo", "<Control><Shift>z"},
-        {"_Delete ruler", "app.delete", nullptr}}},
+        {"_Delete ruler", "app.delete", nullptr},
+        {"_Preferences…", "app.preferences", "<Control>comma"}}},
       {"_Screen", {{"_Calibrate…", "app.calibrate", nullptr}}},
   };
   GMenu* bar = g_menu_new();
@@ -194,6 +207,12 @@ void TDesignApp::BuildWindow() {
   FPalette = std::make_unique<TPaletteBar>();
   FView = std::make_unique<TFormView>();
   FInspector = std::make_unique<TInspector>();
+  try {
+    FPreferences.Load();
+  } catch (const std::exception& e) {
+    std::cerr << "vkdesign: " << e.what() << '\n';
+  }
+  FView->SetGrid(FPreferences.Grid().Size, FPreferences.Grid().Visible);
   FPalette->Rebuild();
   FPalette->OnChoose = [this](std::optional<vcl::TComponentClass> cls) {
     FView->SetPendingClass(cls);
@@ -600,6 +619,60 @@ void TDesignApp::Calibrate(std::optional<double> ppi) {
   Status(ppi ? "the screen is calibrated to " + std::to_string(vcl::Screen().PixelsPerInch()) +
                    " pixels per inch"
              : "the screen uses the monitor's resolution again");
+}
+
+void TDesignApp::SetGridPreferences(const TGridPreferences& grid) {
+  FPreferences.SetGrid(grid);
+  FView->SetGrid(grid.Size, grid.Visible);
+}
+
+void TDesignApp::ShowPreferencesDialog() {
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_title(GTK_WINDOW(window), "Preferences");
+  gtk_window_set_transient_for(GTK_WINDOW(window), FWindow);
+  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+  for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end,
+                      gtk_widget_set_margin_top, gtk_widget_set_margin_bottom}) {
+    margin(grid, 12);
+  }
+  GtkWidget* size =
+      gtk_spin_button_new_with_range(TGridPreferences::kMinSize, TGridPreferences::kMaxSize, 1);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(size), FPreferences.Grid().Size);
+  GtkWidget* shown = gtk_check_button_new_with_label("Show the grid");
+  gtk_check_button_set_active(GTK_CHECK_BUTTON(shown), FPreferences.Grid().Visible);
+  GtkWidget* save = gtk_button_new_with_label("Save");
+  gtk_widget_add_css_class(save, "suggested-action");
+  gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Grid size (pixels):"), 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), size, 1, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), shown, 0, 1, 2, 1);
+  gtk_grid_attach(GTK_GRID(grid), save, 1, 2, 1, 1);
+  gtk_window_set_child(GTK_WINDOW(window), grid);
+  struct TDialog {
+    TDesignApp* App;
+    GtkWidget *Window, *Size, *Shown;
+  };
+  auto* dialog = new TDialog{this, window, size, shown};
+  g_signal_connect(window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer d) { delete static_cast<TDialog*>(d); }),
+                   dialog);
+  g_signal_connect(save, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     auto* dlg = static_cast<TDialog*>(d);
+                     TGridPreferences chosen;
+                     chosen.Size = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(dlg->Size));
+                     chosen.Visible = gtk_check_button_get_active(GTK_CHECK_BUTTON(dlg->Shown));
+                     TDesignApp* app = dlg->App;
+                     gtk_window_destroy(GTK_WINDOW(dlg->Window));
+                     try {
+                       app->SetGridPreferences(chosen);
+                     } catch (const std::exception& e) {
+                       app->ShowError("The preferences cannot be kept", e.what());
+                     }
+                   }),
+                   dialog);
+  gtk_window_present(GTK_WINDOW(window));
 }
 
 void TDesignApp::ShowError(const std::string& title, const std::string& text) {

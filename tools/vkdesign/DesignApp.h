@@ -17,6 +17,7 @@
 #include "FormView.h"
 #include "Inspector.h"
 #include "PaletteBar.h"
+#include "Preferences.h"
 #include "ScreenSettings.h"
 #include "UndoHistory.h"
 #include "vcl/Package.h"
@@ -65,6 +66,9 @@ class TDesignApp {
   TFormPrint PrintToFile(const std::filesystem::path& path);
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
+  // Takes the grid's preferences and keeps them; raises vcl::Exception, the
+  // grid as it was, when they cannot be kept.
+  void SetGridPreferences(const TGridPreferences& grid);
   // Asks about unsaved changes, then runs `proceed` unless the user cancels.
   void ConfirmDiscard(std::function<void()> proceed);
 
@@ -101,6 +105,7 @@ class TDesignApp {
   void UpdateTitle();
   void UpdateScreen();
   void ShowMessageDialog(std::string_view text);
+  void ShowPreferencesDialog();
   void ShowError(const std::string& title, const std::string& text);
   void ChooseFile(bool save, const std::string& title, const std::string& suggested,
                   std::function<void(const std::filesystem::path&)> chosen);
@@ -129,6 +134,7 @@ class TDesignApp {
   bool FClosing = false;
 
   TSettings FSettings;
+  TPreferences FPreferences{TSettings::DefaultFile()};
   TMonitorInfo FMonitor;
   std::optional<double> FCalibrated;
   vkrulers::gtk::TScreenSource FScreenSource = vkrulers::gtk::TScreenSource::Default;

@@ -15,7 +15,7 @@ namespace vkdesign {
 namespace {
 
 struct TDialogJob {
-  std::function<void(const std::string&)> Done;
+  TPrintDone Done;
   std::string TempFile;
 };
 
@@ -50,17 +50,17 @@ std::string BeyondPageNote(const TFormPrint& print) {
 }
 
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
-                    std::function<void()> after, std::function<void(const std::string&)> done) {
+                    std::function<void()> after, TPrintDone done) {
   GtkWidget* dialog = gtk_print_unix_dialog_new("Print the form", parent);
   gtk_print_unix_dialog_set_manual_capabilities(GTK_PRINT_UNIX_DIALOG(dialog),
-                                                static_cast<GtkPrintCapabilities>(0));
+                                                GTK_PRINT_CAPABILITY_GENERATE_PDF);
   gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), TRUE);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
 
   struct TContext {
     vcl::TForm* Form;
     std::function<void()> Before, After;
-    std::function<void(const std::string&)> Done;
+    TPrintDone Done;
   };
   auto* context = new TContext{&form, std::move(before), std::move(after), std::move(done)};
   g_signal_connect(
@@ -75,6 +75,7 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
         GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(chooser);
         GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(chooser);
         std::string message;
+        bool failed = true;  // until the job is sent
         if (!printer || !gtk_printer_accepts_pdf(printer)) {
           message = "the chosen printer does not take PDF documents, so nothing was printed";
         } else {
@@ -108,6 +109,7 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
                 g_object_unref(job);
                 unlink(tmpl);
               } else {
+                failed = false;
                 auto* pending = new TDialogJob{ctx->Done, tmpl};
                 message = "printing " + std::to_string(count) +
                           (count == 1 ? " ruler" : " rulers") + " on " +
@@ -119,7 +121,8 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
                       unlink(p->TempFile.c_str());
                       if (p->Done)
                         p->Done(err ? std::string("printing failed: ") + err->message
-                                    : std::string("printed"));
+                                    : std::string("printed"),
+                                err != nullptr);
                     },
                     pending, nullptr);
                 g_object_unref(job);
@@ -133,7 +136,7 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
         }
         if (settings) g_object_unref(settings);
         gtk_window_destroy(GTK_WINDOW(d));
-        if (ctx->Done) ctx->Done(message);
+        if (ctx->Done) ctx->Done(message, failed);
       })),
       context);
   gtk_window_present(GTK_WINDOW(dialog));

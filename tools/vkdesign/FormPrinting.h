@@ -32,10 +32,14 @@ TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSetting
 // every ruler lands whole on it.
 std::string BeyondPageNote(const TFormPrint& print);
 
+// What became of a print job: a message, and whether nothing was printed.
+using TPrintDone = std::function<void(const std::string& message, bool failed)>;
+
 // Shows GTK's print dialog; on Print, prints the form through the PDF
 // printer (on the dialog's paper, A4 or Letter) and sends the document as one
-// job to the chosen printer. `done` gets a message for the status line.
+// job to the chosen printer. The dialog offers only what takes PDF ("Print to
+// File" writes PDF). `done` gets what became of the job.
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
-                    std::function<void()> after, std::function<void(const std::string&)> done);
+                    std::function<void()> after, TPrintDone done);
 
 }  // namespace vkdesign

@@ -267,10 +267,19 @@ std::string TTestChannel::Execute(const std::string& line) {
       view.NudgeSelected(IntWord(w[1]), IntWord(w[2]), w.size() == 4);
       return "ok";
     }
-    if (command == "grid") {
-      Arity(w, 3, "grid SIZE on|off");
-      if (w[2] != "on" && w[2] != "off") throw ECommand("usage: grid SIZE on|off");
-      view.SetGrid(IntWord(w[1]), w[2] == "on");
+    if (command == "grid" || command == "preferences") {
+      // grid: the form view's grid for this run; preferences: as the
+      // Preferences dialog's Save, kept in the settings file.
+      if (w.size() == 1 && command == "grid") {
+        return "ok " + std::to_string(view.GridSize()) + (view.GridVisible() ? " on" : " off");
+      }
+      Arity(w, 3, "grid|preferences SIZE on|off");
+      if (w[2] != "on" && w[2] != "off") throw ECommand("usage: grid|preferences SIZE on|off");
+      if (command == "grid") {
+        view.SetGrid(IntWord(w[1]), w[2] == "on");
+      } else {
+        FApp.SetGridPreferences({IntWord(w[1]), w[2] == "on"});
+      }
       return "ok";
     }
     if (command == "bounds") {

@@ -1,0 +1,92 @@
+#include "Preferences.h"
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "vcl/AtomicFile.h"
+#include "vcl/Exceptions.h"
+#include "vcl/PropertyText.h"
+
+namespace vkdesign {
+namespace {
+
+constexpr const char* kGridGroup = "grid";
+
+using TKeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
+
+std::string RangeText() {
+  return std::to_string(TGridPreferences::kMinSize) + " to " +
+         std::to_string(TGridPreferences::kMaxSize);
+}
+
+}  // namespace
+
+TPreferences::TPreferences(std::filesystem::path file) : FFile(std::move(file)) {}
+
+void TPreferences::Load() {
+  FGrid = {};
+  FUnreadable = false;
+  std::error_code error;
+  if (!std::filesystem::exists(FFile, error)) return;
+  TKeyFile keys(g_key_file_new(), g_key_file_free);
+  GError* gerror = nullptr;
+  if (!g_key_file_load_from_file(keys.get(), FFile.c_str(), G_KEY_FILE_KEEP_COMMENTS, &gerror)) {
+    const std::string why = gerror->message;
+    g_error_free(gerror);
+    FUnreadable = true;
+    throw vcl::Exception(FFile.string() + ": " + why + "; the preferences are not used or saved");
+  }
+  std::string bad;
+  if (gchar* text = g_key_file_get_value(keys.get(), kGridGroup, "size", nullptr)) {
+    const std::optional<std::int32_t> size = vcl::Int32FromText(text);
+    if (size && *size >= TGridPreferences::kMinSize && *size <= TGridPreferences::kMaxSize) {
+      FGrid.Size = *size;
+    } else {
+      bad = "[grid] size = " + vcl::QuotedText(text) + " is not a whole number from " + RangeText();
+    }
+    g_free(text);
+  }
+  if (gchar* text = g_key_file_get_value(keys.get(), kGridGroup, "visible", nullptr)) {
+    const std::string value = text;
+    g_free(text);
+    if (value == "true" || value == "false") {
+      FGrid.Visible = value == "true";
+    } else if (bad.empty()) {
+      bad = "[grid] visible = " + vcl::QuotedText(value) + " is not true or false";
+    }
+  }
+  if (!bad.empty()) throw vcl::Exception(FFile.string() + ": " + bad + "; the default is used");
+}
+
+void TPreferences::SetGrid(const TGridPreferences& grid) {
+  if (grid.Size < TGridPreferences::kMinSize || grid.Size > TGridPreferences::kMaxSize) {
+    throw vcl::Exception("a grid of " + std::to_string(grid.Size) + " pixels is not from " +
+                         RangeText());
+  }
+  if (FUnreadable) {
+    throw vcl::Exception("cannot keep the preferences: " + FFile.string() +
+                         " cannot be read, and writing it would lose what it holds");
+  }
+  TKeyFile keys(g_key_file_new(), g_key_file_free);
+  std::error_code error;
+  if (std::filesystem::exists(FFile, error)) {
+    g_key_file_load_from_file(keys.get(), FFile.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  }
+  g_key_file_set_integer(keys.get(), kGridGroup, "size", grid.Size);
+  g_key_file_set_value(keys.get(), kGridGroup, "visible", grid.Visible ? "true" : "false");
+  gsize length = 0;
+  gchar* text = g_key_file_to_data(keys.get(), &length, nullptr);
+  const std::string data(text ? text : "", length);
+  g_free(text);
+  try {
+    std::filesystem::create_directories(FFile.parent_path());
+    vcl::WriteFileAtomically(FFile, data);
+  } catch (const std::exception& e) {
+    throw vcl::Exception("cannot keep the preferences in " + FFile.string() + ": " + e.what());
+  }
+  FGrid = grid;
+}
+
+}  // namespace vkdesign
