@@ -126,28 +126,34 @@ void TSettings::SetCalibratedPixelsPerInch(const std::string& id, std::optional<
   } else {
     next.erase(KeyOf(id));
   }
-  // The whole file again, keeping the groups of other versions if any.
+  RewriteSettingsGroup(FFile, kCalibrationGroup, "calibration", [&](GKeyFile* keys) {
+    for (const auto& [key, value] : next) {
+      g_key_file_set_value(keys, kCalibrationGroup, key.c_str(), vcl::RealToText(value).c_str());
+    }
+  });
+  FCalibrations = std::move(next);
+}
+
+void RewriteSettingsGroup(const std::filesystem::path& file, const char* group,
+                          const std::string& what, const std::function<void(GKeyFile*)>& fill) {
+  // The whole file again, keeping the groups of others (and of other versions).
   std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> keys(g_key_file_new(), g_key_file_free);
   std::error_code error;
-  if (std::filesystem::exists(FFile, error)) {
-    g_key_file_load_from_file(keys.get(), FFile.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
+  if (std::filesystem::exists(file, error)) {
+    g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
   }
-  g_key_file_remove_group(keys.get(), kCalibrationGroup, nullptr);
-  for (const auto& [key, value] : next) {
-    g_key_file_set_value(keys.get(), kCalibrationGroup, key.c_str(),
-                         vcl::RealToText(value).c_str());
-  }
+  g_key_file_remove_group(keys.get(), group, nullptr);
+  fill(keys.get());
   gsize length = 0;
   gchar* text = g_key_file_to_data(keys.get(), &length, nullptr);
   const std::string data(text ? text : "", length);
   g_free(text);
   try {
-    std::filesystem::create_directories(FFile.parent_path());
-    vcl::WriteFileAtomically(FFile, data);
+    std::filesystem::create_directories(file.parent_path());
+    vcl::WriteFileAtomically(file, data);
   } catch (const std::exception& e) {
-    throw vcl::Exception("cannot keep the calibration in " + FFile.string() + ": " + e.what());
+    throw vcl::Exception("cannot keep the " + what + " in " + file.string() + ": " + e.what());
   }
-  FCalibrations = std::move(next);
 }
 
 GdkMonitor* MonitorOf(GtkWidget* widget) {

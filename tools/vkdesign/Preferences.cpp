@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/PropertyText.h"
+#include "vkrulers-gtk/MonitorScreen.h"
 
 namespace vkdesign {
 namespace {
@@ -69,23 +69,10 @@ void TPreferences::SetGrid(const TGridPreferences& grid) {
     throw vcl::Exception("cannot keep the preferences: " + FFile.string() +
                          " cannot be read, and writing it would lose what it holds");
   }
-  TKeyFile keys(g_key_file_new(), g_key_file_free);
-  std::error_code error;
-  if (std::filesystem::exists(FFile, error)) {
-    g_key_file_load_from_file(keys.get(), FFile.c_str(), G_KEY_FILE_KEEP_COMMENTS, nullptr);
-  }
-  g_key_file_set_integer(keys.get(), kGridGroup, "size", grid.Size);
-  g_key_file_set_value(keys.get(), kGridGroup, "visible", grid.Visible ? "true" : "false");
-  gsize length = 0;
-  gchar* text = g_key_file_to_data(keys.get(), &length, nullptr);
-  const std::string data(text ? text : "", length);
-  g_free(text);
-  try {
-    std::filesystem::create_directories(FFile.parent_path());
-    vcl::WriteFileAtomically(FFile, data);
-  } catch (const std::exception& e) {
-    throw vcl::Exception("cannot keep the preferences in " + FFile.string() + ": " + e.what());
-  }
+  vkrulers::gtk::RewriteSettingsGroup(FFile, kGridGroup, "preferences", [&](GKeyFile* keys) {
+    g_key_file_set_integer(keys, kGridGroup, "size", grid.Size);
+    g_key_file_set_value(keys, kGridGroup, "visible", grid.Visible ? "true" : "false");
+  });
   FGrid = grid;
 }
 

@@ -64,6 +64,13 @@ class VKRULERS_GTK_CXX_API TSettings {
   bool FUnreadable = false;
 };
 
+// Writes the settings file `file` again, whole or not at all, with its group
+// `group` replaced by what `fill` sets in it and every other group as it was.
+// Raises vcl::Exception "cannot keep the WHAT in FILE: ..." when it cannot.
+VKRULERS_GTK_CXX_API void RewriteSettingsGroup(const std::filesystem::path& file, const char* group,
+                                               const std::string& what,
+                                               const std::function<void(GKeyFile*)>& fill);
+
 // The monitor `widget` is shown on: the one its window's surface is on, else
 // the display's first monitor; null when the display has none.
 VKRULERS_GTK_CXX_API GdkMonitor* MonitorOf(GtkWidget* widget);
