@@ -11,8 +11,8 @@ vkruler="$build_dir/bin/vkruler"
 out="$root/out"
 mkdir -p "$out"
 "$vkruler" render -o "$out/demo.png" >/dev/null
-# The screen as wide as the paper, so that the form prints at its screen size.
-"$vkruler" print --screen-width page -o "$out/demo.pdf" >/dev/null
+# The rulers printed at the size they have on the screen (the default).
+"$vkruler" print -o "$out/demo.pdf" >/dev/null
 
 echo
 echo "demo: the form as the screen shows it: $out/demo.png"

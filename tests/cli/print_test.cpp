@@ -37,11 +37,13 @@ class PrintTest : public TScratch {
 struct TPaperCase {
   std::string Paper;
   double WidthPts, HeightPts;
-  int HorzRes;  // device pixels across the paper at 600 dpi
+  int HorzRes;        // device pixels across the paper at 600 dpi
+  int ScreenWidth;    // the Screen.Width printing counts with
+  std::string Width;  // --screen-width, or empty for the default
 };
 
 void PrintTo(const TPaperCase& c, std::ostream* os) {
-  *os << c.Paper;
+  *os << c.Paper << " --screen-width " << (c.Width.empty() ? "(default)" : c.Width);
 }
 
 class PaperTest : public PrintTest, public ::testing::WithParamInterface<TPaperCase> {};
@@ -49,12 +51,29 @@ class PaperTest : public PrintTest, public ::testing::WithParamInterface<TPaperC
 // A millimetre ruler one inch from the left: the page has the paper's size,
 // and at 600 dpi the ticks stand at device x 600, then every Round(600 / 5.08)
 // = 118 pixels, as far as the ruler reaches (Width × PageWidth / Screen.Width).
+// By default the screen counts as wide as the paper at 96 pixels per inch, so
+// the ruler prints at its size on the screen; a width given maps that screen
+// onto the page.
 TEST_P(PaperTest, MillimetreTicksLandOnTheDevicePixelsOfTheRules) {
   const TPaperCase& c = GetParam();
   const std::string pdf = Path("mm.pdf");
-  const TRun run = RunVkruler({"print", "--new", "THRuler", "--set", "LengthUnits=luActualMM",
-                               "--set", "ShowBorder=false", "--set", "Width=1000", "--set",
-                               "Left=96", "--paper", c.Paper, "-o", pdf});
+  std::vector<std::string> args{"print",
+                                "--new",
+                                "THRuler",
+                                "--set",
+                                "LengthUnits=luActualMM",
+                                "--set",
+                                "ShowBorder=false",
+                                "--set",
+                                "Width=400",
+                                "--set",
+                                "Left=96",
+                                "--paper",
+                                c.Paper,
+                                "-o",
+                                pdf};
+  if (!c.Width.empty()) args.insert(args.end(), {"--screen-width", c.Width});
+  const TRun run = RunVkruler(args);
   ASSERT_EQ(run.Status, 0) << run.Err;
 
   const TInfo info = Info(pdf);
@@ -64,15 +83,19 @@ TEST_P(PaperTest, MillimetreTicksLandOnTheDevicePixelsOfTheRules) {
 
   const std::optional<TPixels> page = RasterisePdf(pdf, 600, c.HorzRes, 40);
   ASSERT_TRUE(page);
-  const double reach = 1000.0 * c.HorzRes / 1920;
+  const double reach = 400.0 * c.HorzRes / c.ScreenWidth;
   std::vector<int> ticks;
   for (int k = 0; 118 * k < reach; ++k) ticks.push_back(600 + 118 * k);
   EXPECT_EQ(DarkColumns(*page, 10), ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, PaperTest,
-                         ::testing::Values(TPaperCase{"a4", 595.28, 841.89, 4960},
-                                           TPaperCase{"letter", 612, 792, 5100}));
+                         ::testing::Values(
+                             // Round(4960 × 96 / 600) = 794; 5100 × 96 / 600 = 816.
+                             TPaperCase{"a4", 595.28, 841.89, 4960, 794, ""},
+                             TPaperCase{"letter", 612, 792, 5100, 816, ""},
+                             TPaperCase{"a4", 595.28, 841.89, 4960, 1920, "1920"},
+                             TPaperCase{"letter", 612, 792, 5100, 1920, "1920"}));
 
 struct TLengthCase {
   std::string Class, Units, Length;
@@ -113,7 +136,11 @@ TEST_P(LengthTest, TicksSpanTheLengthOnPaper) {
   const std::vector<int> ticks =
       vertical ? DarkRows(*page, start + 3) : DarkColumns(*page, start + 3);
   ASSERT_GE(ticks.size(), 2u);
-  EXPECT_NEAR(ticks.front(), start, 1);
+  // A THRuler's ticks start at its left edge. A TVRuler's start at its bottom
+  // edge, so its top edge lies above the last tick by less than one screen
+  // pixel of the ruler: dpi ÷ 96 device pixels at the form's size on the screen.
+  EXPECT_GE(ticks.front(), start - 1);
+  EXPECT_LE(ticks.front(), start + (vertical ? c.Dpi / 96.0 : 0) + 1);
   EXPECT_NEAR(ticks.back() - ticks.front(), span, 1.0) << c.Length;
 }
 
@@ -125,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TLengthCase{"TVRuler", "luActualInches", "3in", 600, 76.2}));
 
 // Every visible ruler of a form goes on one page of one job, at its Left and
-// Top turned into inches; with --screen-width page a ruler keeps on paper the
-// size it has on the screen (96 pixels: one inch). The form comes from a file
-// or, for "-", from standard input.
+// Top turned into inches; by default (--screen-width page) a ruler keeps on
+// paper the size it has on the screen (96 pixels: one inch). The form comes
+// from a file or, for "-", from standard input.
 TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
   const std::string form =
       "object Two: TForm\n"
@@ -155,7 +182,7 @@ TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
   for (const std::string& source : {Path("two.vkform"), std::string("-")}) {
     SCOPED_TRACE(source);
     const std::string pdf = Path("two.pdf");
-    const TRun run = RunVkruler({"print", source, "--screen-width", "page", "-o", pdf}, form);
+    const TRun run = RunVkruler({"print", source, "-o", pdf}, form);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_THAT(run.Out, HasSubstr("2 rulers"));
     EXPECT_EQ(Info(pdf).Pages, 1);

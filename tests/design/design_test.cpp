@@ -234,22 +234,39 @@ TEST_F(DesignTest, TheMarkerIsDrawnOverEveryRulerWithoutRepaintingThem) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// Both print sizes: the form's size on the screen by default, and the
+// screen's width across the page, each as vkruler print makes it.
 TEST_F(DesignTest, PrintingGivesThePdfOfVkrulerPrint) {
   auto design = Start({kRulersForm.string()});
-  const fs::path ours = Dir / "ours.pdf";
-  const fs::path theirs = Dir / "theirs.pdf";
-  EXPECT_EQ(design->Command("print " + ours.string()), "ok 3 rulers");
-  ASSERT_EQ(Shell(kVkruler.string() + " print " + kRulersForm.string() + " -o " + theirs.string() +
-                  " > /dev/null"),
-            0);
-  for (const fs::path& pdf : {ours, theirs}) {
-    ASSERT_EQ(Shell("pdftoppm -r 150 -gray " + pdf.string() + " " + (Dir / pdf.stem()).string()),
-              0);
-    ASSERT_EQ(Shell("pdftotext " + pdf.string()), 0);
+  int width = 0, ppi = 0;
+  ASSERT_EQ(std::sscanf(design->Command("screen").c_str(), "ok %d %d", &width, &ppi), 2);
+  struct TCase {
+    std::string Name, Ours, Theirs;  // the test command's word; vkruler's options
+  } cases[] = {{"size", "", ""},
+               {"across", " screen-width", " --screen-width " + std::to_string(width)}};
+  std::vector<std::string> pages;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path ours = Dir / ("ours-" + c.Name + ".pdf");
+    const fs::path theirs = Dir / ("theirs-" + c.Name + ".pdf");
+    EXPECT_EQ(design->Command("print " + ours.string() + c.Ours), "ok 3 rulers");
+    ASSERT_EQ(
+        Shell(kVkruler.string() + " print " + kRulersForm.string() + " -o " + theirs.string() +
+              " --screen-ppi " + std::to_string(ppi) + c.Theirs + " > /dev/null"),
+        0);
+    for (const fs::path& pdf : {ours, theirs}) {
+      ASSERT_EQ(Shell("pdftoppm -r 150 -gray " + pdf.string() + " " + (Dir / pdf.stem()).string()),
+                0);
+      ASSERT_EQ(Shell("pdftotext " + pdf.string()), 0);
+    }
+    const std::string page = ReadText(Dir / ("ours-" + c.Name + "-1.pgm"));
+    EXPECT_EQ(page, ReadText(Dir / ("theirs-" + c.Name + "-1.pgm")));
+    EXPECT_FALSE(fs::exists(Dir / ("ours-" + c.Name + "-2.pgm"))) << "more than one page";
+    EXPECT_EQ(ReadText(Dir / ("ours-" + c.Name + ".txt")),
+              ReadText(Dir / ("theirs-" + c.Name + ".txt")));
+    pages.push_back(page);
   }
-  EXPECT_EQ(ReadText(Dir / "ours-1.pgm"), ReadText(Dir / "theirs-1.pgm"));
-  EXPECT_FALSE(fs::exists(Dir / "ours-2.pgm")) << "more than one page";
-  EXPECT_EQ(ReadText(Dir / "ours.txt"), ReadText(Dir / "theirs.txt"));
+  EXPECT_NE(pages[0], pages[1]) << "the two sizes print alike";
   EXPECT_EQ(design->Finish(), 0);
 }
 

@@ -461,12 +461,12 @@ std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::st
   return path;
 }
 
-TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path) {
+TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize size) {
   if (!FForm) throw vcl::Exception("there is no form to print");
   vcl::cairo::TPdfPrinterSettings settings;
   settings.OutputFile = path;
   TFormView::TForeignPass pass(*FView);
-  return PrintFormToPdf(*FForm, settings);
+  return PrintFormToPdf(*FForm, settings, size);
 }
 
 void TDesignApp::Save(std::function<void()> after) {

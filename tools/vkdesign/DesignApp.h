@@ -61,9 +61,10 @@ class TDesignApp {
   bool Undo();
   bool Redo();
   const TUndoHistory& History() const { return FHistory; }
-  // Prints the form to a PDF file on A4 at 600 dpi; says how many rulers were
-  // printed and which reach beyond the page.
-  TFormPrint PrintToFile(const std::filesystem::path& path);
+  // Prints the form to a PDF file on A4 at 600 dpi, at `size`; says how many
+  // rulers were printed and which reach beyond the page.
+  TFormPrint PrintToFile(const std::filesystem::path& path,
+                         TPrintSize size = TPrintSize::AsOnScreen);
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
   // Takes the grid's preferences and keeps them; raises vcl::Exception, the

@@ -3,7 +3,10 @@
 #include <gtk/gtkunixprint.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "vcl/Exceptions.h"
@@ -19,16 +22,40 @@ struct TDialogJob {
   std::string TempFile;
 };
 
+// The application's screen as it was, put back when this goes.
+class TScreenKept {
+ public:
+  TScreenKept() : FScreen(vcl::Screen()) {}
+  ~TScreenKept() { vcl::Screen() = FScreen; }
+  TScreenKept(const TScreenKept&) = delete;
+  TScreenKept& operator=(const TScreenKept&) = delete;
+
+ private:
+  vcl::TScreen FScreen;
+};
+
 }  // namespace
 
-TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings) {
+TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
+                          TPrintSize size) {
   const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(form);
   if (rulers.empty()) throw vcl::Exception("the form has no visible ruler to print");
   TFormPrint print;
   print.Rulers = static_cast<int>(rulers.size());
+  const vcl::TPrinterCaps caps = vcl::cairo::PdfPrinterCaps(settings);
+  // The printing passes read Screen.Width: for the size on the screen it is
+  // the paper's width in screen pixels while they run.
+  TScreenKept kept;
+  if (size == TPrintSize::AsOnScreen) {
+    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, vcl::Screen().PixelsPerInch());
+    if (width > std::numeric_limits<std::int32_t>::max()) {
+      throw vcl::Exception("the paper is " + std::to_string(width) +
+                           " pixels wide at the screen's resolution, too wide to print on");
+    }
+    vcl::Screen().SetWidth(static_cast<int>(width));
+  }
   // Where the rulers land, as their Print will put them; a ruler beyond every
   // page the printer can address stops the print here, before anything is written.
-  const vcl::TPrinterCaps caps = vcl::cairo::PdfPrinterCaps(settings);
   for (const vkrulers::TPrintedRuler& r : rulers) {
     const vkrulers::TPrintPlacement placement =
         vkrulers::PrintPlacement(r.Ruler, r.XOffset, r.YOffset, caps, vcl::Screen().Width());
@@ -57,12 +84,29 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
   gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), TRUE);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
 
+  // The print size, on a tab of its own: the form's size on the screen unless
+  // the user maps the screen's width onto the page.
+  GtkWidget* sizes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_widget_set_margin_start(sizes, 12);
+  gtk_widget_set_margin_top(sizes, 12);
+  GtkWidget* asOnScreen = gtk_check_button_new_with_label("The size the form has on the screen");
+  GtkWidget* screenAcross = gtk_check_button_new_with_label(
+      "The screen's width across the page (each ruler's own Print scale)");
+  gtk_check_button_set_group(GTK_CHECK_BUTTON(screenAcross), GTK_CHECK_BUTTON(asOnScreen));
+  gtk_check_button_set_active(GTK_CHECK_BUTTON(asOnScreen), TRUE);
+  gtk_box_append(GTK_BOX(sizes), asOnScreen);
+  gtk_box_append(GTK_BOX(sizes), screenAcross);
+  gtk_print_unix_dialog_add_custom_tab(GTK_PRINT_UNIX_DIALOG(dialog), sizes,
+                                       gtk_label_new("Print size"));
+
   struct TContext {
     vcl::TForm* Form;
     std::function<void()> Before, After;
     TPrintDone Done;
+    GtkWidget* ScreenAcross;  // the dialog's, alive until the response
   };
-  auto* context = new TContext{&form, std::move(before), std::move(after), std::move(done)};
+  auto* context =
+      new TContext{&form, std::move(before), std::move(after), std::move(done), screenAcross};
   g_signal_connect(
       dialog, "response", G_CALLBACK((+[](GtkDialog* d, int response, gpointer data) {
         std::unique_ptr<TContext> ctx(static_cast<TContext*>(data));
@@ -97,7 +141,11 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
             pdf.OutputFile = tmpl;
             try {
               if (ctx->Before) ctx->Before();
-              const TFormPrint printed = PrintFormToPdf(*ctx->Form, pdf);
+              const TPrintSize size =
+                  gtk_check_button_get_active(GTK_CHECK_BUTTON(ctx->ScreenAcross))
+                      ? TPrintSize::ScreenAcrossPage
+                      : TPrintSize::AsOnScreen;
+              const TFormPrint printed = PrintFormToPdf(*ctx->Form, pdf, size);
               const int count = printed.Rulers;
               note += BeyondPageNote(printed);
               if (ctx->After) ctx->After();

@@ -23,10 +23,23 @@ struct TFormPrint {
   std::vector<std::string> BeyondPage;
 };
 
+// How large a form's rulers print. Each ruler's Print scales it so that a
+// ruler as wide as the screen is as wide as the page; the choice is how wide
+// the screen counts for it.
+enum class TPrintSize {
+  // The screen as wide as the paper at its resolution: the rulers print at the
+  // size they have on the screen.
+  AsOnScreen,
+  // The screen as wide as it is: its width is mapped onto the page's.
+  ScreenAcrossPage,
+};
+
 // Prints the rulers of `form` into settings.OutputFile, whole or not at all.
 // Raises vcl::Exception (or the printer's EPrinter) when the form has no
-// visible ruler or printing fails; the application's printer is put back.
-TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings);
+// visible ruler or printing fails; the application's printer and screen are
+// put back.
+TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
+                          TPrintSize size = TPrintSize::AsOnScreen);
 
 // The note of the status line for the rulers beyond the page, empty when
 // every ruler lands whole on it.
@@ -35,10 +48,11 @@ std::string BeyondPageNote(const TFormPrint& print);
 // What became of a print job: a message, and whether nothing was printed.
 using TPrintDone = std::function<void(const std::string& message, bool failed)>;
 
-// Shows GTK's print dialog; on Print, prints the form through the PDF
-// printer (on the dialog's paper, A4 or Letter) and sends the document as one
-// job to the chosen printer. The dialog offers only what takes PDF ("Print to
-// File" writes PDF). `done` gets what became of the job.
+// Shows GTK's print dialog, with a tab that chooses the print size; on Print,
+// prints the form through the PDF printer (on the dialog's paper, A4 or
+// Letter) and sends the document as one job to the chosen printer. The
+// dialog offers only what takes PDF ("Print to File" writes PDF). `done` gets
+// what became of the job.
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
                     std::function<void()> after, TPrintDone done);
 

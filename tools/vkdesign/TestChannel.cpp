@@ -290,8 +290,12 @@ std::string TTestChannel::Execute(const std::string& line) {
              std::to_string(c->Width()) + " " + std::to_string(c->Height());
     }
     if (command == "print") {
-      Arity(w, 2, "print FILE.pdf");
-      const TFormPrint printed = FApp.PrintToFile(w[1]);
+      // "screen-width" maps the screen's width onto the page, as the dialog's other choice.
+      constexpr const char* kUsage = "print FILE.pdf [screen-width]";
+      if (w.size() == 3 && w[2] != "screen-width") throw ECommand(std::string("usage: ") + kUsage);
+      if (w.size() != 3) Arity(w, 2, kUsage);
+      const TFormPrint printed = FApp.PrintToFile(
+          w[1], w.size() == 3 ? TPrintSize::ScreenAcrossPage : TPrintSize::AsOnScreen);
       return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
     if (command == "package") {

@@ -62,11 +62,16 @@ int IntArgument(std::string_view option, std::string_view text, int min, int max
 }
 
 void AddScreenOptions(CLI::App& command, TScreenOptions& options, bool pageWidth) {
+  // Printing counts the screen as wide as the paper unless told otherwise, so
+  // that a form prints at the size it has on the screen.
+  if (pageWidth) options.Width = "page";
   command
       .add_option("--screen-width", options.Width,
                   std::string("Screen.Width in pixels: printing scales a ruler so that one as "
                               "wide as the screen is as wide as the page") +
-                      (pageWidth ? "; page: as wide as the paper at --screen-ppi" : ""))
+                      (pageWidth ? "; page: as wide as the paper at --screen-ppi, so that a form "
+                                   "prints at its size on the screen"
+                                 : ""))
       ->type_name(pageWidth ? "PIXELS|page" : "PIXELS")
       ->capture_default_str();
   command

@@ -48,7 +48,7 @@ inline constexpr int kMaxScreenWidth = 32767;
 inline constexpr int kMaxScreenPixelsPerInch = 9600;
 
 // Adds --screen-width and --screen-ppi; `pageWidth` tells that the command
-// also takes "page" for the width.
+// also takes "page" for the width, and has it by default.
 void AddScreenOptions(CLI::App& command, TScreenOptions& options, bool pageWidth = false);
 
 // The application's screen with the options' width and resolution for as long

@@ -355,12 +355,13 @@ void AddPrintCommand(CLI::App& app) {
   AddScreenOptions(*command, options->Screen, true);
   command->footer(
       "A ruler's Left and Top, turned into inches by --screen-ppi, place it on the page; its\n"
-      "size is scaled so that a ruler as wide as the screen is as wide as the paper.\n"
-      "--screen-width page makes the screen as wide as the paper, so that a form prints at\n"
-      "the size it has on the screen.\n"
+      "size is scaled so that a ruler as wide as the screen is as wide as the paper. The\n"
+      "screen counts as wide as the paper (--screen-width page, the default), so that a form\n"
+      "prints at the size it has on the screen; --screen-width 1920 maps a screen of 1920\n"
+      "pixels onto the paper instead.\n"
       "\n"
       "Examples:\n"
-      "  vkruler print -o demo.pdf --screen-width page     the built-in demo form\n"
+      "  vkruler print -o demo.pdf                         the built-in demo form\n"
       "  vkruler print --new THRuler --set LengthUnits=luActualMM --set Color=clWhite \\\n"
       "      --set Height=100 --set Left=48 --set Top=48 --length 180mm --dpi 508 -o mm.pdf\n"
       "                                                  a true-scale ruler to measure with\n"
