@@ -3,11 +3,11 @@
 #include <cairo-pdf.h>
 
 #include <array>
+#include <cmath>
 #include <exception>
 #include <string>
 
 #include "CairoDevice.h"
-#include "CairoFileSink.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/backends/CairoSurface.h"
@@ -61,56 +61,169 @@ void CheckResolution(const TPdfPrinterSettings& settings) {
 
 namespace detail {
 
-// One open print job: the document streams into a temporary file beside the
-// output file, which takes its place only when the document is complete.
-struct TPrintJob {
-  std::unique_ptr<TAtomicFile> File;
-  TFileSink Sink;
+// Where Cairo writes a document: the renderer's writer, and the error that
+// stopped it, kept until the encoder returns (Cairo is C and cannot pass it on).
+struct TDocumentSink {
+  TPdfRenderer::TWriter Writer;
+  std::exception_ptr Error;
+};
+
+cairo_status_t WriteToDocumentSink(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<TDocumentSink*>(closure);
+  if (sink->Error) return CAIRO_STATUS_WRITE_ERROR;
+  try {
+    sink->Writer(std::string_view(reinterpret_cast<const char*>(data), length));
+    return CAIRO_STATUS_SUCCESS;
+  } catch (...) {
+    sink->Error = std::current_exception();
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+}
+
+// One open document.
+struct TPdfDocument {
+  TDocumentSink Sink;
   cairo_surface_t* Pdf = nullptr;
   cairo_t* Cr = nullptr;
   // What the page may still take.
   TElementBudget Elements{kMaxVectorElements};
 
-  ~TPrintJob() {
+  ~TPdfDocument() {
     if (Cr) cairo_destroy(Cr);
     if (Pdf) cairo_surface_destroy(Pdf);
   }
 };
 
-struct TPrinterState {
-  TPdfPrinterSettings Settings;
-  TPrinterCaps Caps;
+struct TRendererState {
+  TPdfPage Page;
   std::shared_ptr<TTextEngine> Text = std::make_shared<TTextEngine>();
-  std::unique_ptr<TPrintJob> Job;
+  std::unique_ptr<TPdfDocument> Document;
+};
+
+// The file a PDF printer's job writes.
+struct TPrinterState {
+  explicit TPrinterState(const TPdfPage& page) : Renderer(page) {}
+  TPdfPrinterSettings Settings;
+  TPdfRenderer Renderer;
+  std::unique_ptr<TAtomicFile> File;
 };
 
 namespace {
 
-// The printer's canvas device: it draws on the page of the job open at each
-// operation, and on nothing between jobs.
+// The printer's canvas device: it draws on the page of the document open at
+// each operation, and on nothing between documents.
 class TPrinterDevice : public TCairoDevice {
  public:
-  explicit TPrinterDevice(std::shared_ptr<TPrinterState> state)
+  explicit TPrinterDevice(std::shared_ptr<TRendererState> state)
       : TCairoDevice("printer", state->Text), FState(std::move(state)) {}
 
  protected:
   TDrawTarget Target() const override {
-    if (!FState->Job || FState->Job->Elements.Exceeded()) return {};
-    return {FState->Job->Cr, TPoint{}, TRect{0, 0, FState->Caps.HorzRes, FState->Caps.VertRes},
-            nullptr, &FState->Job->Elements};
+    if (!FState->Document || FState->Document->Elements.Exceeded()) return {};
+    const TPrinterCaps& caps = FState->Page.Caps;
+    return {FState->Document->Cr, TPoint{}, TRect{0, 0, caps.HorzRes, caps.VertRes}, nullptr,
+            &FState->Document->Elements};
   }
-  TResolution Resolution() const override { return {FState->Settings.DpiX, FState->Settings.DpiY}; }
+  TResolution Resolution() const override {
+    return {FState->Page.Caps.LogPixelsX, FState->Page.Caps.LogPixelsY};
+  }
 
  private:
-  std::shared_ptr<TPrinterState> FState;
+  std::shared_ptr<TRendererState> FState;
 };
 
 [[noreturn]] void PrintError(const std::string& path, const std::string& what) {
   throw EPrinter("cannot print to " + path + ": " + what);
 }
 
+void CheckPage(const TPdfPage& page) {
+  const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
+  if (!positive(page.WidthPoints) || !positive(page.HeightPoints) ||
+      !std::isfinite(page.OriginXPoints) || !std::isfinite(page.OriginYPoints)) {
+    throw EPrinter("a PDF page needs a paper size and an origin on it");
+  }
+  if (page.Caps.LogPixelsX <= 0 || page.Caps.LogPixelsY <= 0) {
+    throw EPrinter("a PDF page needs a resolution above 0 dpi");
+  }
+}
+
 }  // namespace
 }  // namespace detail
+
+TPdfRenderer::TPdfRenderer(const TPdfPage& page)
+    : FState(std::make_shared<detail::TRendererState>()) {
+  detail::CheckPage(page);
+  FState->Page = page;
+  FDevice = std::make_shared<detail::TPrinterDevice>(FState);
+}
+
+TPdfRenderer::~TPdfRenderer() {
+  Abandon();
+}
+
+const TPdfPage& TPdfRenderer::Page() const {
+  return FState->Page;
+}
+
+void TPdfRenderer::SetPage(const TPdfPage& page) {
+  if (FState->Document) throw EPrinter("cannot change the page while a document is open");
+  detail::CheckPage(page);
+  FState->Page = page;
+}
+
+bool TPdfRenderer::Open() const {
+  return FState->Document != nullptr;
+}
+
+std::shared_ptr<TDevice> TPdfRenderer::Device() const {
+  return FDevice;
+}
+
+void TPdfRenderer::Start(TWriter writer) {
+  if (FState->Document) throw EPrinter("a print job is already open");
+  const TPdfPage& page = FState->Page;
+  auto document = std::make_unique<detail::TPdfDocument>();
+  document->Sink.Writer = std::move(writer);
+  document->Pdf = cairo_pdf_surface_create_for_stream(detail::WriteToDocumentSink, &document->Sink,
+                                                      page.WidthPoints, page.HeightPoints);
+  if (cairo_status_t status = cairo_surface_status(document->Pdf); status != CAIRO_STATUS_SUCCESS)
+    throw EPrinter(cairo_status_to_string(status));
+  cairo_pdf_surface_set_metadata(document->Pdf, CAIRO_PDF_METADATA_CREATOR, "vkrulers");
+  document->Cr = cairo_create(document->Pdf);
+  detail::PrepareContext(document->Cr);
+  // From here on the drawing is in device pixels from the canvas's origin.
+  cairo_translate(document->Cr, page.OriginXPoints, page.OriginYPoints);
+  cairo_scale(document->Cr, 72.0 / page.Caps.LogPixelsX, 72.0 / page.Caps.LogPixelsY);
+  FState->Document = std::move(document);
+}
+
+void TPdfRenderer::Finish() {
+  if (!FState->Document) throw EPrinter("no print job is open");
+  const std::unique_ptr<detail::TPdfDocument> document = std::move(FState->Document);
+  if (document->Elements.Exceeded()) {
+    const EPrinter error("the page would hold more than " + std::to_string(kMaxVectorElements) +
+                         " elements (filled rectangles and characters of text), the most one "
+                         "PDF page may hold");
+    // Nothing more reaches the writer while the document goes.
+    document->Sink.Error = std::make_exception_ptr(error);
+    throw error;
+  }
+  const cairo_status_t drawing = cairo_status(document->Cr);
+  cairo_destroy(document->Cr);
+  document->Cr = nullptr;
+  cairo_surface_finish(document->Pdf);
+  if (document->Sink.Error) std::rethrow_exception(document->Sink.Error);
+  if (drawing != CAIRO_STATUS_SUCCESS) throw EPrinter(cairo_status_to_string(drawing));
+  if (cairo_status_t status = cairo_surface_status(document->Pdf); status != CAIRO_STATUS_SUCCESS)
+    throw EPrinter(cairo_status_to_string(status));
+}
+
+void TPdfRenderer::Abandon() {
+  if (!FState->Document) return;
+  // Whatever Cairo still writes while the surface goes goes nowhere.
+  FState->Document->Sink.Error = std::make_exception_ptr(EPrinter("the document was dropped"));
+  FState->Document.reset();
+}
 
 const TPaperInfo& PaperInfo(TPaper paper) {
   return kPapers.at(static_cast<std::size_t>(paper));
@@ -136,15 +249,27 @@ TPrinterCaps PdfPrinterCaps(const TPdfPrinterSettings& settings) {
   return caps;
 }
 
+namespace {
+
+TPdfPage PdfPage(const TPdfPrinterSettings& settings) {
+  const TPaperMicrons paper = Microns(settings.Paper);
+  const double points = 72.0 / kMicronsPerInch;
+  TPdfPage page;
+  page.WidthPoints = static_cast<double>(paper.Width) * points;
+  page.HeightPoints = static_cast<double>(paper.Height) * points;
+  page.Caps = PdfPrinterCaps(settings);
+  return page;
+}
+
+}  // namespace
+
 TPdfPrinter::TPdfPrinter(TPdfPrinterSettings settings)
-    : FState(std::make_shared<detail::TPrinterState>()) {
-  FState->Caps = PdfPrinterCaps(settings);
+    : FState(std::make_unique<detail::TPrinterState>(PdfPage(settings))) {
   FState->Settings = std::move(settings);
-  FDevice = std::make_shared<detail::TPrinterDevice>(FState);
 }
 
 TPdfPrinter::~TPdfPrinter() {
-  FState->Job.reset();
+  AbandonJob();
 }
 
 const TPdfPrinterSettings& TPdfPrinter::Settings() const {
@@ -152,84 +277,64 @@ const TPdfPrinterSettings& TPdfPrinter::Settings() const {
 }
 
 void TPdfPrinter::SetSettings(const TPdfPrinterSettings& settings) {
-  if (FState->Job) throw EPrinter("cannot change the printer's settings while a job is open");
-  const TPrinterCaps caps = PdfPrinterCaps(settings);
+  if (JobOpen()) throw EPrinter("cannot change the printer's settings while a job is open");
+  FState->Renderer.SetPage(PdfPage(settings));
   FState->Settings = settings;
-  FState->Caps = caps;
 }
 
 bool TPdfPrinter::JobOpen() const {
-  return FState->Job != nullptr;
+  return FState->Renderer.Open();
 }
 
 TPrinterCaps TPdfPrinter::Caps() const {
-  return FState->Caps;
+  return FState->Renderer.Page().Caps;
 }
 
 std::shared_ptr<TDevice> TPdfPrinter::CanvasDevice() {
-  return FDevice;
+  return FState->Renderer.Device();
 }
 
 void TPdfPrinter::StartJob() {
-  if (FState->Job) throw EPrinter("a print job is already open");
+  if (JobOpen()) throw EPrinter("a print job is already open");
   const TPdfPrinterSettings& settings = FState->Settings;
   if (settings.OutputFile.empty()) throw EPrinter("cannot print: no output file is set");
-  const std::string path = settings.OutputFile.string();
-
-  auto job = std::make_unique<detail::TPrintJob>();
+  std::unique_ptr<TAtomicFile> file;
   try {
-    job->File = std::make_unique<TAtomicFile>(settings.OutputFile);
+    file = std::make_unique<TAtomicFile>(settings.OutputFile);
   } catch (const Exception& e) {
     throw EPrinter(std::string("cannot print: ") + e.what());
   }
-  const TPaperMicrons paper = Microns(settings.Paper);
-  const double points = 72.0 / kMicronsPerInch;
-  job->Sink.File = job->File.get();
-  job->Pdf = cairo_pdf_surface_create_for_stream(detail::WriteToSink, &job->Sink,
-                                                 paper.Width * points, paper.Height * points);
-  if (cairo_status_t status = cairo_surface_status(job->Pdf); status != CAIRO_STATUS_SUCCESS)
-    detail::PrintError(path, cairo_status_to_string(status));
-  cairo_pdf_surface_set_metadata(job->Pdf, CAIRO_PDF_METADATA_CREATOR, "vkrulers");
-  job->Cr = cairo_create(job->Pdf);
-  detail::PrepareContext(job->Cr);
-  // From here on the drawing is in device pixels.
-  cairo_scale(job->Cr, 72.0 / settings.DpiX, 72.0 / settings.DpiY);
-  FState->Job = std::move(job);
+  TAtomicFile* target = file.get();
+  try {
+    FState->Renderer.Start([target](std::string_view bytes) { target->Write(bytes); });
+  } catch (const EPrinter& e) {
+    detail::PrintError(settings.OutputFile.string(), e.what());
+  }
+  FState->File = std::move(file);
 }
 
 void TPdfPrinter::FinishJob() {
-  if (!FState->Job) throw EPrinter("no print job is open");
+  if (!JobOpen()) throw EPrinter("no print job is open");
   // The job ends here whatever happens; a failure leaves no file behind.
-  const std::unique_ptr<detail::TPrintJob> job = std::move(FState->Job);
-  const std::string path = job->File->Target().string();
-  if (job->Elements.Exceeded()) {
-    detail::PrintError(path, "the page would hold more than " + std::to_string(kMaxVectorElements) +
-                                 " elements (filled rectangles and characters of text), the "
-                                 "most one PDF page may hold");
-  }
-  const cairo_status_t drawing = cairo_status(job->Cr);
-  cairo_destroy(job->Cr);
-  job->Cr = nullptr;
-  cairo_surface_finish(job->Pdf);
-  if (job->Sink.Error) {
-    try {
-      std::rethrow_exception(job->Sink.Error);
-    } catch (const Exception& e) {
-      throw EPrinter(std::string("cannot print: ") + e.what());
-    }
-  }
-  if (drawing != CAIRO_STATUS_SUCCESS) detail::PrintError(path, cairo_status_to_string(drawing));
-  if (cairo_status_t status = cairo_surface_status(job->Pdf); status != CAIRO_STATUS_SUCCESS)
-    detail::PrintError(path, cairo_status_to_string(status));
+  const std::unique_ptr<TAtomicFile> file = std::move(FState->File);
+  const std::string path = file->Target().string();
   try {
-    job->File->Commit();
+    FState->Renderer.Finish();
+  } catch (const EPrinter& e) {
+    detail::PrintError(path, e.what());
+  } catch (const Exception& e) {
+    throw EPrinter(std::string("cannot print: ") + e.what());
+  }
+  try {
+    file->Commit();
   } catch (const Exception& e) {
     throw EPrinter(std::string("cannot print: ") + e.what());
   }
 }
 
 void TPdfPrinter::AbandonJob() {
-  FState->Job.reset();
+  FState->Renderer.Abandon();
+  FState->File.reset();
 }
 
 }  // namespace vcl::cairo

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,7 +17,8 @@ namespace vcl::cairo {
 
 namespace detail {
 struct TPrinterState;
-}
+struct TRendererState;
+}  // namespace detail
 
 enum class TPaper : std::uint8_t { A4, Letter };
 
@@ -51,6 +53,57 @@ struct TPdfPrinterSettings {
 // kMaxPrinterDpi.
 VCL_API TPrinterCaps PdfPrinterCaps(const TPdfPrinterSettings& settings);
 
+// The page of a PDF print job: the paper in points (1/72 inch), the printer's
+// capabilities, and where the canvas's (0, 0) lies on the paper, in points
+// right of and below its top-left corner. The canvas draws in device pixels of
+// the caps' resolution, only inside HORZRES x VERTRES pixels from its origin.
+struct TPdfPage {
+  double WidthPoints = 0;
+  double HeightPoints = 0;
+  double OriginXPoints = 0;
+  double OriginYPoints = 0;
+  TPrinterCaps Caps;
+};
+
+// The PDF printer's renderer, for every printer driver that hands on PDF: it
+// draws the page of a job as a one-page PDF document and gives the document's
+// bytes to a writer as they are made.
+class VCL_API TPdfRenderer {
+ public:
+  // Takes the next bytes of the document; an exception it raises stops the
+  // document, and Finish raises that exception again.
+  using TWriter = std::function<void(std::string_view bytes)>;
+
+  // Raises EPrinter for a page without paper or resolution.
+  explicit TPdfRenderer(const TPdfPage& page);
+  // Drops an open document.
+  ~TPdfRenderer();
+  TPdfRenderer(const TPdfRenderer&) = delete;
+  TPdfRenderer& operator=(const TPdfRenderer&) = delete;
+
+  const TPdfPage& Page() const;
+  // The page of the next document; raises EPrinter while one is open, or for
+  // a page the constructor refuses, keeping the old one.
+  void SetPage(const TPdfPage& page);
+  bool Open() const;
+
+  // Draws on the page of the open document; with none open it draws nothing
+  // but still measures text. The same device for the renderer's life.
+  std::shared_ptr<TDevice> Device() const;
+  // Starts a document; raises EPrinter with Cairo's reason when it cannot.
+  void Start(TWriter writer);
+  // Ends the document, which is closed afterwards whatever happens. Raises
+  // the writer's exception again, or EPrinter with the reason Cairo could not
+  // make the document.
+  void Finish();
+  // Drops the document; nothing more goes to its writer.
+  void Abandon();
+
+ private:
+  std::shared_ptr<detail::TRendererState> FState;
+  std::shared_ptr<TDevice> FDevice;
+};
+
 class VCL_API TPdfPrinter : public TPrintBackend {
  public:
   // Raises EPrinter for settings that PdfPrinterCaps refuses.
@@ -82,8 +135,7 @@ class VCL_API TPdfPrinter : public TPrintBackend {
   void AbandonJob() override;
 
  private:
-  std::shared_ptr<detail::TPrinterState> FState;
-  std::shared_ptr<TDevice> FDevice;
+  std::unique_ptr<detail::TPrinterState> FState;
 };
 
 }  // namespace vcl::cairo

@@ -1,0 +1,285 @@
+// The CUPS printer against a real scheduler of the test's own: what each queue
+// takes, jobs that arrive with their attributes and a true-scale page, jobs
+// abandoned, and the errors of queues and schedulers that refuse.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "PrivateScheduler.h"
+#include "support/PngPixels.h"
+#include "support/ProcessRun.h"
+#include "vcl/Printer.h"
+#include "vcl/WinControl.h"
+#include "vcl/backends/CupsPrinter.h"
+#include "vkrulers/VkRulers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cupstest::kLabQueue;
+using cupstest::kStoppedQueue;
+using cupstest::TPrivateScheduler;
+using vcl::cups::TCupsPrinter;
+using vcl::cups::TCupsPrinterSettings;
+using vcl::cups::TMedia;
+using vcl::cups::TResolution;
+
+// PPD points as the scheduler gives them, in hundredths of a millimetre.
+int Hundredths(int points) {
+  return static_cast<int>(std::lround(points * 2540.0 / 72.0));
+}
+
+class CupsPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TPrivateScheduler::Cupsd().empty()) {
+      GTEST_SKIP() << "cupsd is missing (Debian package cups-daemon): the CUPS printer is not "
+                      "tested against a scheduler";
+    }
+    std::string error;
+    scheduler = TPrivateScheduler::Start(error);
+    ASSERT_TRUE(scheduler) << error;
+  }
+
+  // The first page of `pdf` rasterised at `dpi` across and down, cut to the
+  // rectangle from (x, y), `width` by `height` pixels.
+  testsupport::TPixels Rasterise(const fs::path& pdf, TResolution dpi, int x, int y, int width,
+                                 int height) {
+    const fs::path base = scheduler->Root() / "page";
+    const testsupport::TProcessResult r = testsupport::RunProcess(
+        "pdftoppm",
+        {"-rx", std::to_string(dpi.X), "-ry", std::to_string(dpi.Y), "-png", "-gray", "-singlefile",
+         "-x", std::to_string(x), "-y", std::to_string(y), "-W", std::to_string(width), "-H",
+         std::to_string(height), pdf.string(), base.string()});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::optional<testsupport::TPixels> pixels = testsupport::ReadPng(base.string() + ".png");
+    EXPECT_TRUE(pixels);
+    return pixels ? *pixels : testsupport::TPixels{};
+  }
+
+  std::unique_ptr<TPrivateScheduler> scheduler;
+};
+
+bool Dark(const testsupport::TPixels& p, int x, int y) {
+  return (p.At(x, y) & 0xFF) < 128;
+}
+
+TEST_F(CupsPrinter, CapabilitiesAreWhatThePpdDeclares) {
+  const vcl::cups::TDestinationInfo info = vcl::cups::FindDestination(kLabQueue);
+  ASSERT_EQ(info.Media.size(), std::size(cupstest::kPpdMedia));
+  for (std::size_t i = 0; i < info.Media.size(); ++i) {
+    const cupstest::TPpdMedia& ppd = cupstest::kPpdMedia[i];
+    const TMedia& m = info.Media[i];
+    SCOPED_TRACE(ppd.PpdName);
+    EXPECT_EQ(m.Name, ppd.PwgName);
+    EXPECT_EQ(m.Width, Hundredths(ppd.Width));
+    EXPECT_EQ(m.Length, Hundredths(ppd.Length));
+    EXPECT_EQ(m.Left, Hundredths(ppd.Left));
+    EXPECT_EQ(m.Right, Hundredths(ppd.Width - ppd.Right));
+    EXPECT_EQ(m.Top, Hundredths(ppd.Length - ppd.Top));
+    EXPECT_EQ(m.Bottom, Hundredths(ppd.Bottom));
+  }
+  EXPECT_EQ(info.DefaultMedia.Name, cupstest::kPpdMedia[0].PwgName);
+  ASSERT_EQ(info.Resolutions.size(), std::size(cupstest::kPpdResolutions));
+  for (std::size_t i = 0; i < info.Resolutions.size(); ++i) {
+    EXPECT_EQ(info.Resolutions[i],
+              (TResolution{cupstest::kPpdResolutions[i].X, cupstest::kPpdResolutions[i].Y}));
+  }
+  EXPECT_EQ(info.DefaultResolution, (TResolution{300, 300}));
+  EXPECT_TRUE(info.TakesPdf());
+  EXPECT_EQ(info.MaxCopies, 9999);
+
+  // The default destination, and the list of all of them.
+  EXPECT_EQ(vcl::cups::FindDestination().Name, kLabQueue);
+  const std::vector<vcl::cups::TDestinationInfo> all = vcl::cups::Destinations();
+  ASSERT_EQ(all.size(), 2u);
+  for (const vcl::cups::TDestinationInfo& d : all) {
+    EXPECT_EQ(d.IsDefault, d.Name == kLabQueue) << d.Name;
+    EXPECT_EQ(d.State, d.Name == kStoppedQueue ? "stopped" : "idle") << d.Name;
+    EXPECT_TRUE(d.Accepting) << d.Name;
+  }
+
+  // The printable area in pixels and millimetres, the canvas's resolution.
+  struct TCase {
+    std::string Media;
+    std::optional<TResolution> Dpi;
+    vcl::TPrinterCaps Caps;  // HorzRes, VertRes, HorzSize, VertSize, LogPixelsX, LogPixelsY
+  };
+  const TCase cases[] = {
+      // A4 at its defaults: 197.20 x 277.99 mm inside the margins.
+      {"", std::nullopt, {2329, 3283, 197, 278, 300, 300}},
+      // Letter: 196.85 x 254.00 mm.
+      {"letter", TResolution{600, 600}, {4650, 6000, 197, 254, 600, 600}},
+      {"iso_a4_210x297mm", TResolution{600, 300}, {4658, 3283, 197, 278, 600, 300}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Media);
+    const TCupsPrinter printer({.Destination = kLabQueue, .Media = c.Media, .Resolution = c.Dpi});
+    const vcl::TPrinterCaps caps = printer.Caps();
+    EXPECT_EQ(caps.HorzRes, c.Caps.HorzRes);
+    EXPECT_EQ(caps.VertRes, c.Caps.VertRes);
+    EXPECT_EQ(caps.HorzSize, c.Caps.HorzSize);
+    EXPECT_EQ(caps.VertSize, c.Caps.VertSize);
+    EXPECT_EQ(caps.LogPixelsX, c.Caps.LogPixelsX);
+    EXPECT_EQ(caps.LogPixelsY, c.Caps.LogPixelsY);
+  }
+}
+
+TEST_F(CupsPrinter, SettingsTheQueueDoesNotTakeAreRefusedWithWhatItTakes) {
+  struct TCase {
+    TCupsPrinterSettings Settings;
+    std::string Lists;
+  };
+  const TCase cases[] = {
+      {{.Destination = kLabQueue, .Media = "legal"}, "iso_a4_210x297mm, na_letter_8.5x11in"},
+      {{.Destination = kLabQueue, .Resolution = TResolution{1200, 1200}},
+       "300 dpi, 600 dpi, 600 x 300 dpi"},
+      {{.Destination = kLabQueue, .Copies = 0}, "from 1 to 9999 copies"},
+      {{.Destination = kLabQueue, .Copies = 10000}, "from 1 to 9999 copies"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Lists);
+    try {
+      TCupsPrinter printer(c.Settings);
+      ADD_FAILURE() << "accepted";
+    } catch (const vcl::cups::EUnsupportedSetting& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Lists), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(kLabQueue), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(scheduler->AllJobs(), 0);
+}
+
+// A white inch ruler, 400 by 33 pixels on a screen 1920 pixels wide.
+class PrintedRuler : public CupsPrinter {
+ protected:
+  PrintedRuler() {
+    form.SetWidth(400);
+    form.SetHeight(33);
+    ruler = new vkrulers::THRuler(&form);  // owned by the form
+    ruler->SetWidth(400);
+    ruler->SetColor(vcl::clWhite);
+    ruler->SetLengthUnits(vkrulers::luActualInches);
+  }
+  // Installs a CUPS printer as the application's printer.
+  TCupsPrinter& Use(const TCupsPrinterSettings& settings) {
+    auto backend = std::make_unique<TCupsPrinter>(settings);
+    TCupsPrinter& cups = *backend;
+    scope.emplace(std::make_unique<vcl::TPrinter>(std::move(backend)));
+    return cups;
+  }
+
+  vcl::TForm form;
+  vkrulers::THRuler* ruler;
+  std::optional<vcl::TPrinterScope> scope;
+};
+
+TEST_F(PrintedRuler, ArrivesAsOneJobAtTrueScaleInsideTheMargins) {
+  TCupsPrinter& cups = Use({.Destination = kLabQueue,
+                            .Media = "letter",
+                            .Resolution = TResolution{600, 600},
+                            .Copies = 2,
+                            .JobName = "Inch ruler"});
+  ruler->Print(1.0, 0.5, true, true);
+  const int id = cups.JobId();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(scheduler->AllJobs(), 1);
+
+  std::map<std::string, std::string> job = scheduler->FinishedJob(id);
+  EXPECT_EQ(job["job-state"], "completed")
+      << testsupport::ReadFile(scheduler->Root() / "log/error_log");
+  EXPECT_EQ(job["job-name"], "Inch ruler");
+  EXPECT_EQ(job["print-scaling"], "none");
+  EXPECT_EQ(job["media"], "na_letter_8.5x11in");
+  EXPECT_EQ(job["copies"], "2");
+  EXPECT_EQ(job["sides"], "one-sided");
+  EXPECT_EQ(job["printer-resolution"], "600dpi");
+
+  const fs::path pdf = scheduler->Received(kLabQueue, id);
+  ASSERT_TRUE(fs::exists(pdf));
+  const testsupport::TProcessResult info = testsupport::RunProcess("pdfinfo", {pdf.string()});
+  EXPECT_TRUE(std::regex_search(info.Out, std::regex("Page size: +612 x 792 pts"))) << info.Out;
+  EXPECT_TRUE(std::regex_search(info.Out, std::regex("Pages: +1\n"))) << info.Out;
+
+  // Letter's margins are half an inch on the left and 0.75 inch at the top,
+  // 300 and 450 pixels at 600 dpi; the offsets add 600 and 300 pixels.
+  const int left = 300 + 600, top = 450 + 300;
+  const testsupport::TPixels page = Rasterise(pdf, {600, 600}, left - 50, top - 20, 1100, 60);
+  ASSERT_GT(page.Width, 0);
+  std::vector<int> ticks;
+  for (int x = 0; x < page.Width; ++x) {
+    if (Dark(page, x, 22)) ticks.push_back(x + left - 50);
+  }
+  EXPECT_FALSE(Dark(page, 10, 22)) << "nothing left of the ruler";
+  EXPECT_FALSE(Dark(page, 60, 19)) << "nothing above it";
+  // The ruler is 400 × 4650 / 1920 = 968.75 pixels long; its background's
+  // edge ends it, and eight ticks to the inch give 13 ticks before it.
+  ASSERT_EQ(ticks.size(), 14u) << testing::PrintToString(ticks);
+  EXPECT_EQ(ticks.back(), left + 968);
+  ticks.pop_back();
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    const double mm = ticks[k] * 25.4 / 600;
+    // 12.7 mm of margin and 25.4 mm of offset, then a tick every eighth of an inch.
+    EXPECT_NEAR(mm, 38.1 + static_cast<double>(k) * 25.4 / 8, 25.4 / 600 / 2) << "tick " << k;
+  }
+}
+
+TEST_F(PrintedRuler, AbortLeavesNoJob) {
+  TCupsPrinter& cups = Use({.Destination = kLabQueue});
+  ruler->Print(0, 0, true, false);
+  const int id = cups.JobId();
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(scheduler->ActiveJobs(), 1) << "the job waits for its document";
+  vcl::Printer().Abort();
+  EXPECT_EQ(scheduler->ActiveJobs(), 0);
+  EXPECT_EQ(scheduler->FinishedJob(id)["job-state"], "canceled");
+  EXPECT_FALSE(fs::exists(scheduler->Received(kLabQueue, id)));
+
+  // The printer takes the next job.
+  ruler->Print(0, 0, true, true);
+  EXPECT_EQ(scheduler->FinishedJob(cups.JobId())["job-state"], "completed");
+}
+
+TEST_F(PrintedRuler, RefusalsGiveTheSchedulersWordsAndLeaveNoJob) {
+  struct TCase {
+    std::string What;
+    std::function<void()> Before;
+    std::string Destination;
+    std::vector<std::string> Says;
+  };
+  const TCase cases[] = {
+      {"unknown destination", [] {}, "no-such-queue", {"no-such-queue"}},
+      {"stopped queue", [] {}, kStoppedQueue, {kStoppedQueue, "stopped", "cupsenable"}},
+      {"queue not accepting jobs",
+       [&] {
+         ASSERT_TRUE(scheduler->Run("cupsreject", {"-r", "out of paper", kLabQueue}));
+       },
+       kLabQueue,
+       {kLabQueue, "not accepting jobs"}},
+      {"no scheduler", [&] { scheduler->Stop(); }, kLabQueue, {kLabQueue}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Before();
+    try {
+      Use({.Destination = c.Destination});
+      ruler->Print(0, 0, true, true);
+      ADD_FAILURE() << "printed";
+    } catch (const vcl::EPrinter& e) {
+      for (const std::string& words : c.Says)
+        EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+    }
+    if (c.What != "no scheduler") {
+      EXPECT_EQ(scheduler->AllJobs(), 0);
+    }
+    EXPECT_FALSE(vcl::Printer().Printing());
+  }
+}
+
+}  // namespace
