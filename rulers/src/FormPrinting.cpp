@@ -53,8 +53,13 @@ void PrintRulers(const std::vector<TPrintedRuler>& rulers) {
 }
 
 TPrintScale PrintScale(const vcl::TPrinterCaps& caps, int screenWidth) {
-  return {detail::PrintingDeviceScale(caps.Get(vcl::HORZRES), screenWidth),
-          caps.Get(vcl::LOGPIXELSX)};
+  TPrintScale scale;
+  scale.DeviceScale = detail::PrintingDeviceScale(caps.Get(vcl::HORZRES), screenWidth);
+  scale.PixelsPerInch = caps.Get(vcl::LOGPIXELSX);
+  scale.PixelsPerInchY = caps.Get(vcl::LOGPIXELSY);
+  scale.DeviceScaleY =
+      detail::VerticalDeviceScale(scale.DeviceScale, scale.PixelsPerInch, scale.PixelsPerInchY);
+  return scale;
 }
 
 std::int64_t TrueSizeScreenWidth(const vcl::TPrinterCaps& caps, int screenPixelsPerInch) {
@@ -86,7 +91,8 @@ TPrintPlacement PrintPlacement(TRulerRef ruler, double XOffset, double YOffset,
   placement.OffsetY = y;
   const vcl::TControl& control = ruler.Control();
   placement.Right = x + control.Width() * placement.Scale.DeviceScale;
-  placement.Bottom = y + control.Height() * placement.Scale.DeviceScale;
+  placement.Bottom = y + control.Height() * (horizontal ? placement.Scale.DeviceScale
+                                                        : placement.Scale.DeviceScaleY);
   return placement;
 }
 

@@ -85,13 +85,23 @@ TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX
     CheckPrintingScreen(screenWidth);
     choice.DeviceScale = PrintingDeviceScale(printer.PageWidth(), screenWidth);
     choice.PixelsPerInch = vcl::GetDeviceCaps(printer.Handle(), vcl::LOGPIXELSX);
+    choice.PixelsPerInchY = vcl::GetDeviceCaps(printer.Handle(), vcl::LOGPIXELSY);
+    choice.DeviceScaleY =
+        VerticalDeviceScale(choice.DeviceScale, choice.PixelsPerInch, choice.PixelsPerInchY);
   } else {
     choice.DeviceScale = 1.0;
     offsetX = 0;
     offsetY = 0;
     choice.PixelsPerInch = vcl::Screen().PixelsPerInch();
+    choice.DeviceScaleY = 1.0;
+    choice.PixelsPerInchY = choice.PixelsPerInch;
   }
   return choice;
+}
+
+double VerticalDeviceScale(double deviceScale, std::int32_t logPixelsX, std::int32_t logPixelsY) {
+  if (logPixelsX == logPixelsY || logPixelsX <= 0) return deviceScale;
+  return deviceScale * logPixelsY / logPixelsX;
 }
 
 double AutomaticDivisionStep(double span) {
@@ -286,17 +296,18 @@ std::int64_t Place(double deviceScale, double c, std::int64_t offset) {
 }
 
 void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBorder,
-                 TColor ticColor, double deviceScale, std::int32_t offsetX, std::int32_t offsetY) {
+                 TColor ticColor, double deviceScaleX, double deviceScaleY, std::int32_t offsetX,
+                 std::int32_t offsetY) {
   canvas.SetFont(control.Font());
   canvas.Font().SetSize(control.Font().Size());
   canvas.Brush().SetColor(control.Color());
   canvas.Pen().SetColor(showBorder ? vcl::clBlack : control.Color());
   const vcl::TRect r = control.ClientRect();
-  const auto at = [deviceScale](std::int64_t c, std::int32_t offset) {
-    return Place(deviceScale, static_cast<double>(c), offset);
+  const auto at = [](double scale, std::int64_t c, std::int32_t offset) {
+    return Place(scale, static_cast<double>(c), offset);
   };
-  canvas.Rectangle(at(r.Left, offsetX), at(r.Top, offsetY), at(r.Right, offsetX),
-                   at(r.Bottom, offsetY));
+  canvas.Rectangle(at(deviceScaleX, r.Left, offsetX), at(deviceScaleY, r.Top, offsetY),
+                   at(deviceScaleX, r.Right, offsetX), at(deviceScaleY, r.Bottom, offsetY));
   canvas.Pen().SetColor(ticColor);
   canvas.Pen().SetStyle(vcl::psSolid);
 }

@@ -35,7 +35,16 @@ bool StoreReal(double& field, double value);
 struct TDeviceChoice {
   double DeviceScale = 1.0;
   std::int32_t PixelsPerInch = 0;
+  // Down the page: what the vertical ruler's y coordinates and its inch and
+  // millimetre scales use (the same as across on the screen).
+  double DeviceScaleY = 1.0;
+  std::int32_t PixelsPerInchY = 0;
 };
+
+// DeviceScale × LOGPIXELSY ÷ LOGPIXELSX, in floating point: device pixels per
+// control pixel down the page. Exactly `deviceScale` when the two resolutions
+// are equal (or the horizontal one is not positive).
+double VerticalDeviceScale(double deviceScale, std::int32_t logPixelsX, std::int32_t logPixelsY);
 
 // A printing pass when `drawCanvas` is the printer's canvas; any other pass
 // targets the screen and puts both offsets back to 0.
@@ -100,9 +109,11 @@ void DrawBevel(vcl::TGraphicControl& control, TBevelCut inner, TBevelCut outer, 
 // The automatic colours of a pass, when `autoColor` and ParentColor are both on.
 void ApplyAutoColors(vcl::TControl& control, bool autoColor, TColor& ticColor, TColor& bevelColor);
 
-// Font, brush and pen of a pass, and the background with its border.
+// Font, brush and pen of a pass, and the background with its border, its x
+// coordinates scaled by `deviceScaleX` and its y coordinates by `deviceScaleY`.
 void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBorder,
-                 TColor ticColor, double deviceScale, std::int32_t offsetX, std::int32_t offsetY);
+                 TColor ticColor, double deviceScaleX, double deviceScaleY, std::int32_t offsetX,
+                 std::int32_t offsetY);
 
 // Round(deviceScale × c) plus `offset`: a control coordinate on the device.
 std::int64_t Place(double deviceScale, double c, std::int64_t offset);

@@ -24,7 +24,9 @@ namespace vkrulers::detail {
 template <bool Horizontal>
 struct TAxisPen {
   vcl::TCanvas& Canvas;
+  // Device pixels per control pixel across the ruler, and along it.
   double DeviceScale;
+  double AlongScale;
   std::int64_t OffsetAlong;
   std::int64_t OffsetAcross;
   // The ruler's length and breadth in control pixels.
@@ -180,8 +182,8 @@ struct TRulerCore {
         SettleCustomScale(r.*A::Min, r.*A::Max, r.*A::Div, A::ReversedRangeWithStep);
     double tickPos = A::UnmappedFirstTick(r);
     if (scale.Drawn) tickPos = Map(r, scale.FirstTickValue, scale.ValueSpan, tickPos);
-    SetUpCanvas(*r.FDrawCanvas, r, r.FShowBorder, r.FTicColor, device.DeviceScale, r.FPrintOffsetX,
-                r.FPrintOffsetY);
+    SetUpCanvas(*r.FDrawCanvas, r, r.FShowBorder, r.FTicColor, device.DeviceScale,
+                A::ScaleY(device), r.FPrintOffsetX, r.FPrintOffsetY);
     if (r.FLengthUnits == luActualInches || r.FLengthUnits == luActualMM)
       A::PaintLengthScale(r, device, scale);
     else if (scale.Drawn)
@@ -218,13 +220,15 @@ struct TRulerCore {
     using A = Axis<R>;
     const bool h = A::Horizontal;
     const std::int64_t length = A::Length(r);
+    const double along = A::AlongScale(device);
     return {*r.FDrawCanvas,
             device.DeviceScale,
+            along,
             h ? r.FPrintOffsetX : r.FPrintOffsetY,
             h ? r.FPrintOffsetY : r.FPrintOffsetX,
             length,
             h ? r.Height() : r.Width(),
-            static_cast<double>(length) * device.DeviceScale +
+            static_cast<double>(length) * along +
                 static_cast<double>(h ? r.FPrintOffsetX : r.FPrintOffsetY)};
   }
 
@@ -244,7 +248,7 @@ struct TRulerCore {
       if (tickIndex == kMaxCustomTicksPerPass) break;
       const bool even = tickIndex % 2 == 0;
       const std::int64_t multiplier = A::CustomTickBase + even + (tickIndex % 10 == 0);
-      const std::int64_t along = Place(ds, tickPos, pen.OffsetAlong);
+      const std::int64_t along = Place(pen.AlongScale, tickPos, pen.OffsetAlong);
       const double length = static_cast<double>(multiplier * (pen.Breadth / 5));
       switch (r.FDivisionPlacement) {
         case A::NearEdge:
@@ -284,7 +288,7 @@ struct TRulerCore {
                               FarTick&& farTick, Label&& label) {
     using A = Axis<R>;
     const bool inches = r.FLengthUnits == luActualInches;
-    const double length = static_cast<double>(pen.Length) * pen.DeviceScale;
+    const double length = static_cast<double>(pen.Length) * pen.AlongScale;
     const std::int64_t unit =
         vcl::Round(static_cast<double>(pen.Breadth) * pen.DeviceScale / (inches ? 10 : 4));
     const bool forward = A::Forward(r);
@@ -345,6 +349,10 @@ struct TRulerCore::Axis<THRuler> {
   static constexpr std::int64_t CustomTickBase = 1;
 
   static std::int64_t Length(const THRuler& r) { return r.Width(); }
+  // Both axes of the horizontal ruler use the horizontal scale and resolution.
+  static double AlongScale(const TDeviceChoice& device) { return device.DeviceScale; }
+  static double ScaleY(const TDeviceChoice& device) { return device.DeviceScale; }
+  static std::int32_t PixelsPerInch(const TDeviceChoice& device) { return device.PixelsPerInch; }
   static bool FromFarEnd(const THRuler& r) { return !r.FLeftToRight; }
   static bool Forward(const THRuler& r) { return r.FLeftToRight; }
   // Where the first tick stands when it cannot be mapped: where XMin lies.
@@ -385,6 +393,10 @@ struct TRulerCore::Axis<TVRuler> {
   static constexpr std::int64_t CustomTickBase = 2;
 
   static std::int64_t Length(const TVRuler& r) { return r.Height(); }
+  // Its y coordinates and its length scales go down the page.
+  static double AlongScale(const TDeviceChoice& device) { return device.DeviceScaleY; }
+  static double ScaleY(const TDeviceChoice& device) { return device.DeviceScaleY; }
+  static std::int32_t PixelsPerInch(const TDeviceChoice& device) { return device.PixelsPerInchY; }
   static bool FromFarEnd(const TVRuler& r) { return r.FBottomToTop; }
   static bool Forward(const TVRuler& r) { return !r.FBottomToTop; }
   static double UnmappedFirstTick(const TVRuler&) { return 0.0; }

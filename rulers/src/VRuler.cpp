@@ -11,9 +11,10 @@ namespace {
 
 // Writes the label of the tick the pen stands on at x: centred on the tick by
 // `centredHeight` when given, which must then lie inside both ends, or with its
-// top twice the font's point size above it, which must lie below the top end.
+// top twice the font's point size above it (in device pixels down the page,
+// `scaleY` per control pixel), which must lie below the top end.
 void WriteLabel(vcl::TCanvas& dc, const std::string& text, std::int64_t x,
-                std::optional<std::int64_t> centredHeight, double deviceScale, std::int64_t offsetY,
+                std::optional<std::int64_t> centredHeight, double scaleY, std::int64_t offsetY,
                 double bottomEnd) {
   const std::int64_t penY = dc.PenPos().Y;
   if (centredHeight) {
@@ -21,7 +22,7 @@ void WriteLabel(vcl::TCanvas& dc, const std::string& text, std::int64_t x,
     const std::int64_t y = vcl::SubChecked(penY, h / 2);
     if (y > offsetY && Below(vcl::AddChecked(y, h), bottomEnd)) dc.TextOut(x, y, text);
   } else {
-    const std::int64_t y = vcl::SubChecked(penY, vcl::Round(dc.Font().Size() * deviceScale * 2.0));
+    const std::int64_t y = vcl::SubChecked(penY, vcl::Round(dc.Font().Size() * scaleY * 2.0));
     if (y > offsetY) dc.TextOut(x, y, text);
   }
 }
@@ -42,14 +43,14 @@ void TRulerCore::Axis<TVRuler>::PaintCustomScale(TVRuler& r, const TDeviceChoice
             vcl::SubChecked(vcl::AddChecked(middle, pen.OffsetAcross), dc.TextWidth(text) / 2);
         std::optional<std::int64_t> centredHeight;
         if (centred) centredHeight = dc.TextHeight(text);
-        WriteLabel(dc, text, x, centredHeight, pen.DeviceScale, pen.OffsetAlong, pen.End);
+        WriteLabel(dc, text, x, centredHeight, pen.AlongScale, pen.OffsetAlong, pen.End);
       });
 }
 
 void TRulerCore::Axis<TVRuler>::PaintLengthScale(TVRuler& r, const TDeviceChoice& device,
                                                  const TCustomScale& scale) {
   const bool inches = r.FLengthUnits == luActualInches;
-  const double spacing = LengthTickSpacing(r.FLengthUnits, device.PixelsPerInch, r.FInchDivisions);
+  const double spacing = LengthTickSpacing(r.FLengthUnits, PixelsPerInch(device), r.FInchDivisions);
   if (spacing == 0) return;
   auto pen = TRulerCore::Pen(r, device);
   const std::int64_t right =
@@ -74,7 +75,7 @@ void TRulerCore::Axis<TVRuler>::PaintLengthScale(TVRuler& r, const TDeviceChoice
           // Measured on the control's own canvas, also while printing.
           if (centred)
             centredHeight = r.Canvas().TextHeight(r.DoubleToString(scale.FirstTickValue));
-          WriteLabel(dc, text, x, centredHeight, pen.DeviceScale, pen.OffsetAlong, pen.End);
+          WriteLabel(dc, text, x, centredHeight, pen.AlongScale, pen.OffsetAlong, pen.End);
         }
         dc.Brush().SetStyle(vcl::bsSolid);
       });

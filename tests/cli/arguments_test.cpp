@@ -141,9 +141,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "does not fit"},
         TBadCase{With(kMmRuler, {"--length", "8in", "--set", "Width=5", "-o", "OUT"}), "a.pdf",
                  "leave out --set Width"},
-        TBadCase{{"print", "--new", "TVRuler", "--length", "10cm", "--dpi", "600,300", "-o", "OUT"},
-                 "a.pdf",
-                 "give one resolution for both"},
         TBadCase{{"print", "--length", "8in", "-o", "OUT"}, "a.pdf", "--length requires --new"},
         // Failures while writing: status 1, and no file in the directory.
         TBadCase{{"render", "-o", "OUT"}, "no/such/dir/a.png", "cannot write", 1},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "PrivateScheduler.h"
 #include "support/PngPixels.h"
 #include "support/ProcessRun.h"
@@ -279,6 +280,113 @@ TEST_F(PrintedRuler, RefusalsGiveTheSchedulersWordsAndLeaveNoJob) {
       EXPECT_EQ(scheduler->AllJobs(), 0);
     }
     EXPECT_FALSE(vcl::Printer().Printing());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// `vkruler printers` and `vkruler print --printer` against the scheduler.
+using Command = CupsPrinter;
+
+testsupport::TProcessResult Vkruler(const std::vector<std::string>& args) {
+  return testsupport::RunProcess(VKRULER_EXE, args);
+}
+
+TEST_F(Command, PrintersListsTheDestinations) {
+  const testsupport::TProcessResult table = Vkruler({"printers"});
+  ASSERT_EQ(table.Status, 0) << table.Err;
+  EXPECT_TRUE(std::regex_search(table.Out,
+                                std::regex("vk-lab \\*  +idle +yes +iso_a4_210x297mm +300\\*,600,"
+                                           "600x300 dpi +6.35/6.35/6.35/12.70\\n")))
+      << table.Out;
+  EXPECT_TRUE(std::regex_search(table.Out, std::regex("vk-stopped +stopped +yes "))) << table.Out;
+
+  const testsupport::TProcessResult json = Vkruler({"printers", "--json"});
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  const nlohmann::json list = nlohmann::json::parse(json.Out);
+  ASSERT_EQ(list.size(), 2u);
+  const nlohmann::json& lab = list[0]["name"] == kLabQueue ? list[0] : list[1];
+  EXPECT_EQ(lab["default"], true);
+  EXPECT_EQ(lab["media"][1]["name"], "na_letter_8.5x11in");
+  EXPECT_EQ(lab["media"][1]["margins_mm"]["top"], 19.05);
+  EXPECT_EQ(lab["resolutions"][2], (nlohmann::json{{"x", 600}, {"y", 300}}));
+}
+
+TEST_F(Command, PrintSendsATrueScaleRulerAsOneJob) {
+  // A millimetre ruler 100 mm long, at the corner of A4's margins.
+  const std::vector<std::string> args{
+      "print", "--new",         "THRuler", "--set",     "LengthUnits=luActualMM",
+      "--set", "Color=clWhite", "--set",   "Left=0",    "--set",
+      "Top=0", "--length",      "100mm",   "--printer", "--dpi",
+      "600",   "--copies",      "3"};
+  const testsupport::TProcessResult r = Vkruler(args);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  std::smatch m;
+  const std::string said = r.Out + r.Err;
+  ASSERT_TRUE(std::regex_search(said, m, std::regex("sent job ([0-9]+) to vk-lab \\(3 copies\\)")))
+      << r.Err;
+  const int id = std::stoi(m[1]);
+  EXPECT_EQ(scheduler->AllJobs(), 1);
+  std::map<std::string, std::string> job = scheduler->FinishedJob(id);
+  EXPECT_EQ(job["job-state"], "completed");
+  EXPECT_EQ(job["job-name"], "THRuler") << "a ruler without a name, by its class";
+  EXPECT_EQ(job["print-scaling"], "none");
+  EXPECT_EQ(job["media"], "iso_a4_210x297mm");
+  EXPECT_EQ(job["copies"], "3");
+
+  // A4's margins are 6.35 mm on the left and at the top: 150 pixels at 600 dpi.
+  const testsupport::TPixels page =
+      Rasterise(scheduler->Received(kLabQueue, id), {600, 600}, 100, 150, 2500, 10);
+  ASSERT_GT(page.Width, 0);
+  std::vector<int> ticks;
+  for (int x = 0; x < page.Width; ++x) {
+    if (Dark(page, x, 3)) ticks.push_back(x + 100);
+  }
+  ASSERT_GE(ticks.size(), 21u) << testing::PrintToString(ticks);
+  EXPECT_EQ(ticks.front(), 150);
+  // A tick every 5 mm, each the whole pixels nearest 5 mm: 118 at 600 dpi.
+  for (std::size_t k = 1; k <= 20; ++k) {
+    EXPECT_EQ(ticks[k] - ticks[k - 1], 118) << k;
+    EXPECT_NEAR((ticks[k] - ticks[0]) * 25.4 / 600, 5.0 * static_cast<double>(k),
+                0.011 * static_cast<double>(k))
+        << k;
+  }
+}
+
+TEST_F(Command, PrintGivesEachRefusalItsStatusAndSendsNothing) {
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {{"--printer", "vk-lab", "--media", "legal"}, 2, "it takes iso_a4_210x297mm, na_letter"},
+      {{"--printer", "--dpi", "1200"}, 2, "it prints at 300 dpi, 600 dpi, 600 x 300 dpi"},
+      {{"--printer", "--copies", "0"}, 2, "--copies"},
+      {{"--printer", "-o", "a.pdf"}, 2, "excludes"},
+      {{"--media", "a4", "-o", "a.pdf"}, 2, "--media requires --printer"},
+      {{"--printer", "no-such-queue"}, 1, "cannot print to no-such-queue"},
+      {{"--printer", kStoppedQueue}, 1, "the printer is stopped"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args{"print", "--new", "THRuler"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(testing::PrintToString(args));
+    const testsupport::TProcessResult r = Vkruler(args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+  }
+  EXPECT_EQ(scheduler->AllJobs(), 0);
+
+  scheduler->Stop();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"print", "--new", "THRuler", "--printer"},
+        std::vector<std::string>{"printers"}}) {
+    const testsupport::TProcessResult r = Vkruler(args);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_NE(r.Err.find("vkruler " + args[0] + ": cannot"), std::string::npos) << r.Err;
   }
 }
 

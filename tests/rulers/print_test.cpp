@@ -118,6 +118,53 @@ TEST_F(PrintTest, BottomInchTicksTakeTheirLengthOffBeforeScaling) {
   EXPECT_EQ(lines[1], (TLineRecord{kPrinter, {75, 80}, {75, 72}, vcl::clBlack}));
 }
 
+TEST_F(PrintTest, AVerticalRulerRunsDownThePageAtTheVerticalResolution) {
+  // 600 dpi across, 300 down: DeviceScale 4960 / 1920, DeviceScaleY half of it.
+  vcl::Screen().SetWidth(1920);
+  vcl::TPrinterCaps caps;
+  caps.LogPixelsY = 300;
+  caps.VertRes = 3508;
+  UsePrinter(caps);
+  auto& v = Make<TVRuler>();
+  v.SetVisible(false);
+  v.SetHeight(700);
+  v.SetBottomToTop(false);
+  v.SetLengthUnits(vkrulers::luActualInches);
+  struct TCase {
+    std::int32_t Divisions;
+    std::int64_t Ticks;  // within Round(700 × 4960 / 1920 / 2) = 904 pixels
+  };
+  for (const TCase c : {TCase{8, 25}, TCase{10, 31}, TCase{3, 10}}) {
+    SCOPED_TRACE(c.Divisions);
+    v.SetInchDivisions(c.Divisions);
+    Log.Clear();
+    v.Print(0, 1.0, false, false);
+    const auto rects = Only<TRectRecord>(On(kPrinter, Log.Records));
+    ASSERT_EQ(rects.size(), 1u);
+    // An inch down the page is 300 pixels; across, the ruler keeps 600 dpi.
+    EXPECT_EQ(rects[0].Rect, (vcl::TRect{0, 300, 85, 300 + 904}));
+    const auto lines = Only<TLineRecord>(Log.Records);
+    ASSERT_EQ(static_cast<std::int64_t>(lines.size()), c.Ticks);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const double spacing = 300.0 / c.Divisions;
+      EXPECT_NEAR(static_cast<double>(lines[k].From.Y), 300 + spacing * static_cast<double>(k), 0.5)
+          << k;
+      EXPECT_EQ(lines[k].From.Y, lines[k].To.Y);
+    }
+    // Every whole inch is 300 pixels below the last, whatever the divisions.
+    for (std::size_t k = 0; k < lines.size(); k += static_cast<std::size_t>(c.Divisions))
+      EXPECT_EQ(lines[k].From.Y, 300 + 300 * static_cast<std::int64_t>(k) / c.Divisions);
+  }
+
+  // Millimetres: a tick every Round(300 / 5.08) = 59 pixels, 5 mm down the page.
+  v.SetLengthUnits(vkrulers::luActualMM);
+  Log.Clear();
+  v.Print(0, 0, false, false);
+  const auto lines = Only<TLineRecord>(Log.Records);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1].From.Y - lines[0].From.Y, 59);
+}
+
 TEST_F(PrintTest, MiddleLabelsWhilePrintingAreMeasuredOnTheScreenCanvas) {
   vcl::TPrinterCaps caps;
   caps.HorzRes = 1920;  // a scale of 1, at 600 dots per inch

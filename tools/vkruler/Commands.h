@@ -13,6 +13,8 @@ void AddTraceCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
 // `vkruler print [FORM] -o OUT.pdf`: every ruler of a form printed on one PDF page.
 void AddPrintCommand(CLI::App& app);
+// `vkruler printers [--json]`: the CUPS destinations and what each takes.
+void AddPrintersCommand(CLI::App& app);
 // `vkruler demo-form -o FILE`: the demo as a form file.
 void AddDemoFormCommand(CLI::App& app);
 

@@ -1,5 +1,6 @@
 // `vkruler print`: every ruler of a form, the demo or one ruler, printed with
-// the rulers' own Print on one page of one job of a PDF printer.
+// the rulers' own Print on one page of one job: of a PDF printer writing a
+// file, or of a CUPS destination.
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -18,6 +19,9 @@
 #if VKRULER_HAS_CAIRO
 #include "vcl/backends/PdfPrinter.h"
 #endif
+#if VKRULER_HAS_CUPS
+#include "vcl/backends/CupsPrinter.h"
+#endif
 #include "vkrulers/FormPrinting.h"
 #include "vkrulers/VkRulers.h"
 
@@ -32,6 +36,11 @@ struct TPrintOptions {
   std::string Dpi = "600";
   std::string Length;
   bool LengthGiven = false;  // --length, even empty
+  // --printer [NAME]: the destination, empty for the default one.
+  std::optional<std::string> Printer;
+  std::string Media;
+  std::string Copies = "1";
+  bool DpiGiven = false;
 };
 
 #if VKRULER_HAS_CAIRO
@@ -148,10 +157,15 @@ class TPageGeometry {
       : FCaps(caps), FScreenWidth(screenWidth), FScale(vkrulers::PrintScale(caps, screenWidth)) {}
 
   const vcl::TPrinterCaps& Caps() const { return FCaps; }
-  // Device pixels per control pixel in a printing pass, and the pixels per
-  // inch its inch and millimetre ticks are spaced by.
-  double DeviceScale() const { return FScale.DeviceScale; }
-  int PixelsPerInch() const { return FScale.PixelsPerInch; }
+  // Device pixels per control pixel along a ruler in a printing pass, and the
+  // pixels per inch its inch and millimetre ticks are spaced by: across the
+  // page for a THRuler, down the page for a TVRuler.
+  double DeviceScaleAlong(bool vertical) const {
+    return vertical ? FScale.DeviceScaleY : FScale.DeviceScale;
+  }
+  int PixelsPerInchAlong(bool vertical) const {
+    return vertical ? FScale.PixelsPerInchY : FScale.PixelsPerInch;
+  }
 
   // The printed rectangle of `ruler` at its offsets, in device pixels.
   vkrulers::TPrintPlacement Placement(const vkrulers::TPrintedRuler& ruler) const {
@@ -169,32 +183,27 @@ class TPageGeometry {
 };
 
 // Sizes the --new ruler so that it prints `length` long: its ticks are spaced
-// by LOGPIXELSX in a printing pass and its extent is DeviceScale device pixels
-// per control pixel. The scale's loop never draws a tick on the ruler's far
-// edge, so the ruler gets the fewest control pixels that reach beyond the
-// length: the tick that ends the length is drawn. Returns the length the
-// ruler has on paper, in millimetres.
+// by LOGPIXELSX (a TVRuler's by LOGPIXELSY) in a printing pass and its extent
+// is DeviceScale (a TVRuler's DeviceScaleY) device pixels per control pixel. The scale's loop never
+// draws a tick on the ruler's far edge, so the ruler gets the fewest control pixels that reach
+// beyond the length: the tick that ends the length is drawn. Returns the length the ruler has on
+// paper, in millimetres.
 double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
                     const TPageGeometry& page, std::string_view paperName) {
   const vcl::TPrinterCaps& caps = page.Caps();
   const bool vertical = IsVertical(ruler.Ruler);
-  if (vertical && caps.LogPixelsX != caps.LogPixelsY) {
-    throw EBadArgument("--length " + length.Text +
-                       ": a TVRuler spaces its ticks by the printer's horizontal resolution, so "
-                       "at --dpi " +
-                       std::to_string(caps.LogPixelsX) + "," + std::to_string(caps.LogPixelsY) +
-                       " it is not true to scale down the page; give one resolution for both");
-  }
-  const double devicePixels = length.Millimetres * page.PixelsPerInch() / kMillimetresPerInch;
-  const double controlPixels = devicePixels / page.DeviceScale();
+  const double scale = page.DeviceScaleAlong(vertical);
+  const int ppi = page.PixelsPerInchAlong(vertical);
+  const double devicePixels = length.Millimetres * ppi / kMillimetresPerInch;
+  const double controlPixels = devicePixels / scale;
   // Anything this long runs off every page; the check below says so.
   const std::int64_t pixels = controlPixels < std::numeric_limits<std::int32_t>::max() - 1
                                   ? vcl::Trunc(controlPixels) + 1
                                   : std::numeric_limits<std::int32_t>::max();
   if (pixels < kMinLengthPixels) {
     // The shortest length that makes kMinLengthPixels: Trunc(pixels) + 1 of them.
-    const double shortest = static_cast<double>(kMinLengthPixels - 1) * page.DeviceScale() /
-                            page.PixelsPerInch() * kMillimetresPerInch;
+    const double shortest =
+        static_cast<double>(kMinLengthPixels - 1) * scale / ppi * kMillimetresPerInch;
     throw EBadArgument("--length " + length.Text + ": a ruler " + Millimetres(length.Millimetres) +
                        " long is " + std::to_string(pixels) + (pixels == 1 ? " pixel" : " pixels") +
                        " of the screen, and one needs " + std::to_string(kMinLengthPixels) +
@@ -203,8 +212,7 @@ double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
   }
   const double start = vertical ? ruler.YOffset : ruler.XOffset;
   const double startMM = start * kMillimetresPerInch;
-  const double printedMM =
-      static_cast<double>(pixels) * page.DeviceScale() / page.PixelsPerInch() * kMillimetresPerInch;
+  const double printedMM = static_cast<double>(pixels) * scale / ppi * kMillimetresPerInch;
   const double paperMM = (vertical ? caps.VertRes : caps.HorzRes) * kMillimetresPerInch /
                          (vertical ? caps.LogPixelsY : caps.LogPixelsX);
   if (start < 0 || pixels >= std::numeric_limits<std::int32_t>::max() ||
@@ -232,8 +240,16 @@ bool SetsProperty(const std::vector<std::string>& settings, std::string_view nam
   return false;
 }
 
-void Print(const TPrintOptions& options) {
-  // Every argument is read before anything is drawn, so that a bad one writes nothing.
+// The printer a job goes to, read before anything is drawn.
+struct TTarget {
+  vcl::TPrinterCaps Caps;
+  std::string PaperName;
+  std::unique_ptr<vcl::TPrintBackend> Backend;
+  // Says where the page went, once it has.
+  std::function<void(std::ostream&)> Sent;
+};
+
+TTarget PdfTarget(const TPrintOptions& options) {
   const std::filesystem::path output = options.Output;
   std::string extension = output.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -244,8 +260,59 @@ void Print(const TPrintOptions& options) {
   settings.Paper = ParsePaper(options.Paper);
   std::tie(settings.DpiX, settings.DpiY) = ParseDpi(options.Dpi);
   settings.OutputFile = output;
-  const vcl::TPrinterCaps caps = vcl::cairo::PdfPrinterCaps(settings);
-  const std::string_view paperName = vcl::cairo::PaperInfo(settings.Paper).Name;
+  TTarget target;
+  target.Caps = vcl::cairo::PdfPrinterCaps(settings);
+  target.PaperName = vcl::cairo::PaperInfo(settings.Paper).Name;
+  target.Backend = std::make_unique<vcl::cairo::TPdfPrinter>(settings);
+  target.Sent = [output = options.Output](std::ostream& note) { note << "wrote " << output; };
+  return target;
+}
+
+#if VKRULER_HAS_CUPS
+TTarget CupsTarget(const TPrintOptions& options) {
+  vcl::cups::TCupsPrinterSettings settings;
+  settings.Destination = *options.Printer;
+  settings.Media = options.Media;
+  if (options.DpiGiven) {
+    const auto [x, y] = ParseDpi(options.Dpi);
+    settings.Resolution = vcl::cups::TResolution{x, y};
+  }
+  settings.Copies = IntArgument("--copies", options.Copies, 1, std::numeric_limits<int>::max());
+  std::unique_ptr<vcl::cups::TCupsPrinter> printer;
+  try {
+    printer = std::make_unique<vcl::cups::TCupsPrinter>(settings);
+  } catch (const vcl::cups::EUnsupportedSetting& e) {
+    throw EBadArgument(e.what());
+  }
+  TTarget target;
+  target.Caps = printer->Caps();
+  target.PaperName = printer->Media().Name;
+  target.Sent = [cups = printer.get()](std::ostream& note) {
+    note << "sent job " << cups->JobId() << " to " << cups->Destination().Name;
+    if (cups->Settings().Copies > 1) note << " (" << cups->Settings().Copies << " copies)";
+  };
+  target.Backend = std::move(printer);
+  return target;
+}
+#endif
+
+void Print(const TPrintOptions& options) {
+  // Every argument is read before anything is drawn, so that a bad one writes nothing.
+  if (options.Printer && !options.Output.empty()) {
+    throw EBadArgument("-o and --printer: give one, the file or the destination");
+  }
+  if (!options.Printer && options.Output.empty()) {
+    throw EBadArgument("say where the page goes: -o OUT.pdf, or --printer [NAME]");
+  }
+#if VKRULER_HAS_CUPS
+  TTarget target = options.Printer ? CupsTarget(options) : PdfTarget(options);
+#else
+  if (options.Printer)
+    throw std::runtime_error("vkruler is built without CUPS: --printer cannot send");
+  TTarget target = PdfTarget(options);
+#endif
+  const vcl::TPrinterCaps& caps = target.Caps;
+  const std::string_view paperName = target.PaperName;
 
   std::optional<TLength> length;
   if (options.LengthGiven) {
@@ -295,24 +362,25 @@ void Print(const TPrintOptions& options) {
       Warn("print", Describe(control) + " reaches beyond the " + std::string(paperName) +
                         " page; the part beyond the edge is not printed");
     }
-    const vkrulers::TLengthUnits units =
-        ruler.Ruler.Visit([](const auto& r) { return r.LengthUnits(); });
-    if (IsVertical(ruler.Ruler) && units != vkrulers::luCustom &&
-        caps.LogPixelsX != caps.LogPixelsY) {
-      Warn("print", Describe(control) +
-                        " spaces its ticks by the horizontal resolution; with two resolutions "
-                        "its inches or millimetres are not true to scale down the page");
-    }
   }
 
+#if VKRULER_HAS_CUPS
+  // The job is called after the form, else after its first ruler (its name or its class).
+  if (auto* cups = dynamic_cast<vcl::cups::TCupsPrinter*>(target.Backend.get())) {
+    const std::string& form = source.Form->Name();
+    const vcl::TControl& ruler = rulers.front().Ruler.Control();
+    cups->SetJobName(!form.empty()           ? form
+                     : !ruler.Name().empty() ? ruler.Name()
+                                             : std::string(ruler.ClassName()));
+  }
+#endif
   std::ostream& note = NoteStream(options.Output);
-  vcl::TPrinterScope printer(
-      std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
+  vcl::TPrinterScope printer(std::make_unique<vcl::TPrinter>(std::move(target.Backend)));
   vkrulers::PrintRulers(rulers);
 
-  note << "wrote " << options.Output << ": " << rulers.size()
-       << (rulers.size() == 1 ? " ruler" : " rulers") << " on one " << paperName << " page at "
-       << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
+  target.Sent(note);
+  note << ": " << rulers.size() << (rulers.size() == 1 ? " ruler" : " rulers") << " on one "
+       << paperName << " page at " << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
   if (printedMM) {
     const vcl::TControl& c = rulers.front().Ruler.Control();
     note << "; the " << c.ClassName() << " is "
@@ -332,18 +400,42 @@ void Print(const TPrintOptions&) {
 
 void AddPrintCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
-      "print", "Print every ruler of a form with the rulers' own Print, on one page of a PDF file");
+      "print",
+      "Print every ruler of a form with the rulers' own Print, on one page of a PDF file or of a "
+      "CUPS destination");
   auto options = std::make_shared<TPrintOptions>();
+  auto printerName = std::make_shared<std::string>();
   AddFormOptions(*command, options->Form);
-  command->add_option("-o,--output", options->Output, "The PDF file to write")
-      ->required()
-      ->type_name("OUT.pdf");
-  command->add_option("--paper", options->Paper, "The paper: a4 or letter")->capture_default_str();
+  CLI::Option* output = command->add_option("-o,--output", options->Output, "The PDF file to write")
+                            ->type_name("OUT.pdf");
+  CLI::Option* printer =
+      command
+          ->add_option("--printer", *printerName,
+                       "Send the page to this CUPS destination instead of a file; with no name, "
+                       "to the default destination (see vkruler printers)")
+          ->expected(0, 1)
+          ->type_name("[NAME]")
+          ->excludes(output);
+  command->add_option("--paper", options->Paper, "The paper of the PDF file: a4 or letter")
+      ->capture_default_str()
+      ->excludes(printer);
   command
-      ->add_option("--dpi", options->Dpi,
-                   "The printer's resolution in dots per inch: N, or X,Y for two resolutions")
-      ->type_name("N|X,Y")
-      ->capture_default_str();
+      ->add_option("--media", options->Media,
+                   "With --printer: the destination's media, such as a4, letter or "
+                   "iso_a5_148x210mm (default: the destination's own)")
+      ->type_name("MEDIA")
+      ->needs(printer);
+  command->add_option("--copies", options->Copies, "With --printer: how many copies to print")
+      ->type_name("N")
+      ->capture_default_str()
+      ->needs(printer);
+  CLI::Option* dpi =
+      command
+          ->add_option("--dpi", options->Dpi,
+                       "The printer's resolution in dots per inch: N, or X,Y for two resolutions "
+                       "(with --printer, one the destination offers; default: its own)")
+          ->type_name("N|X,Y")
+          ->capture_default_str();
   command
       ->add_option("--length", options->Length,
                    "With --new: size the ruler so that it prints this long, such as 200mm, 20cm or "
@@ -359,16 +451,23 @@ void AddPrintCommand(CLI::App& app) {
       "screen counts as wide as the paper (--screen-width page, the default), so that a form\n"
       "prints at the size it has on the screen; --screen-width 1920 maps a screen of 1920\n"
       "pixels onto the paper instead.\n"
-      "\n"
+      "On a destination the page is the printable area of its media: the offsets count\n"
+      "from the margins' corner, and nothing is scaled to fit.\n"      "\n"
       "Examples:\n"
       "  vkruler print -o demo.pdf                         the built-in demo form\n"
       "  vkruler print --new THRuler --set LengthUnits=luActualMM --set Color=clWhite \\\n"
       "      --set Height=100 --set Left=48 --set Top=48 --length 180mm --dpi 508 -o mm.pdf\n"
       "                                                  a true-scale ruler to measure with\n"
-      "Exit status: 0 when the PDF is written; 2 for a bad argument or form file (nothing is\n"
-      "written); 1 when printing fails (an earlier file of that name is left as it was).");
-  command->callback([options, length] {
+      "  vkruler print my.vkform --printer office --media a4 --copies 2\n"
+      "                                                  two copies on the office printer\n"
+      "Exit status: 0 when the PDF is written or the job sent; 2 for a bad argument or form\n"
+      "file, or a setting the destination does not take (nothing is written or sent); 1 when\n"
+      "printing fails or the scheduler refuses the job (an earlier file of that name is left\n"
+      "as it was; no job is left queued).");
+  command->callback([options, printerName, printer, dpi, length] {
     options->LengthGiven = length->count() > 0;
+    if (printer->count() > 0) options->Printer = *printerName;
+    options->DpiGiven = dpi->count() > 0;
     RunCommand("print", [&] { Print(*options); });
   });
 }

@@ -38,6 +38,10 @@ struct TPrintScale {
   double DeviceScale = 1;
   // The inch of the inch and millimetre scales: the printer's LOGPIXELSX.
   std::int32_t PixelsPerInch = 0;
+  // Down the page, as a TVRuler uses them (THRuler uses the two above on
+  // both axes): DeviceScale × LOGPIXELSY ÷ LOGPIXELSX, and LOGPIXELSY.
+  double DeviceScaleY = 1;
+  std::int32_t PixelsPerInchY = 0;
 };
 
 // The scale of a printing pass on a printer with `caps` while the screen is
@@ -63,7 +67,8 @@ struct TPrintPlacement {
   std::int32_t OffsetX = 0;
   std::int32_t OffsetY = 0;
   // The far corner of the ruler's rectangle on the page: the offsets plus its
-  // Width and Height times the device scale.
+  // Width and Height times the device scale (a TVRuler's Height times its
+  // DeviceScaleY).
   double Right = 0;
   double Bottom = 0;
 };
