@@ -4,6 +4,7 @@
 // bad input, and the screen's calibration.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <regex>
 
 #include "support.h"
@@ -611,6 +612,49 @@ TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
   for (const auto& [events, bounds] : steps) {
     XDo(events);
     EXPECT_EQ(Await(*design, "bounds", "ok " + bounds), "ok " + bounds) << events;
+  }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test
+
+namespace design_test {
+namespace {
+
+// With 200 rulers on the form, an arrow-key move, a drag step and a property
+// edit each repaint only their ruler, and the work of each event is small
+// enough to show in the very next frame. The figures are printed for the docs;
+// the bounds here are loose, since a loaded machine stretches any one run.
+TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
+  const fs::path form = Dir / "many.vkform";
+  {
+    std::ofstream out(form);
+    out << "object Many: TForm\n  Width = 1100\n  Height = 620\n";
+    for (int i = 0; i < 200; ++i) {
+      out << "  object R" << i << ": THRuler\n    Left = " << 10 + i % 10 * 108
+          << "\n    Top = " << 10 + i / 10 * 30 << "\n    Width = 100\n    Height = 24\n  end\n";
+    }
+    out << "end\n";
+  }
+  auto design = Start({form.string()}, true);
+  EXPECT_EQ(design->Command("select R55"), "ok");
+  // A move repaints the moved ruler and no other.
+  EXPECT_EQ(design->Command("stats reset"), "ok");
+  EXPECT_EQ(design->Command("nudge 1 0"), "ok");
+  EXPECT_TRUE(design->Command("stats").find(" paints=1 ") != std::string::npos);
+  for (const char* kind : {"move", "drag", "edit"}) {
+    const std::string answer = design->Command(std::string("latency ") + kind + " 200");
+    double workMedian = 0, work95 = 0, totalMedian = 0, total95 = 0;
+    ASSERT_EQ(std::sscanf(answer.c_str(), "ok work median=%lf p95=%lf total median=%lf p95=%lf",
+                          &workMedian, &work95, &totalMedian, &total95),
+              4)
+        << answer;
+    std::cout << kind << ": work median " << workMedian << " ms, p95 " << work95
+              << " ms; to the end of the frame median " << totalMedian << " ms, p95 " << total95
+              << " ms\n";
+    EXPECT_LT(work95, 40) << kind;
+    EXPECT_LT(total95, 100) << kind;
   }
   EXPECT_EQ(design->Finish(), 0);
 }

@@ -308,6 +308,7 @@ int TDesignApp::Run() {
   }
 
   // The form's components are the package's: they go before it is unloaded.
+  DropPendingStep();
   FTests.reset();
   FView->SetForm(nullptr);
   FInspector->SetTarget(nullptr);
@@ -343,6 +344,7 @@ void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path
   FView->SetForm(form.get());
   FForm = std::move(form);
   FFile = std::move(file);
+  DropPendingStep();
   FSavedText = FForm ? vcl::FormToText(*FForm) : std::string();
   FHistory.Reset(FSavedText);
   SetModified(false);
@@ -351,17 +353,59 @@ void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path
 
 void TDesignApp::Commit(const std::string& name) {
   if (!FForm) return;
+  // Each change its own step, even two within one frame.
+  RecordStep();
+  FPendingStep = name;
+  Status(name);
+  SetModified(true);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(FWindow));
+  if (!clock) {
+    RecordStep();
+    return;
+  }
+  FStepAfterPaint =
+      g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
+                         auto* app = static_cast<TDesignApp*>(p);
+                         g_signal_handler_disconnect(c, app->FStepAfterPaint);
+                         app->FStepAfterPaint = 0;
+                         app->FStepSource = g_idle_add_full(
+                             G_PRIORITY_LOW,
+                             +[](gpointer q) -> gboolean {
+                               auto* a = static_cast<TDesignApp*>(q);
+                               a->FStepSource = 0;
+                               a->RecordStep();
+                               return G_SOURCE_REMOVE;
+                             },
+                             app, nullptr);
+                       }),
+                       this);
+}
+
+void TDesignApp::DropPendingStep() {
+  FPendingStep.reset();
+  if (FStepAfterPaint) {
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(FWindow))) {
+      g_signal_handler_disconnect(clock, FStepAfterPaint);
+    }
+    FStepAfterPaint = 0;
+  }
+  if (FStepSource) g_source_remove(FStepSource);
+  FStepSource = 0;
+}
+
+void TDesignApp::RecordStep() {
+  if (!FPendingStep) return;
+  const std::string name = *FPendingStep;
+  DropPendingStep();
+  if (!FForm) return;
   std::string text;
   try {
     text = vcl::FormToText(*FForm);
   } catch (const std::exception& e) {
     Status("the change cannot be undone: " + std::string(e.what()));
-    SetModified(true);
     return;
   }
-  if (text == FHistory.Text()) return;
-  FHistory.Push(name, std::move(text));
-  Status(name);
+  if (text != FHistory.Text()) FHistory.Push(name, std::move(text));
   SetModified(FHistory.Text() != FSavedText);
   UpdateUndoItems();
 }
@@ -395,6 +439,7 @@ void TDesignApp::StepFromMenu(bool back) {
 }
 
 bool TDesignApp::Step(bool back) {
+  RecordStep();
   if (back ? !FHistory.CanUndo() : !FHistory.CanRedo()) return false;
   const std::string name = back ? FHistory.UndoName() : FHistory.RedoName();
   const std::string& text = back ? FHistory.Undo() : FHistory.Redo();
@@ -445,6 +490,7 @@ void TDesignApp::OpenForm(const std::filesystem::path& path) {
 
 void TDesignApp::SaveForm(const std::filesystem::path& path) {
   if (!FForm) throw vcl::Exception("there is no form to save");
+  RecordStep();
   vcl::SaveForm(*FForm, path);
   FFile = path;
   FSavedText = FHistory.Text();
@@ -497,6 +543,7 @@ void TDesignApp::SaveAs(std::function<void()> after) {
 }
 
 void TDesignApp::ConfirmDiscard(std::function<void()> proceed) {
+  RecordStep();
   if (!FModified) {
     proceed();
     return;

@@ -53,14 +53,20 @@ class TDesignApp {
   // Writes the form as a PNG or SVG picture (by the name's extension; a name
   // without one gets `.kind`); returns the file written; raises vcl::Exception.
   std::filesystem::path ExportForm(std::filesystem::path path, std::string_view kind = "png");
-  // Records the change the user just made as the undo step `name`.
+  // Records the change the user just made as the undo step `name`. The
+  // form's text is taken once the frame that shows the change is drawn, so
+  // that the change shows in the very next frame; whatever reads the history
+  // takes it first.
   void Commit(const std::string& name);
   // Takes back the last step, or does the last undone one again; false when
   // there is none. Raises vcl::Exception, the form unchanged, when the text
   // of the step cannot be read back.
   bool Undo();
   bool Redo();
-  const TUndoHistory& History() const { return FHistory; }
+  const TUndoHistory& History() {
+    RecordStep();
+    return FHistory;
+  }
   // Prints the form to a PDF file on A4 at 600 dpi, at `size`; says how many
   // rulers were printed and which reach beyond the page.
   TFormPrint PrintToFile(const std::filesystem::path& path,
@@ -78,7 +84,10 @@ class TDesignApp {
   TPaletteBar& Palette() { return *FPalette; }
   GtkWindow* Window() const { return FWindow; }
   vcl::TForm* Form() const { return FForm.get(); }
-  bool Modified() const { return FModified; }
+  bool Modified() {
+    RecordStep();
+    return FModified;
+  }
   const std::string& PackageError() const { return FPackageError; }
   // Ends the main loop with `status`.
   void Quit(int status);
@@ -99,6 +108,9 @@ class TDesignApp {
   void RestoreText(const std::string& text);
   // The Undo and Redo menu items name their steps and are off without one.
   void UpdateUndoItems();
+  // Takes the form's text for the step waiting to be recorded, if any.
+  void RecordStep();
+  void DropPendingStep();
   // Undo (back) or Redo.
   bool Step(bool back);
   // The same, with a failure shown in a dialog.
@@ -129,6 +141,9 @@ class TDesignApp {
   std::filesystem::path FFile;
   bool FModified = false;
   TUndoHistory FHistory;
+  std::optional<std::string> FPendingStep;  // a change whose text is not taken yet
+  gulong FStepAfterPaint = 0;
+  guint FStepSource = 0;
   std::string FSavedText;  // the form's text as last opened or saved
   GMenu* FEditMenu = nullptr;
   GActionMap* FActions = nullptr;

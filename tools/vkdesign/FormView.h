@@ -78,6 +78,12 @@ class TFormView {
   // Destroys the selected control.
   void DeleteSelected();
 
+  // What the pointer's drag does: a press at (x, y), the pointer (dx, dy)
+  // from there, the release; `noSnap` as Alt held.
+  void DragBegin(double x, double y, bool noSnap);
+  void DragUpdate(double dx, double dy, bool noSnap);
+  void DragEnd();
+
   // The pointer's place on the form for the marker, or none.
   void SetMarker(std::optional<vcl::TPoint> where);
   std::optional<vcl::TPoint> Marker() const { return FMarker; }
@@ -127,11 +133,8 @@ class TFormView {
   void QueueDraw();
   vcl::TControl* ControlAt(double x, double y) const;
 
-  void DragBegin(double x, double y, bool noSnap);
-  void DragUpdate(double dx, double dy, bool noSnap);
   TPlacementRules Rules(bool snap) const;
   void PaintBackground(const vcl::TRect& rect);
-  void DragEnd();
   bool KeyPressed(guint keyval, GdkModifierType state);
 
   GtkWidget* FWidget = nullptr;

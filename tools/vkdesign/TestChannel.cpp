@@ -1,5 +1,6 @@
 #include "TestChannel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -101,12 +102,14 @@ TTestChannel::~TTestChannel() {
   if (FStdin) g_io_channel_unref(FStdin);
   if (FNextSource) g_source_remove(FNextSource);
   if (FClock && FAfterPaint) g_signal_handler_disconnect(FClock, FAfterPaint);
+  if (FClock && FBeforePaint) g_signal_handler_disconnect(FClock, FBeforePaint);
 }
 
 void TTestChannel::Start() {
   FClock = gtk_widget_get_frame_clock(GTK_WIDGET(FApp.Window()));
   if (!FClock) throw vcl::Exception("the window has no frame clock");
   FAfterPaint = g_signal_connect(FClock, "after-paint", G_CALLBACK(AfterPaint), this);
+  FBeforePaint = g_signal_connect(FClock, "before-paint", G_CALLBACK(BeforePaint), this);
   gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
 }
 
@@ -118,8 +121,73 @@ void TTestChannel::Answer(const std::string& line) {
   std::cout << line << std::endl;
 }
 
+void TTestChannel::BeforePaint(GdkFrameClock*, gpointer self) {
+  auto* channel = static_cast<TTestChannel*>(self);
+  if (channel->FLatency && channel->FLatency->Waiting) {
+    channel->FLatency->PaintStart = g_get_monotonic_time();
+  }
+}
+
+void TTestChannel::LatencyStep() {
+  TLatencyRun& run = *FLatency;
+  TFormView& view = FApp.View();
+  const int i = run.Done;
+  run.Start = g_get_monotonic_time();
+  if (run.Kind == "move") {
+    view.NudgeSelected(i % 2 ? -1 : 1, 0, false);
+  } else if (run.Kind == "drag") {
+    view.DragUpdate(i % 2 ? 0 : 1, 0, true);
+  } else {
+    FApp.Inspector().Apply("XMax", i % 2 ? "50" : "60");
+  }
+  // The repaint that would run in the idle before the frame, counted here.
+  view.Flush();
+  run.Handling = g_get_monotonic_time() - run.Start;
+  run.PaintStart = 0;
+  run.Waiting = true;
+  gtk_widget_queue_draw(view.Widget());
+}
+
+std::string TTestChannel::LatencyAnswer() const {
+  auto figures = [](std::vector<gint64> values) {
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) {
+      const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
+      return std::to_string(values[index] / 1000) + "." +
+             std::to_string(values[index] % 1000 / 100);
+    };
+    return "median=" + at(0.5) + " p95=" + at(0.95);
+  };
+  return "ok work " + figures(FLatency->Work) + " total " + figures(FLatency->Total);
+}
+
 void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
   auto* channel = static_cast<TTestChannel*>(self);
+  if (channel->FLatency && channel->FLatency->Waiting) {
+    TLatencyRun& run = *channel->FLatency;
+    const gint64 now = g_get_monotonic_time();
+    run.Waiting = false;
+    run.Work.push_back(run.Handling + (run.PaintStart ? now - run.PaintStart : 0));
+    run.Total.push_back(now - run.Start);
+    if (++run.Done < run.Count) {
+      // The next event comes once the program is idle after this frame, as
+      // a user's would (even a key's auto-repeat waits 30 ms or more).
+      g_idle_add_full(
+          G_PRIORITY_LOW + 10,
+          +[](gpointer p) -> gboolean {
+            static_cast<TTestChannel*>(p)->LatencyStep();
+            return G_SOURCE_REMOVE;
+          },
+          channel, nullptr);
+      return;
+    }
+    if (run.Kind == "drag") channel->FApp.View().DragEnd();
+    channel->FPendingAnswer = channel->LatencyAnswer();
+    channel->FLatency.reset();
+    channel->FWaitingFrame = true;
+    gtk_widget_queue_draw(GTK_WIDGET(channel->FApp.Window()));
+    return;
+  }
   if (!channel->FReady) {
     channel->FReady = true;
     channel->Answer("ready");
@@ -171,6 +239,11 @@ void TTestChannel::Next() {
     const std::size_t first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos || line[first] == '#') continue;
     FPendingAnswer = Execute(line);
+    if (FLatency) {
+      // A latency run answers once its last frame is drawn.
+      LatencyStep();
+      return;
+    }
     if (FPendingAnswer.starts_with("error")) {
       std::cerr << "vkdesign: " << (FSource == "-" ? std::string("stdin") : FSource) << ":"
                 << FLineNumber << ": " << FPendingAnswer << '\n';
@@ -281,6 +354,25 @@ std::string TTestChannel::Execute(const std::string& line) {
         FApp.SetGridPreferences({IntWord(w[1]), w[2] == "on"});
       }
       return "ok";
+    }
+    if (command == "latency") {
+      // N input events of a kind, each after the frame of the one before,
+      // timed: the work each causes and the time to the end of its frame.
+      Arity(w, 3, "latency move|drag|edit N");
+      if (w[1] != "move" && w[1] != "drag" && w[1] != "edit") {
+        throw ECommand("usage: latency move|drag|edit N");
+      }
+      const int count = IntWord(w[2]);
+      if (count < 1 || count > 100000) throw ECommand("N is from 1 to 100000");
+      vcl::TControl* c = view.Selected();
+      if (!c) throw ECommand("no ruler is selected");
+      if (w[1] == "drag") {
+        view.DragBegin(c->Left() + c->Width() / 2.0, c->Top() + c->Height() / 2.0, true);
+      }
+      FLatency = TLatencyRun{};
+      FLatency->Kind = w[1];
+      FLatency->Count = count;
+      return "";
     }
     if (command == "bounds") {
       Arity(w, 1, "bounds");

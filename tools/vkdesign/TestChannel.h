@@ -9,7 +9,9 @@
 #include <gtk/gtk.h>
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vkdesign {
 
@@ -30,6 +32,11 @@ class TTestChannel {
 
  private:
   static void AfterPaint(GdkFrameClock* clock, gpointer self);
+  static void BeforePaint(GdkFrameClock* clock, gpointer self);
+  // One input event of a latency run, as a user would give it after the last frame.
+  void LatencyStep();
+  // The run's figures once its last frame is drawn.
+  std::string LatencyAnswer() const;
   static gboolean StdinReady(GIOChannel* channel, GIOCondition condition, gpointer self);
   void Next();
   // Runs one command and returns its answer.
@@ -44,6 +51,21 @@ class TTestChannel {
   guint FNextSource = 0;
   GdkFrameClock* FClock = nullptr;
   gulong FAfterPaint = 0;
+  gulong FBeforePaint = 0;
+  // A latency run: the events still to give, and per event the work it
+  // caused (handling it and drawing its frame) and the time to the end of
+  // that frame, in microseconds.
+  struct TLatencyRun {
+    std::string Kind;
+    int Count = 0;
+    int Done = 0;
+    gint64 Start = 0;
+    gint64 Handling = 0;
+    gint64 PaintStart = 0;
+    bool Waiting = false;
+    std::vector<gint64> Work, Total;
+  };
+  std::optional<TLatencyRun> FLatency;
   bool FReady = false;
   bool FWaitingFrame = false;
   bool FEndOfInput = false;
