@@ -228,6 +228,9 @@ void TDesignApp::BuildWindow() {
     Commit(step);
   };
   FView->OnError = [this](const std::string& text) { Status(text); };
+  // A step's text is taken before the next change can touch the form.
+  FView->OnBeforeChange = [this] { RecordStep(); };
+  FInspector->OnBeforeChange = [this] { RecordStep(); };
   FInspector->OnChange = [this](const std::string& path) {
     const vcl::TControl* target = FInspector->Target();
     Commit("Change " + path + (target ? " of " + target->Name() : std::string()));

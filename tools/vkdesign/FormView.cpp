@@ -333,6 +333,7 @@ void TFormView::SetPendingClass(std::optional<vcl::TComponentClass> cls) {
 }
 
 vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
+  if (OnBeforeChange) OnBeforeChange();
   if (!FForm) throw vcl::Exception("there is no form to place a " + std::string(cls.Name) + " on");
   // The name: the class's without its T, and the first number no component has.
   std::string base(cls.Name);
@@ -377,6 +378,7 @@ TPlacementRules TFormView::Rules(bool snap) const {
 }
 
 void TFormView::MoveSelected(int left, int top) {
+  if (OnBeforeChange) OnBeforeChange();
   if (!FSelected) return;
   const vcl::TRect start = BoundsOf(*FSelected);
   const bool changed =
@@ -387,6 +389,7 @@ void TFormView::MoveSelected(int left, int top) {
 }
 
 void TFormView::ResizeSelected(int width, int height) {
+  if (OnBeforeChange) OnBeforeChange();
   if (!FSelected) return;
   const vcl::TRect start = BoundsOf(*FSelected);
   const bool changed = PlaceControl(
@@ -398,6 +401,7 @@ void TFormView::ResizeSelected(int width, int height) {
 }
 
 void TFormView::NudgeSelected(int dx, int dy, bool resize) {
+  if (OnBeforeChange) OnBeforeChange();
   if (!FSelected) return;
   const bool changed = PlaceControl(
       *FSelected, Dragged(BoundsOf(*FSelected), resize ? kRightEdge | kBottomEdge : kAllEdges, dx,
@@ -436,6 +440,7 @@ void TFormView::PaintBackground(const vcl::TRect& rect) {
 }
 
 void TFormView::DeleteSelected() {
+  if (OnBeforeChange) OnBeforeChange();
   vcl::TControl* control = FSelected;
   if (!control) return;
   Select(nullptr);
@@ -483,7 +488,10 @@ void TFormView::DragBegin(double x, double y, bool noSnap) {
     Select(ControlAt(x, y));
     edges = kAllEdges;
   }
-  if (FSelected) FDrag.Begin(*FSelected, edges);
+  if (FSelected) {
+    if (OnBeforeChange) OnBeforeChange();
+    FDrag.Begin(*FSelected, edges);
+  }
 }
 
 vcl::TControl* TFormView::PlacePending(int x, int y, bool snap) {

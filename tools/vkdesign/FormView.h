@@ -110,6 +110,8 @@ class TFormView {
 
   // The selection changed (the control, or null).
   std::function<void(vcl::TControl*)> OnSelect;
+  // The user is about to change the form (the change before is complete).
+  std::function<void()> OnBeforeChange;
   // The user changed the form: placed, moved, resized or deleted a control.
   // The text names the step ("Move HRuler1").
   std::function<void(const std::string&)> OnChange;

@@ -376,6 +376,7 @@ std::string TInspector::Assign(TRow& row, const vcl::TPropInfo& prop, vcl::TPers
   }
   if (error.empty() && FTarget) {
     std::vector<TSavedValue> saved;
+    if (OnBeforeChange) OnBeforeChange();
     SaveValues(*FTarget, saved);
     try {
       vcl::SetPropValue(object, prop, value);
@@ -430,6 +431,7 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
     // A property without an editor of its own still goes through the setter.
     std::string error;
     std::vector<TSavedValue> saved;
+    if (OnBeforeChange) OnBeforeChange();
     SaveValues(*FTarget, saved);
     try {
       vcl::SetPropValue(*target.Object, *target.Prop, value);

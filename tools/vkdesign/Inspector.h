@@ -48,6 +48,8 @@ class TInspector {
   // The property paths the inspector shows, in order.
   std::vector<std::string> Paths() const;
 
+  // A property of the target is about to be assigned.
+  std::function<void()> OnBeforeChange;
   // A property of the target (its path) was changed through the inspector.
   std::function<void(const std::string&)> OnChange;
 
