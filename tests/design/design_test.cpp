@@ -608,6 +608,8 @@ TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
       // Ctrl+Y and Ctrl+Shift+Z do it again.
       {"key ctrl+y", "64 16 580 33"},
       {"key ctrl+shift+z", "67 18 580 33"},
+      // Copy and paste: the copy is selected, beside the original.
+      {"key ctrl+c ctrl+v", "75 26 580 33"},
   };
   for (const auto& [events, bounds] : steps) {
     XDo(events);
@@ -654,6 +656,50 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
               << " ms; to the end of the frame median " << totalMedian << " ms, p95 " << total95
               << " ms\n";
   }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test
+
+namespace design_test {
+namespace {
+
+TEST_F(DesignTest, CopyAndPasteGoThroughTheClipboardAsFormText) {
+  auto design = Start({kRulersForm.string()});
+  auto text = [&, saves = 0]() mutable {
+    const fs::path file = Dir / ("paste" + std::to_string(++saves) + ".vkform");
+    EXPECT_EQ(design->Command("save " + file.string()), "ok");
+    return ReadText(file);
+  };
+  const std::string original = text();
+  EXPECT_EQ(design->Command("select InchRuler"), "ok");
+  EXPECT_EQ(design->Command("copy"), "ok");
+  // A fresh name, and offset from the original and from the paste before.
+  EXPECT_EQ(design->Command("paste"), "ok HRuler1");
+  EXPECT_EQ(design->Command("bounds"), "ok 48 56 580 33");
+  EXPECT_EQ(design->Command("get Color"), "ok clNavy");
+  EXPECT_EQ(design->Command("paste"), "ok HRuler2");
+  EXPECT_EQ(design->Command("bounds"), "ok 56 64 580 33");
+  const std::string twice = text();
+  EXPECT_EQ(design->Command("undo"), "ok Paste HRuler2");
+  EXPECT_EQ(design->Command("undo"), "ok Paste HRuler1");
+  EXPECT_EQ(text(), original);
+  EXPECT_EQ(design->Command("redo"), "ok Paste HRuler1");
+  EXPECT_EQ(design->Command("redo"), "ok Paste HRuler2");
+  EXPECT_EQ(text(), twice);
+  // Text that is not a form is refused with its place, and changes nothing.
+  for (const char* damaged : {"object X: TForm Width = 5", "hello", ""}) {
+    EXPECT_EQ(design->Command(std::string("clipboard \"") + damaged + "\""), "ok");
+    const std::string answer = design->Command("paste");
+    EXPECT_TRUE(std::regex_search(answer, std::regex("^error: .*:\\d+:\\d+: "))) << answer;
+    EXPECT_EQ(text(), twice);
+  }
+  // Cut is a step of its own; what it took pastes back.
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("cut"), "ok");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"Delete ValueRuler\" redo=\"\"");
+  EXPECT_EQ(design->Command("paste"), "ok HRuler3");
   EXPECT_EQ(design->Finish(), 0);
 }
 

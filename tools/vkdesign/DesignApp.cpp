@@ -1,7 +1,9 @@
 #include "DesignApp.h"
 #include "DefaultPackage.h"
 
+#include <algorithm>
 #include <iostream>
+#include <set>
 
 #include "FormPrinting.h"
 #include "TestChannel.h"
@@ -135,6 +137,19 @@ void TDesignApp::AddActions() {
       "preferences", +[](GSimpleAction*, GVariant*, gpointer p) {
         static_cast<Self*>(p)->ShowPreferencesDialog();
       });
+  auto copy = [](GSimpleAction* action, GVariant*, gpointer p) {
+    auto* app = static_cast<Self*>(p);
+    try {
+      std::string_view(g_action_get_name(G_ACTION(action))) == "cut" ? app->Cut() : app->Copy();
+    } catch (const std::exception& e) {
+      app->Status(e.what());
+    }
+  };
+  add("copy", copy);
+  add("cut", copy);
+  add(
+      "paste",
+      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->PasteFromClipboard(); });
   add(
       "delete", +[](GSimpleAction*, GVariant*, gpointer p) {
         static_cast<Self*>(p)->FView->DeleteSelected();
@@ -170,6 +185,9 @@ void TDesignApp::BuildWindow() {
       {"_Edit",
        {{"_Undo", "app.undo", "<Control>z"},
         {"_Redo", "app.redo", "<Control><Shift>z"},
+        {"Cu_t", "app.cut", "<Control>x"},
+        {"_Copy", "app.copy", "<Control>c"},
+        {"_Paste", "app.paste", "<Control>v"},
         {"_Delete ruler", "app.delete", nullptr},
         {"_Preferences…", "app.preferences", "<Control>comma"}}},
       {"_Screen", {{"_Calibrate…", "app.calibrate", nullptr}}},
@@ -382,6 +400,119 @@ void TDesignApp::Commit(const std::string& name) {
                              app, nullptr);
                        }),
                        this);
+}
+
+namespace {
+
+// The MIME type of form text on the clipboard, beside text/plain.
+constexpr const char* kFormMimeType = "application/x-vkdesign-form";
+// How far a pasted ruler is put from where it was copied.
+constexpr int kPasteOffset = 8;
+
+}  // namespace
+
+std::string TDesignApp::SelectionText() {
+  const vcl::TControl* selected = FView->Selected();
+  if (!FForm || !selected) throw vcl::Exception("no ruler is selected");
+  // The form read back from its own text, keeping only the selection.
+  std::unique_ptr<vcl::TForm> scratch = vcl::FormFromText(vcl::FormToText(*FForm), "the form");
+  std::vector<vcl::TControl*> others;
+  for (vcl::TControl* control : scratch->Controls()) {
+    if (control->Name() != selected->Name()) others.push_back(control);
+  }
+  for (vcl::TControl* control : others) delete control;
+  return vcl::FormToText(*scratch);
+}
+
+void TDesignApp::Copy() {
+  const std::string text = SelectionText();
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  GdkContentProvider* providers[] = {
+      gdk_content_provider_new_for_bytes(kFormMimeType, bytes),
+      gdk_content_provider_new_for_bytes("text/plain;charset=utf-8", bytes)};
+  GdkContentProvider* content = gdk_content_provider_new_union(providers, 2);
+  gdk_clipboard_set_content(gtk_widget_get_clipboard(GTK_WIDGET(FWindow)), content);
+  g_object_unref(content);
+  g_bytes_unref(bytes);
+  Status("copied " + FView->Selected()->Name());
+}
+
+void TDesignApp::Cut() {
+  Copy();
+  FView->DeleteSelected();
+}
+
+void TDesignApp::Paste(const std::string& text) {
+  if (!FForm) throw vcl::Exception("there is no form to paste into");
+  std::unique_ptr<vcl::TForm> pasted = vcl::FormFromText(text, "the clipboard");
+  if (pasted->Controls().empty()) throw vcl::Exception("the clipboard's form holds no ruler");
+  // Fresh names, unique on the form and among those pasted.
+  std::set<std::string> names;
+  for (vcl::TControl* control : pasted->Controls()) {
+    control->SetName(FreshName(*FForm, control->ClassName(), names));
+    names.insert(control->Name());
+    // Offset until no ruler of the form has that place (pasting twice
+    // gives a second step), within the form.
+    int left = control->Left(), top = control->Top();
+    auto taken = [&] {
+      return std::any_of(
+          FForm->Controls().begin(), FForm->Controls().end(),
+          [&](const vcl::TControl* c) { return c->Left() == left && c->Top() == top; });
+    };
+    for (int tries = 0; tries < 1000 && (tries == 0 || taken()); ++tries) {
+      left = std::clamp(left + kPasteOffset, 0, std::max(FForm->Width() - kKeepOnForm, 0));
+      top = std::clamp(top + kPasteOffset, 0, std::max(FForm->Height() - kKeepOnForm, 0));
+    }
+    control->SetLeft(left);
+    control->SetTop(top);
+  }
+  const std::string first = pasted->Controls().front()->Name();
+  const std::size_t count = pasted->Controls().size();
+  // The pasted components' blocks go at the end of the form's own text.
+  const std::string pastedText = vcl::FormToText(*pasted);
+  const std::size_t from = pastedText.find("\n  object ");
+  const std::size_t to = pastedText.rfind("end\n");
+  std::string current = vcl::FormToText(*FForm);
+  if (from == std::string::npos || to == std::string::npos || to <= from ||
+      !current.ends_with("end\n")) {
+    throw vcl::Exception("the pasted form cannot be added to this one");
+  }
+  current.erase(current.size() - 4);
+  current += pastedText.substr(from + 1, to - from - 1) + "end\n";
+  RecordStep();
+  RestoreText(current);
+  FView->Select(FView->FindControl(first));
+  Commit(count == 1 ? "Paste " + first : "Paste " + std::to_string(count) + " rulers");
+}
+
+void TDesignApp::PasteFromClipboard(std::function<void(const std::string&)> done) {
+  struct TRead {
+    TDesignApp* App;
+    std::function<void(const std::string&)> Done;
+  };
+  gdk_clipboard_read_text_async(
+      gtk_widget_get_clipboard(GTK_WIDGET(FWindow)), nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<TRead> read(static_cast<TRead*>(data));
+        GError* error = nullptr;
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, &error);
+        std::string message;
+        if (!text) {
+          message = std::string("the clipboard holds no text") +
+                    (error ? std::string(": ") + error->message : std::string());
+          if (error) g_error_free(error);
+        } else {
+          try {
+            read->App->Paste(text);
+          } catch (const std::exception& e) {
+            message = e.what();
+          }
+          g_free(text);
+        }
+        if (!message.empty()) read->App->ShowError("Nothing was pasted", message);
+        if (read->Done) read->Done(message);
+      },
+      new TRead{this, std::move(done)});
 }
 
 void TDesignApp::DropPendingStep() {

@@ -71,6 +71,21 @@ class TDesignApp {
   // rulers were printed and which reach beyond the page.
   TFormPrint PrintToFile(const std::filesystem::path& path,
                          TPrintSize size = TPrintSize::AsOnScreen);
+  // The selected ruler as form text: a form holding it alone. Raises
+  // vcl::Exception when nothing is selected.
+  std::string SelectionText();
+  // Copies the selection to the clipboard as form text (as text/plain and as
+  // our own type); Cut removes it too, as one undo step.
+  void Copy();
+  void Cut();
+  // Adds the rulers of the form text `text` to the form, each with a fresh
+  // name and offset so that it does not cover the ruler it was copied from,
+  // as one undo step, and selects the first. Raises vcl::EReadError with the
+  // text's LINE:COLUMN, the form unchanged, when it is not a form.
+  void Paste(const std::string& text);
+  // Pastes what the clipboard holds, once it is read; a refusal is shown in
+  // a dialog. `done` (if any) is told the error, empty when pasted.
+  void PasteFromClipboard(std::function<void(const std::string&)> done = {});
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
   // Takes the grid's preferences and keeps them; raises vcl::Exception, the

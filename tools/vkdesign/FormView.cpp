@@ -335,21 +335,14 @@ void TFormView::SetPendingClass(std::optional<vcl::TComponentClass> cls) {
 vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
   if (OnBeforeChange) OnBeforeChange();
   if (!FForm) throw vcl::Exception("there is no form to place a " + std::string(cls.Name) + " on");
-  // The name: the class's without its T, and the first number no component has.
-  std::string base(cls.Name);
-  if (base.size() > 1 && base[0] == 'T') base.erase(0, 1);
-  std::set<std::string> names;
-  for (int i = 0; i < FForm->ComponentCount(); ++i) names.insert(FForm->Components(i)->Name());
-  int number = 1;
-  while (names.count(base + std::to_string(number))) ++number;
-
+  const std::string name = FreshName(*FForm, cls.Name);
   vcl::TComponent* component = cls.Create(FForm);
   auto* control = dynamic_cast<vcl::TControl*>(component);
   if (!control) {
     delete component;
     throw vcl::Exception(std::string(cls.Name) + " is not a control, so it has no place on a form");
   }
-  control->SetName(base + std::to_string(number));
+  control->SetName(name);
   // On the form, however far out the point is.
   control->SetLeft(std::clamp(x, 0, std::max(FForm->Width() - kKeepOnForm, 0)));
   control->SetTop(std::clamp(y, 0, std::max(FForm->Height() - kKeepOnForm, 0)));
@@ -371,6 +364,17 @@ vcl::TControl* TFormView::FindControl(std::string_view name) const {
     if (control->Name() == name) return control;
   }
   return nullptr;
+}
+
+std::string FreshName(const vcl::TForm& form, std::string_view className,
+                      const std::set<std::string>& taken) {
+  std::string base(className);
+  if (base.size() > 1 && base[0] == 'T') base.erase(0, 1);
+  std::set<std::string> names = taken;
+  for (int i = 0; i < form.ComponentCount(); ++i) names.insert(form.Components(i)->Name());
+  int number = 1;
+  while (names.count(base + std::to_string(number))) ++number;
+  return base + std::to_string(number);
 }
 
 TPlacementRules TFormView::Rules(bool snap) const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ struct TRepaintStats {
   std::size_t ControlPaints = 0;  // paint passes of controls that drew on the backing image
   std::size_t Flushes = 0;        // deferred repaints of invalidated areas
 };
+
+// A name for a new component of `className` on `form`: the class's name
+// without its T and the first number that neither a component of the form
+// nor `taken` has ("HRuler1").
+std::string FreshName(const vcl::TForm& form, std::string_view className,
+                      const std::set<std::string>& taken = {});
 
 class TFormView {
  public:

@@ -374,6 +374,27 @@ std::string TTestChannel::Execute(const std::string& line) {
       FLatency->Count = count;
       return "";
     }
+    if (command == "copy" || command == "cut") {
+      Arity(w, 1, command.c_str());
+      command == "copy" ? FApp.Copy() : FApp.Cut();
+      return "ok";
+    }
+    if (command == "clipboard") {
+      // As another program putting TEXT on the clipboard.
+      Arity(w, 2, "clipboard TEXT");
+      gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(FApp.Window())), w[1].c_str());
+      return "ok";
+    }
+    if (command == "paste") {
+      Arity(w, 1, "paste");
+      std::optional<std::string> error;
+      FApp.PasteFromClipboard([&error](const std::string& e) { error = e; });
+      // The clipboard answers in the main loop.
+      for (int i = 0; !error && i < 100000; ++i) g_main_context_iteration(nullptr, TRUE);
+      if (!error) throw ECommand("the clipboard did not answer");
+      if (!error->empty()) throw ECommand(*error);
+      return "ok " + (view.Selected() ? view.Selected()->Name() : std::string());
+    }
     if (command == "bounds") {
       Arity(w, 1, "bounds");
       const vcl::TControl* c = view.Selected();
