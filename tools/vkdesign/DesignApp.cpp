@@ -134,6 +134,9 @@ void TDesignApp::AddActions() {
       "redo",
       +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->StepFromMenu(false); });
   add(
+      "shortcuts",
+      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->ShowShortcuts(); });
+  add(
       "preferences", +[](GSimpleAction*, GVariant*, gpointer p) {
         static_cast<Self*>(p)->ShowPreferencesDialog();
       });
@@ -191,6 +194,7 @@ void TDesignApp::BuildWindow() {
         {"_Delete ruler", "app.delete", nullptr},
         {"_Preferences…", "app.preferences", "<Control>comma"}}},
       {"_Screen", {{"_Calibrate…", "app.calibrate", nullptr}}},
+      {"_Help", {{"_Keyboard Shortcuts", "app.shortcuts", "<Control>question"}}},
   };
   GMenu* bar = g_menu_new();
   // Ctrl+Y redoes as well, as in most editors.
@@ -199,6 +203,37 @@ void TDesignApp::BuildWindow() {
       GTK_SHORTCUT_CONTROLLER(shortcuts),
       gtk_shortcut_new(gtk_shortcut_trigger_parse_string("<Control>y"),
                        gtk_named_action_new("app.redo")));
+  // The shortcuts window lists every accelerator, a group a menu, and the
+  // form view's own keys.
+  std::string xml =
+      "<interface><object class=\"GtkShortcutsWindow\" id=\"shortcuts\">"
+      "<property name=\"modal\">1</property><child><object class=\"GtkShortcutsSection\">";
+  auto shortcut = [&xml](std::string label, std::string_view keys) {
+    std::erase(label, '_');
+    std::string accel;
+    for (char k : keys) accel += k == '<' ? "&lt;" : k == '>' ? "&gt;" : std::string(1, k);
+    xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" + label +
+           "</property><property name=\"accelerator\">" + accel + "</property></object></child>";
+  };
+  for (const auto& [title, items] : menus) {
+    std::string group = title;
+    std::erase(group, '_');
+    xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" + group +
+           "</property>";
+    for (const TMenuItem& item : items) {
+      if (item.Accel) shortcut(item.Label, item.Accel);
+    }
+    if (group == "Edit") {
+      shortcut("Redo", "<Control>y");
+      shortcut("Move the ruler by a pixel", "Left Right Up Down");
+      shortcut("Move the ruler by the grid", "<Shift>Left <Shift>Right");
+      shortcut("Resize the ruler", "<Control>Left <Control>Down");
+      shortcut("Delete the ruler", "Delete");
+      shortcut("Stop placing a ruler", "Escape");
+    }
+    xml += "</object></child>";
+  }
+  FShortcutsXml = xml + "</object></child></object></interface>";
   for (const auto& [title, items] : menus) {
     GMenu* menu = g_menu_new();
     for (const TMenuItem& item : items) {
@@ -805,6 +840,19 @@ void TDesignApp::Calibrate(std::optional<double> ppi) {
 void TDesignApp::SetGridPreferences(const TGridPreferences& grid) {
   FPreferences.SetGrid(grid);
   FView->SetGrid(grid.Size, grid.Visible);
+}
+
+int TDesignApp::ShowShortcuts() {
+  GtkBuilder* builder = gtk_builder_new_from_string(FShortcutsXml.c_str(), -1);
+  GtkWindow* window = GTK_WINDOW(gtk_builder_get_object(builder, "shortcuts"));
+  gtk_window_set_transient_for(window, FWindow);
+  gtk_window_present(window);
+  int count = 0;
+  GSList* objects = gtk_builder_get_objects(builder);
+  for (GSList* o = objects; o; o = o->next) count += GTK_IS_SHORTCUTS_SHORTCUT(o->data) ? 1 : 0;
+  g_slist_free(objects);
+  g_object_unref(builder);
+  return count;
 }
 
 void TDesignApp::ShowPreferencesDialog() {

@@ -134,6 +134,12 @@ class TDesignApp {
   void UpdateScreen();
   void ShowMessageDialog(std::string_view text);
   void ShowPreferencesDialog();
+
+ public:
+  // Shows the keyboard shortcuts window; returns how many shortcuts it lists.
+  int ShowShortcuts();
+
+ private:
   void ShowError(const std::string& title, const std::string& text);
   void ChooseFile(bool save, const std::string& title, const std::string& suggested,
                   std::function<void(const std::filesystem::path&)> chosen);
@@ -161,6 +167,7 @@ class TDesignApp {
   guint FStepSource = 0;
   std::string FSavedText;  // the form's text as last opened or saved
   GMenu* FEditMenu = nullptr;
+  std::string FShortcutsXml;
   GActionMap* FActions = nullptr;
   bool FClosing = false;
 

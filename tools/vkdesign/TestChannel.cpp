@@ -395,6 +395,10 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (!error->empty()) throw ECommand(*error);
       return "ok " + (view.Selected() ? view.Selected()->Name() : std::string());
     }
+    if (command == "shortcuts") {
+      Arity(w, 1, "shortcuts");
+      return "ok " + std::to_string(FApp.ShowShortcuts()) + " shortcuts";
+    }
     if (command == "bounds") {
       Arity(w, 1, "bounds");
       const vcl::TControl* c = view.Selected();
