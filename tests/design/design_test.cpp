@@ -533,8 +533,10 @@ TEST_F(DesignTest, TheModifiedMarkFollowsUndoAndRedo) {
   EXPECT_EQ(design->Command("modified"), "ok true");
   EXPECT_EQ(design->Command("undo"), "ok Change XMax of ValueRuler");
   EXPECT_EQ(design->Command("get XMax"), "ok 9");
+  EXPECT_EQ(design->Command("title"), "ok *rulers.vkform - vkdesign");
   EXPECT_EQ(design->Command("undo"), "ok Change XMax of ValueRuler");
   EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Command("title"), "ok rulers.vkform - vkdesign");
   // The selection stays on the ruler of the same name.
   EXPECT_EQ(design->Command("get XMax"), "ok 2.5");
   EXPECT_EQ(design->Command("redo"), "ok Change XMax of ValueRuler");

@@ -319,6 +319,11 @@ std::string TTestChannel::Execute(const std::string& line) {
       Arity(w, 1, "status");
       return "ok " + FApp.StatusText();
     }
+    if (command == "title") {
+      Arity(w, 1, "title");
+      FApp.Modified();  // the mark as it stands once the last step is taken
+      return std::string("ok ") + gtk_window_get_title(FApp.Window());
+    }
     if (command == "edit") {
       Arity(w, 3, "edit PROPERTY TEXT");
       const std::string error = FApp.Inspector().Type(w[1], w[2]);
