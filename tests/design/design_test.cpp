@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <map>
 #include <regex>
 
 #include "support.h"
+#if VKDESIGN_HAS_CUPS
+#include "cups/PrivateScheduler.h"
+#endif
 #include "vcl/FormStream.h"
 #include "vkrulers/RulerClasses.h"
 #include "vkrulers/VkRulers.h"
@@ -272,6 +276,44 @@ TEST_F(DesignTest, PrintingGivesThePdfOfVkrulerPrint) {
   EXPECT_NE(pages[0], pages[1]) << "the two sizes print alike";
   EXPECT_EQ(design->Finish(), 0);
 }
+
+#if VKDESIGN_HAS_CUPS
+TEST_F(DesignTest, PrintingToACupsDestinationSendsWhatVkrulerPrintSends) {
+  if (cupstest::TPrivateScheduler::Cupsd().empty())
+    GTEST_SKIP() << "cupsd is missing (Debian package cups-daemon): printing to CUPS is not tested";
+  std::string error;
+  const auto scheduler = cupstest::TPrivateScheduler::Start(error);
+  ASSERT_TRUE(scheduler) << error;
+  // vkdesign starts after the scheduler, and so talks to it.
+  auto design = Start({kRulersForm.string()});
+  std::smatch m;
+  const std::string answer = design->Command("print-to vk-lab");
+  ASSERT_TRUE(std::regex_match(answer, m, std::regex("ok 3 rulers: job ([0-9]+) on vk-lab")))
+      << answer;
+  const int ours = std::stoi(m[1]);
+  const fs::path said = Dir / "said.txt";
+  ASSERT_EQ(Shell(kVkruler.string() + " print " + kRulersForm.string() + " --printer vk-lab > " +
+                  said.string()),
+            0);
+  const std::string text = ReadText(said);
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("sent job ([0-9]+) to vk-lab"))) << text;
+  const int theirs = std::stoi(m[1]);
+
+  std::vector<std::string> pages;
+  for (const int id : {ours, theirs}) {
+    std::map<std::string, std::string> job = scheduler->FinishedJob(id);
+    EXPECT_EQ(job["job-state"], "completed") << id;
+    EXPECT_EQ(job["print-scaling"], "none") << id;
+    EXPECT_EQ(job["job-name"], "RulersForm") << id;
+    const fs::path pdf = scheduler->Received(cupstest::kLabQueue, id);
+    const fs::path base = Dir / ("job" + std::to_string(id));
+    ASSERT_EQ(Shell("pdftoppm -r 150 -gray -singlefile " + pdf.string() + " " + base.string()), 0);
+    pages.push_back(ReadText(base.string() + ".pgm"));
+  }
+  EXPECT_EQ(pages[0], pages[1]);
+  EXPECT_EQ(design->Finish(), 0);
+}
+#endif
 
 TEST_F(DesignTest, PrintingNamesTheRulersBeyondThePage) {
   auto design = Start({kRulersForm.string()});

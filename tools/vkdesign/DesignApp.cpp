@@ -684,6 +684,16 @@ TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize
   return PrintFormToPdf(*FForm, settings, size);
 }
 
+#if VKDESIGN_HAS_CUPS
+TFormPrint TDesignApp::PrintToDestination(const std::string& name, std::string* sent) {
+  if (!FForm) throw vcl::Exception("there is no form to print");
+  vcl::cups::TCupsPrinterSettings settings;
+  settings.Destination = name;
+  TFormView::TForeignPass pass(*FView);
+  return PrintFormToDestination(*FForm, settings, TPrintSize::AsOnScreen, sent);
+}
+#endif
+
 void TDesignApp::Save(std::function<void()> after) {
   if (FFile.empty()) {
     SaveAs(std::move(after));

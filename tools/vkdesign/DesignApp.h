@@ -86,6 +86,9 @@ class TDesignApp {
   // Pastes what the clipboard holds, once it is read; a refusal is shown in
   // a dialog. `done` (if any) is told the error, empty when pasted.
   void PasteFromClipboard(std::function<void(const std::string&)> done = {});
+  // As File > Print with the CUPS destination `name` chosen at its defaults
+  // (built with the CUPS printer only); `sent` gets "job N on DESTINATION".
+  TFormPrint PrintToDestination(const std::string& name, std::string* sent);
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
   // Takes the grid's preferences and keeps them; raises vcl::Exception, the

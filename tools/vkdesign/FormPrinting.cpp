@@ -3,6 +3,7 @@
 #include <gtk/gtkunixprint.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -34,15 +35,25 @@ class TScreenKept {
   vcl::TScreen FScreen;
 };
 
-}  // namespace
+#if VKDESIGN_HAS_CUPS
+// The media a destination is asked for for the dialog's paper: its PPD name
+// (A4, Letter), which the destination's own list knows, else GTK's PWG name.
+std::string DestinationMedia(GtkPaperSize* paper) {
+  if (!paper) return {};
+  if (const char* ppd = gtk_paper_size_get_ppd_name(paper); ppd && *ppd) return ppd;
+  return gtk_paper_size_get_name(paper);
+}
+#endif
 
-TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
-                          TPrintSize size) {
+// Prints the rulers of `form` in one job of `backend` at `size`; `sent` is
+// told of the backend while it is still the application's printer.
+TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backend, TPrintSize size,
+                     const std::function<void(vcl::TPrintBackend&)>& sent = {}) {
   const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(form);
   if (rulers.empty()) throw vcl::Exception("the form has no visible ruler to print");
   TFormPrint print;
   print.Rulers = static_cast<int>(rulers.size());
-  const vcl::TPrinterCaps caps = vcl::cairo::PdfPrinterCaps(settings);
+  const vcl::TPrinterCaps caps = backend->Caps();
   // The printing passes read Screen.Width: for the size on the screen it is
   // the paper's width in screen pixels while they run.
   TScreenKept kept;
@@ -62,11 +73,32 @@ TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSetting
     if (!vkrulers::OnPage(placement, caps))
       print.BeyondPage.push_back(vcl::Describe(r.Ruler.Control()));
   }
-  vcl::TPrinterScope scope(
-      std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
+  vcl::TPrintBackend& printer = *backend;
+  vcl::TPrinterScope scope(std::make_unique<vcl::TPrinter>(std::move(backend)));
   vkrulers::PrintRulers(rulers);
+  if (sent) sent(printer);
   return print;
 }
+
+}  // namespace
+
+TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
+                          TPrintSize size) {
+  return PrintForm(form, std::make_unique<vcl::cairo::TPdfPrinter>(settings), size);
+}
+
+#if VKDESIGN_HAS_CUPS
+TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
+                                  TPrintSize size, std::string* sent) {
+  auto printer = std::make_unique<vcl::cups::TCupsPrinter>(settings);
+  // The job is called after the form.
+  if (!form.Name().empty()) printer->SetJobName(form.Name());
+  return PrintForm(form, std::move(printer), size, [sent](vcl::TPrintBackend& backend) {
+    const auto& cups = static_cast<const vcl::cups::TCupsPrinter&>(backend);
+    if (sent) *sent = "job " + std::to_string(cups.JobId()) + " on " + cups.Destination().Name;
+  });
+}
+#endif
 
 std::string BeyondPageNote(const TFormPrint& print) {
   if (print.BeyondPage.empty()) return "";
@@ -120,6 +152,36 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
         GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(chooser);
         std::string message;
         bool failed = true;  // until the job is sent
+        const TPrintSize size = gtk_check_button_get_active(GTK_CHECK_BUTTON(ctx->ScreenAcross))
+                                    ? TPrintSize::ScreenAcrossPage
+                                    : TPrintSize::AsOnScreen;
+#if VKDESIGN_HAS_CUPS
+        // A CUPS destination gets the job from the CUPS printer: the page the
+        // printable area of its media, nothing scaled to fit.
+        if (printer && !gtk_printer_is_virtual(printer)) {
+          vcl::cups::TCupsPrinterSettings cups;
+          cups.Destination = gtk_printer_get_name(printer);
+          cups.Media = DestinationMedia(gtk_page_setup_get_paper_size(setup));
+          cups.Copies = std::max(1, settings ? gtk_print_settings_get_n_copies(settings) : 1);
+          try {
+            if (ctx->Before) ctx->Before();
+            std::string sent;
+            const TFormPrint printed = PrintFormToDestination(*ctx->Form, cups, size, &sent);
+            if (ctx->After) ctx->After();
+            failed = false;
+            message = "printed " + std::to_string(printed.Rulers) +
+                      (printed.Rulers == 1 ? " ruler" : " rulers") + ": " + sent +
+                      BeyondPageNote(printed);
+          } catch (const std::exception& e) {
+            if (ctx->After) ctx->After();
+            message = std::string("cannot print: ") + e.what();
+          }
+          if (settings) g_object_unref(settings);
+          gtk_window_destroy(GTK_WINDOW(d));
+          if (ctx->Done) ctx->Done(message, failed);
+          return;
+        }
+#endif
         if (!printer || !gtk_printer_accepts_pdf(printer)) {
           message = "the chosen printer does not take PDF documents, so nothing was printed";
         } else {
@@ -141,10 +203,6 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
             pdf.OutputFile = tmpl;
             try {
               if (ctx->Before) ctx->Before();
-              const TPrintSize size =
-                  gtk_check_button_get_active(GTK_CHECK_BUTTON(ctx->ScreenAcross))
-                      ? TPrintSize::ScreenAcrossPage
-                      : TPrintSize::AsOnScreen;
               const TFormPrint printed = PrintFormToPdf(*ctx->Form, pdf, size);
               const int count = printed.Rulers;
               note += BeyondPageNote(printed);

@@ -12,6 +12,9 @@
 
 #include "vcl/WinControl.h"
 #include "vcl/backends/PdfPrinter.h"
+#if VKDESIGN_HAS_CUPS
+#include "vcl/backends/CupsPrinter.h"
+#endif
 
 namespace vkdesign {
 
@@ -41,6 +44,15 @@ enum class TPrintSize {
 TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
                           TPrintSize size = TPrintSize::AsOnScreen);
 
+#if VKDESIGN_HAS_CUPS
+// Prints the rulers of `form` at `size` in one job on a CUPS destination, the
+// job named after the form; `sent` gets "job N on DESTINATION". Raises what
+// the CUPS printer raises (vcl::cups::EUnsupportedSetting for a setting the
+// destination does not take) and vcl::Exception as PrintFormToPdf does.
+TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
+                                  TPrintSize size, std::string* sent = nullptr);
+#endif
+
 // The note of the status line for the rulers beyond the page, empty when
 // every ruler lands whole on it.
 std::string BeyondPageNote(const TFormPrint& print);
@@ -49,8 +61,10 @@ std::string BeyondPageNote(const TFormPrint& print);
 using TPrintDone = std::function<void(const std::string& message, bool failed)>;
 
 // Shows GTK's print dialog, with a tab that chooses the print size; on Print,
-// prints the form through the PDF printer (on the dialog's paper, A4 or
-// Letter) and sends the document as one job to the chosen printer. The
+// prints the form on the chosen CUPS destination through the CUPS printer (the
+// dialog's paper and copies), or, for GTK's own printers such as Print to
+// File, through the PDF printer (on the dialog's paper, A4 or Letter) as one
+// job of GTK's. The
 // dialog offers only what takes PDF ("Print to File" writes PDF). `done` gets
 // what became of the job.
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,

@@ -420,6 +420,14 @@ std::string TTestChannel::Execute(const std::string& line) {
           w[1], w.size() == 3 ? TPrintSize::ScreenAcrossPage : TPrintSize::AsOnScreen);
       return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
+#if VKDESIGN_HAS_CUPS
+    if (command == "print-to") {
+      Arity(w, 2, "print-to DESTINATION");
+      std::string sent;
+      const TFormPrint printed = FApp.PrintToDestination(w[1], &sent);
+      return "ok " + std::to_string(printed.Rulers) + " rulers: " + sent + BeyondPageNote(printed);
+    }
+#endif
     if (command == "package") {
       Arity(w, 1, "package");
       return FApp.PackageError().empty() ? "ok loaded" : "error: " + FApp.PackageError();
