@@ -20,6 +20,10 @@ if(TARGET vkrulers_cairo)
   list(APPEND _vkrulers_libraries vkrulers_cairo)
   set_target_properties(vkrulers_cairo PROPERTIES EXPORT_NAME cairo)
 endif()
+if(TARGET vkrulers_cups)
+  list(APPEND _vkrulers_libraries vkrulers_cups)
+  set_target_properties(vkrulers_cups PROPERTIES EXPORT_NAME cups)
+endif()
 
 # An installed tree outside the system's library directories can be moved
 # (`cmake --install build --prefix P` puts it elsewhere than configured): it
@@ -72,6 +76,12 @@ if(TARGET vkrulers_cairo)
           COMPONENT Development)
 endif()
 
+if(TARGET vkrulers_cups)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/backends/cups/include/vcl
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+          FILES_MATCHING PATTERN "*.h")
+endif()
+
 install(EXPORT vkrulersTargets NAMESPACE vkrulers:: FILE vkrulersTargets.cmake
         DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT Development)
 if(TARGET vkrulers_cairo)
@@ -117,6 +127,13 @@ if(TARGET vkrulers_cairo)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-cairo.pc.in
                  ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cairo.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cairo.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+endif()
+
+if(TARGET vkrulers_cups)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-cups.pc.in
+                 ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cups.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cups.pc
           DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
 endif()
 
