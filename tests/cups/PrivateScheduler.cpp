@@ -4,8 +4,8 @@
 #include <cups/cups.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -191,7 +191,17 @@ std::unique_ptr<TPrivateScheduler> TPrivateScheduler::Start(std::string& error) 
   std::vector<char*> cargv;
   for (std::string& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
-  if (::posix_spawn(&s->FPid, cargv[0], nullptr, nullptr, cargv.data(), environ) != 0) {
+  // The scheduler ends with the test process even when a signal ends that
+  // before the destructor can stop it.
+  const pid_t parent = ::getpid();
+  s->FPid = ::fork();
+  if (s->FPid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(127);
+    ::execv(cargv[0], cargv.data());
+    ::_exit(127);
+  }
+  if (s->FPid < 0) {
     s->FPid = -1;
     error = "cannot start " + argv[0];
     return nullptr;
