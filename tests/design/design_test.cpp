@@ -519,6 +519,22 @@ TEST_F(DesignTest, TheGridIsKeptInTheSettingsAndDrawnOnTheForm) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+TEST_F(DesignTest, RecentFilesAreListedLatestFirstAndKept) {
+  const fs::path copy = Dir / "copy.vkform";
+  {
+    auto design = Start({kRulersForm.string()});
+    EXPECT_EQ(design->Command("save " + copy.string()), "ok");
+    EXPECT_EQ(design->Command("open " + kRulersForm.string()), "ok 3 controls");
+    EXPECT_EQ(design->Command("recent"),
+              "ok " + kRulersForm.lexically_normal().string() + " " + copy.string());
+    EXPECT_EQ(design->Finish(), 0);
+  }
+  auto design = Start();
+  EXPECT_EQ(design->Command("recent"),
+            "ok " + kRulersForm.lexically_normal().string() + " " + copy.string());
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // Every kind of step, undone and done again, leaves the saved form text
 // byte for byte as it was on each side of the step.
 TEST_F(DesignTest, UndoAndRedoOfEveryStepGiveTheFormTextBack) {

@@ -63,6 +63,21 @@ void TDesignApp::AddActions() {
     g_object_unref(action);
   };
   using Self = TDesignApp;
+  GSimpleAction* recent = g_simple_action_new("open-recent", G_VARIANT_TYPE_STRING);
+  g_signal_connect(recent, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* file, gpointer p) {
+                     auto* app = static_cast<Self*>(p);
+                     const std::filesystem::path path = g_variant_get_string(file, nullptr);
+                     app->ConfirmDiscard([app, path] {
+                       try {
+                         app->OpenForm(path);
+                       } catch (const std::exception& e) {
+                         app->ShowError("The form cannot be opened", e.what());
+                       }
+                     });
+                   }),
+                   this);
+  g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(recent));
+  g_object_unref(recent);
   add(
       "new", +[](GSimpleAction*, GVariant*, gpointer p) {
         auto* app = static_cast<Self*>(p);
@@ -248,6 +263,11 @@ void TDesignApp::BuildWindow() {
       g_menu_append_item(menu, entry);
       g_object_unref(entry);
     }
+    if (std::string_view(title) == "_File") {
+      FRecentMenu = g_menu_new();
+      g_menu_insert_submenu(menu, 2, "Open _Recent", G_MENU_MODEL(FRecentMenu));
+      g_object_unref(FRecentMenu);
+    }
     g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
     if (std::string_view(title) == "_Edit") FEditMenu = menu;
     g_object_unref(menu);
@@ -266,6 +286,7 @@ void TDesignApp::BuildWindow() {
     std::cerr << "vkdesign: " << e.what() << '\n';
   }
   FView->SetGrid(FPreferences.Grid().Size, FPreferences.Grid().Visible);
+  UpdateRecentMenu();
   FPalette->Rebuild();
   FPalette->OnChoose = [this](std::optional<vcl::TComponentClass> cls) {
     FView->SetPendingClass(cls);
@@ -655,6 +676,7 @@ void TDesignApp::OpenForm(const std::filesystem::path& path) {
   std::unique_ptr<vcl::TForm> form = vcl::LoadForm(path);
   SetForm(std::move(form), path);
   Status("opened " + path.string());
+  NoteRecent(path);
 }
 
 void TDesignApp::SaveForm(const std::filesystem::path& path) {
@@ -665,6 +687,32 @@ void TDesignApp::SaveForm(const std::filesystem::path& path) {
   FSavedText = FHistory.Text();
   SetModified(false);
   Status("saved " + path.string());
+  NoteRecent(path);
+}
+
+void TDesignApp::NoteRecent(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  try {
+    FPreferences.AddRecent((error ? path : absolute).lexically_normal().string());
+  } catch (const std::exception& e) {
+    // The form is opened or saved all the same; the list is what is lost.
+    std::cerr << "vkdesign: " << e.what() << '\n';
+  }
+  UpdateRecentMenu();
+}
+
+void TDesignApp::UpdateRecentMenu() {
+  if (!FRecentMenu) return;
+  g_menu_remove_all(FRecentMenu);
+  for (const std::string& file : FPreferences.Recent()) {
+    GMenuItem* item =
+        g_menu_item_new(std::filesystem::path(file).filename().string().c_str(), nullptr);
+    g_menu_item_set_action_and_target_value(item, "app.open-recent",
+                                            g_variant_new_string(file.c_str()));
+    g_menu_append_item(FRecentMenu, item);
+    g_object_unref(item);
+  }
 }
 
 std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::string_view kind) {

@@ -107,6 +107,7 @@ class TDesignApp {
     return FModified;
   }
   const std::string& PackageError() const { return FPackageError; }
+  const std::vector<std::string>& RecentFiles() const { return FPreferences.Recent(); }
   // Ends the main loop with `status`.
   void Quit(int status);
   // Shows `text` on the status line.
@@ -126,6 +127,9 @@ class TDesignApp {
   void RestoreText(const std::string& text);
   // The Undo and Redo menu items name their steps and are off without one.
   void UpdateUndoItems();
+  // Keeps `path` first among the recent files and shows them in File > Open Recent.
+  void NoteRecent(const std::filesystem::path& path);
+  void UpdateRecentMenu();
   // Takes the form's text for the step waiting to be recorded, if any.
   void RecordStep();
   void DropPendingStep();
@@ -170,6 +174,7 @@ class TDesignApp {
   guint FStepSource = 0;
   std::string FSavedText;  // the form's text as last opened or saved
   GMenu* FEditMenu = nullptr;
+  GMenu* FRecentMenu = nullptr;
   std::string FShortcutsXml;
   GActionMap* FActions = nullptr;
   bool FClosing = false;

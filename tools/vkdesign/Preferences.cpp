@@ -13,6 +13,7 @@ namespace vkdesign {
 namespace {
 
 constexpr const char* kGridGroup = "grid";
+constexpr const char* kRecentGroup = "recent";
 
 using TKeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
 
@@ -27,6 +28,7 @@ TPreferences::TPreferences(std::filesystem::path file) : FFile(std::move(file)) 
 
 void TPreferences::Load() {
   FGrid = {};
+  FRecent.clear();
   FUnreadable = false;
   std::error_code error;
   if (!std::filesystem::exists(FFile, error)) return;
@@ -37,6 +39,12 @@ void TPreferences::Load() {
     g_error_free(gerror);
     FUnreadable = true;
     throw vcl::Exception(FFile.string() + ": " + why + "; the preferences are not used or saved");
+  }
+  gsize count = 0;
+  if (gchar** files =
+          g_key_file_get_string_list(keys.get(), kRecentGroup, "files", &count, nullptr)) {
+    for (gsize i = 0; i < count && FRecent.size() < kMaxRecent; ++i) FRecent.push_back(files[i]);
+    g_strfreev(files);
   }
   std::string bad;
   if (gchar* text = g_key_file_get_value(keys.get(), kGridGroup, "size", nullptr)) {
@@ -74,6 +82,23 @@ void TPreferences::SetGrid(const TGridPreferences& grid) {
     g_key_file_set_value(keys, kGridGroup, "visible", grid.Visible ? "true" : "false");
   });
   FGrid = grid;
+}
+
+void TPreferences::AddRecent(const std::string& file) {
+  if (FUnreadable) {
+    throw vcl::Exception("cannot keep the recent files: " + FFile.string() +
+                         " cannot be read, and writing it would lose what it holds");
+  }
+  std::vector<std::string> next{file};
+  for (const std::string& f : FRecent) {
+    if (f != file && next.size() < kMaxRecent) next.push_back(f);
+  }
+  vkrulers::gtk::RewriteSettingsGroup(FFile, kRecentGroup, "recent files", [&](GKeyFile* keys) {
+    std::vector<const gchar*> list;
+    for (const std::string& f : next) list.push_back(f.c_str());
+    g_key_file_set_string_list(keys, kRecentGroup, "files", list.data(), list.size());
+  });
+  FRecent = std::move(next);
 }
 
 }  // namespace vkdesign

@@ -1,8 +1,11 @@
-// vkdesign's own preferences, kept in the group [grid] of the settings file
-// beside the screen's calibration: the grid's size and whether it is drawn.
+// vkdesign's own preferences, kept in the settings file beside the screen's
+// calibration: the grid's size and whether it is drawn ([grid]), and the form
+// files last opened or saved ([recent]).
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace vkdesign {
 
@@ -26,9 +29,16 @@ class TPreferences {
   // they are). Raises vcl::Exception, nothing changed, when it cannot.
   void SetGrid(const TGridPreferences& grid);
 
+  // The form files last opened or saved, the latest first.
+  static constexpr std::size_t kMaxRecent = 8;
+  const std::vector<std::string>& Recent() const { return FRecent; }
+  // Puts `file` first in the list and keeps it; raises vcl::Exception as SetGrid.
+  void AddRecent(const std::string& file);
+
  private:
   std::filesystem::path FFile;
   TGridPreferences FGrid;
+  std::vector<std::string> FRecent;
   bool FUnreadable = false;
 };
 

@@ -319,6 +319,13 @@ std::string TTestChannel::Execute(const std::string& line) {
       Arity(w, 1, "status");
       return "ok " + FApp.StatusText();
     }
+    if (command == "recent") {
+      // The files File > Open Recent lists, the latest first.
+      Arity(w, 1, "recent");
+      std::string text;
+      for (const std::string& file : FApp.RecentFiles()) text += " " + file;
+      return "ok" + text;
+    }
     if (command == "title") {
       Arity(w, 1, "title");
       FApp.Modified();  // the mark as it stands once the last step is taken
