@@ -56,25 +56,18 @@ install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
                 NAMELINK_COMPONENT Development
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# Public headers only: the private ones live beside the sources.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/vcl
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
-        FILES_MATCHING PATTERN "*.h")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/rulers/include/vkrulers
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
-        FILES_MATCHING PATTERN "*.h")
-# The recording backend is part of the platform library, the others of the
-# Cairo one; their headers come with their library.
-install(FILES ${PROJECT_SOURCE_DIR}/platform/backends/include/vcl/backends/Recording.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vcl/backends COMPONENT Development)
+# Public headers only, each library's from its own include folder (the
+# private ones live beside the sources): the platform's with its recording
+# backend's, the rulers', and the Cairo backend's when it is built.
+set(_vkrulers_include_dirs platform/include platform/backends/recording/include rulers/include)
 if(TARGET vkrulers_cairo)
-  file(GLOB _vkrulers_cairo_headers CONFIGURE_DEPENDS
-       ${PROJECT_SOURCE_DIR}/platform/backends/include/vcl/backends/*.h)
-  list(REMOVE_ITEM _vkrulers_cairo_headers
-       ${PROJECT_SOURCE_DIR}/platform/backends/include/vcl/backends/Recording.h)
-  install(FILES ${_vkrulers_cairo_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vcl/backends
-          COMPONENT Development)
+  list(APPEND _vkrulers_include_dirs platform/backends/cairo/include)
 endif()
+foreach(_vkrulers_include_dir IN LISTS _vkrulers_include_dirs)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_vkrulers_include_dir}/
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development
+          FILES_MATCHING PATTERN "*.h")
+endforeach()
 
 if(TARGET vkrulers_cups)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/backends/cups/include/vcl

@@ -88,7 +88,8 @@ for header in vkrulers/VkRulers.h vkrulers/RulerClasses.h vcl/WinControl.h vcl/b
   [[ -f "$prefix/include/$header" ]] || fail "the installed tree lacks the header $header"
 done
 # Only public headers: the private ones of the sources stay behind.
-private="$(cd "$root" && find platform/src rulers/src platform/backends/cairo -name '*.h' -printf '%f\n')"
+private="$(cd "$root" && find platform/src rulers/src platform/backends/cairo -path '*/include' -prune -o \
+  -name '*.h' -printf '%f\n')"
 for header in $private; do
   if find "$prefix/include" -name "$header" | grep -q .; then
     fail "the private header $header was installed"

@@ -1,9 +1,11 @@
 #include "vcl/Printer.h"
 
+#include <optional>
+#include <string_view>
 #include <utility>
 
+#include "vcl/Device.h"
 #include "vcl/Exceptions.h"
-#include "vcl/backends/Recording.h"
 
 namespace vcl {
 namespace {
@@ -78,8 +80,37 @@ TPrintBackend& TPrinter::Backend() {
 
 namespace {
 
+// The canvas device of the printer in place until one is installed: it draws
+// nothing and measures text with the synthetic metrics at the page's resolution.
+class TBlankPrinterDevice final : public TDevice {
+ public:
+  std::string_view Name() const override { return "printer"; }
+  int PixelsPerInch() const override { return TPrinterCaps{}.LogPixelsY; }
+  void Line(TPoint, TPoint, TColor) override {}
+  void Rectangle(const TRect&, std::optional<TColor>, std::optional<TColor>) override {}
+  void Text(TPoint, std::string_view, const TFontSpec&, std::optional<TColor>) override {}
+  TTextExtent MeasureText(const TFontSpec& font, std::string_view text) override {
+    return SyntheticTextExtent(font.Size, PixelsPerInch(), text);
+  }
+  void Frame3D(const TRect&, TColor, TColor, std::int64_t) override {}
+};
+
+// A printer that prints nothing, with the capabilities of an A4 page at 600
+// dots per inch. Backends bring the printers that print.
+class TBlankPrinter final : public TPrintBackend {
+ public:
+  TPrinterCaps Caps() const override { return {}; }
+  std::shared_ptr<TDevice> CanvasDevice() override { return FDevice; }
+  void StartJob() override {}
+  void FinishJob() override {}
+  void AbandonJob() override {}
+
+ private:
+  std::shared_ptr<TDevice> FDevice = std::make_shared<TBlankPrinterDevice>();
+};
+
 std::unique_ptr<TPrinter> DefaultPrinter() {
-  return std::make_unique<TPrinter>(std::make_unique<recording::TRecordingPrinter>(nullptr));
+  return std::make_unique<TPrinter>(std::make_unique<TBlankPrinter>());
 }
 
 std::unique_ptr<TPrinter>& CurrentPrinter() {

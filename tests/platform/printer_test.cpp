@@ -142,6 +142,11 @@ TEST(Printer, ApplicationPrinterDefaultsToA4At600DpiAndCanBeReplaced) {
   EXPECT_EQ(Printer().PageWidth(), 4960);
   EXPECT_EQ(GetDeviceCaps(Printer().Handle(), VERTSIZE), 297);
   EXPECT_EQ(GetDeviceCaps(Printer().Handle(), LOGPIXELSX), 600);
+  // It measures text at its own resolution, as a printer that prints does.
+  EXPECT_EQ(Printer().Canvas().TextExtent("100"), (TTextExtent{102, 83}));
+  Printer().BeginDoc();
+  Printer().Canvas().LineTo(5, 0);
+  Printer().EndDoc();
   TRecordLog log;
   auto previous = SetPrinter(std::make_unique<TPrinter>(std::make_unique<TRecordingPrinter>(&log)));
   Printer().BeginDoc();
