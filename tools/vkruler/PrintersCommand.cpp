@@ -73,7 +73,7 @@ void WriteTable(const std::vector<TDestinationInfo>& destinations, std::ostream&
   for (const TDestinationInfo& d : destinations) {
     std::string resolutions = Dpi(d.DefaultResolution) + (d.Resolutions.empty() ? "" : "*");
     for (TResolution r : d.Resolutions) {
-      if (r != d.DefaultResolution) resolutions += "," + Dpi(r);
+      if (r != d.DefaultResolution) resolutions.append(",").append(Dpi(r));
     }
     const TMedia& m = d.DefaultMedia;
     rows.push_back({d.Name + (d.IsDefault ? " *" : ""), d.State, d.Accepting ? "yes" : "no",
