@@ -119,17 +119,7 @@ TPixels Picture(GtkWidget* widget) {
   cairo_t* cr = cairo_create(surface);
   if (node) gsk_render_node_draw(node, cr);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  TPixels pixels;
-  pixels.Width = w * scale;
-  pixels.Height = h * scale;
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  for (int y = 0; y < pixels.Height; ++y) {
-    const auto* row =
-        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-    for (int x = 0; x < pixels.Width; ++x) pixels.Values.push_back(row[x] & 0xFFFFFFu);
-  }
+  TPixels pixels = testsupport::PixelsOf(surface);
   cairo_surface_destroy(surface);
   if (node) gsk_render_node_unref(node);
   g_object_unref(paintable);

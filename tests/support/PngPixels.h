@@ -2,6 +2,8 @@
 // kept as its 0xRRGGBB colour.
 #pragma once
 
+#include <cairo.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -19,6 +21,9 @@ struct TPixels {
                   static_cast<std::size_t>(x)];
   }
 };
+
+// The pixels of an image surface (RGB24 or ARGB32), the alpha byte left out.
+TPixels PixelsOf(cairo_surface_t* image);
 
 // The PNG file at `path` as Cairo decodes it, or nothing when Cairo cannot.
 std::optional<TPixels> ReadPng(const std::filesystem::path& path);
