@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 
+#include "fixture.h"
 #include "support.h"
 #if VKDESIGN_HAS_CUPS
 #include "cups/PrivateScheduler.h"
@@ -18,97 +19,6 @@
 
 namespace design_test {
 namespace {
-
-const fs::path kRulersForm = kSourceDir / "examples" / "rulers.vkform";
-
-class DesignTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    if (!TXvfb::Program().empty()) Server = new TXvfb();
-  }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override {
-    if (!Server)
-      GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb): vkdesign needs an X server";
-  }
-
-  // vkdesign with `args`; without its grid unless `grid`, so that the form
-  // on the screen is the rendered form pixel for pixel.
-  std::unique_ptr<TDesign> Start(std::vector<std::string> args = {}, bool grid = false) {
-    auto design = std::make_unique<TDesign>(Server->Display, Dir / "config", std::move(args));
-    EXPECT_TRUE(design->WaitReady()) << "vkdesign did not start";
-    if (!grid) {
-      EXPECT_EQ(design->Command("grid 8 off"), "ok");
-    }
-    return design;
-  }
-
-  // `vkruler render FORM` with the options given.
-  TPicture Render(const fs::path& form, const std::string& options = "") {
-    const fs::path out = Dir / ("render" + std::to_string(++FRenders) + ".png");
-    EXPECT_EQ(Shell(kVkruler.string() + " render " + form.string() + " -o " + out.string() + " " +
-                    options),
-              0);
-    return ReadPng(out);
-  }
-
-  TPicture Snapshot(TDesign& design) {
-    const fs::path out = Dir / ("snapshot" + std::to_string(++FRenders) + ".png");
-    EXPECT_EQ(design.Command("snapshot-form " + out.string()), "ok");
-    return ReadPng(out);
-  }
-
-  // The whole X screen as xwd takes it.
-  TPicture Screenshot() {
-    const fs::path out = Dir / ("screen" + std::to_string(++FRenders) + ".xwd");
-    EXPECT_EQ(Shell("xwd -display " + Server->Display + " -root -silent -out " + out.string()), 0);
-    return ReadXwd(out);
-  }
-
-  static TXvfb* Server;
-  TTempDir Dir;
-  int FRenders = 0;
-};
-
-TXvfb* DesignTest::Server = nullptr;
-
-// The pixels of `expected` that `actual` (whose (0, 0) is at `origin`) differs in.
-int Differences(const TPicture& actual, const TPicture& expected, int ox = 0, int oy = 0) {
-  int count = 0;
-  for (int y = 0; y < expected.Height; ++y) {
-    for (int x = 0; x < expected.Width; ++x) {
-      if (ox + x >= actual.Width || oy + y >= actual.Height ||
-          actual.At(ox + x, oy + y) != expected.At(x, y)) {
-        ++count;
-      }
-    }
-  }
-  return count;
-}
-
-std::pair<int, int> Origin(TDesign& design) {
-  const std::string answer = design.Command("origin");
-  int x = -1, y = -1;
-  EXPECT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &x, &y), 2) << answer;
-  return {x, y};
-}
-
-// The property rows the inspector shows for a class: its table's order, the
-// font as one editor for the name and size and one for the colour.
-std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
-  std::string rows = "ok Left Top";
-  for (const vcl::TPropInfo& prop : table) {
-    if (prop.Kind == vcl::TPropKind::Object) {
-      rows += " Font Font.Color";
-    } else {
-      rows.append(" ").append(prop.Name);
-    }
-  }
-  return rows;
-}
 
 // A bad command line is refused before any window opens, so no X server is needed.
 TEST(DesignCommandLine, AnUnknownOptionIsABadArgument) {
@@ -610,31 +520,6 @@ TEST_F(DesignTest, TheModifiedMarkFollowsUndoAndRedo) {
 
 namespace design_test {
 namespace {
-
-// Real pointer and key events through XTest (xdotool), as a user gives them.
-class DesignInputTest : public DesignTest {
- protected:
-  void SetUp() override {
-    DesignTest::SetUp();
-    if (IsSkipped()) return;
-    if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  }
-  void XDo(const std::string& args) {
-    ASSERT_EQ(Shell("DISPLAY=" + Server->Display + " xdotool " + args), 0) << args;
-  }
-  // Asks `command` until it answers `expected` (the events reach the program
-  // on their own time), for at most 5 seconds; returns the last answer.
-  static std::string Await(TDesign& design, const std::string& command,
-                           const std::string& expected) {
-    std::string answer;
-    for (int i = 0; i < 100; ++i) {
-      answer = design.Command(command);
-      if (answer == expected) break;
-      usleep(50000);
-    }
-    return answer;
-  }
-};
 
 TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
   auto design = Start({kRulersForm.string()}, true);
