@@ -19,20 +19,12 @@ namespace {
 
 using vkrulers::tools::DefaultPackage;
 
-struct TMenuItem {
-  const char* Label;
-  const char* Action;
-  const char* Accel;
-};
-
 }  // namespace
 
-TDesignApp::TDesignApp(TDesignOptions options) : FOptions(std::move(options)) {
-  FLoop = g_main_loop_new(nullptr, FALSE);
-}
+TDesignApp::TDesignApp(TDesignOptions options) : FOptions(std::move(options)) {}
 
 TDesignApp::~TDesignApp() {
-  g_main_loop_unref(FLoop);
+  if (FApplication) g_object_unref(FApplication);
 }
 
 void TDesignApp::LoadPackage() {
@@ -54,228 +46,41 @@ void TDesignApp::UnloadPackage() {
   FPackage = {};
 }
 
-void TDesignApp::AddActions() {
-  GSimpleActionGroup* group = g_simple_action_group_new();
-  auto add = [&](const char* name, void (*handler)(GSimpleAction*, GVariant*, gpointer)) {
-    GSimpleAction* action = g_simple_action_new(name, nullptr);
-    g_signal_connect(action, "activate", G_CALLBACK(handler), this);
-    g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
-    g_object_unref(action);
-  };
-  using Self = TDesignApp;
-  GSimpleAction* recent = g_simple_action_new("open-recent", G_VARIANT_TYPE_STRING);
-  g_signal_connect(recent, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* file, gpointer p) {
-                     auto* app = static_cast<Self*>(p);
-                     const std::filesystem::path path = g_variant_get_string(file, nullptr);
-                     app->ConfirmDiscard([app, path] {
-                       try {
-                         app->OpenForm(path);
-                       } catch (const std::exception& e) {
-                         app->ShowError("The form cannot be opened", e.what());
-                       }
-                     });
-                   }),
-                   this);
-  g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(recent));
-  g_object_unref(recent);
-  add(
-      "new", +[](GSimpleAction*, GVariant*, gpointer p) {
-        auto* app = static_cast<Self*>(p);
-        app->ConfirmDiscard([app] { app->NewForm(); });
+void TDesignApp::ShowPrintDialog() {
+  if (!FForm) return;
+  auto pass = std::make_shared<std::unique_ptr<TFormView::TForeignPass>>();
+  RunPrintDialog(
+      FWindow, *FForm, [this, pass] { *pass = std::make_unique<TFormView::TForeignPass>(*FView); },
+      [pass] { pass->reset(); },
+      [this](const std::string& message, bool failed) {
+        // A print that wrote nothing says so where the user looks.
+        if (failed) {
+          ShowError("The form was not printed", message);
+        } else {
+          Status(message);
+        }
       });
-  add(
-      "open", +[](GSimpleAction*, GVariant*, gpointer p) {
-        auto* app = static_cast<Self*>(p);
-        app->ConfirmDiscard([app] {
-          app->ChooseFile(false, "Open a form", "", [app](const std::filesystem::path& path) {
-            try {
-              app->OpenForm(path);
-            } catch (const std::exception& e) {
-              app->ShowError("The form cannot be opened", e.what());
-            }
-          });
-        });
-      });
-  add(
-      "save", +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->Save({}); });
-  add(
-      "save-as", +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->SaveAs({}); });
-  auto exportAs = [](Self* app, const char* extension) {
-    const std::string stem = app->FFile.empty() ? "form" : app->FFile.stem().string();
-    app->ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
-                    [app, extension](const std::filesystem::path& path) {
-                      try {
-                        const std::filesystem::path written = app->ExportForm(path, extension);
-                        app->Status("exported " + written.string());
-                      } catch (const std::exception& e) {
-                        app->ShowError("The picture cannot be written", e.what());
-                      }
-                    });
-  };
-  static decltype(exportAs) exporter = exportAs;
-  add(
-      "export-png",
-      +[](GSimpleAction*, GVariant*, gpointer p) { exporter(static_cast<Self*>(p), "png"); });
-  add(
-      "export-svg",
-      +[](GSimpleAction*, GVariant*, gpointer p) { exporter(static_cast<Self*>(p), "svg"); });
-  add(
-      "print", +[](GSimpleAction*, GVariant*, gpointer p) {
-        auto* app = static_cast<Self*>(p);
-        if (!app->FForm) return;
-        auto pass = std::make_shared<std::unique_ptr<TFormView::TForeignPass>>();
-        RunPrintDialog(
-            app->FWindow, *app->FForm,
-            [app, pass] { *pass = std::make_unique<TFormView::TForeignPass>(*app->FView); },
-            [pass] { pass->reset(); },
-            [app](const std::string& message, bool failed) {
-              // A print that wrote nothing says so where the user looks.
-              if (failed) {
-                app->ShowError("The form was not printed", message);
-              } else {
-                app->Status(message);
-              }
-            });
-      });
-  add(
-      "quit", +[](GSimpleAction*, GVariant*, gpointer p) {
-        auto* app = static_cast<Self*>(p);
-        app->ConfirmDiscard([app] { app->Quit(0); });
-      });
-  add(
-      "undo",
-      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->StepFromMenu(true); });
-  add(
-      "redo",
-      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->StepFromMenu(false); });
-  add(
-      "shortcuts",
-      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->ShowShortcuts(); });
-  add(
-      "preferences", +[](GSimpleAction*, GVariant*, gpointer p) {
-        static_cast<Self*>(p)->ShowPreferencesDialog();
-      });
-  auto copy = [](GSimpleAction* action, GVariant*, gpointer p) {
-    auto* app = static_cast<Self*>(p);
-    try {
-      std::string_view(g_action_get_name(G_ACTION(action))) == "cut" ? app->Cut() : app->Copy();
-    } catch (const std::exception& e) {
-      app->Status(e.what());
-    }
-  };
-  add("copy", copy);
-  add("cut", copy);
-  add(
-      "paste",
-      +[](GSimpleAction*, GVariant*, gpointer p) { static_cast<Self*>(p)->PasteFromClipboard(); });
-  add(
-      "delete", +[](GSimpleAction*, GVariant*, gpointer p) {
-        static_cast<Self*>(p)->FView->DeleteSelected();
-      });
-  add(
-      "calibrate", +[](GSimpleAction*, GVariant*, gpointer p) {
-        auto* app = static_cast<Self*>(p);
-        RunCalibrationDialog(app->FWindow, vcl::Screen().PixelsPerInch(),
-                             app->FMonitor.PixelsPerInch,
-                             [app](std::optional<double> ppi) { app->Calibrate(ppi); });
-      });
-  gtk_widget_insert_action_group(GTK_WIDGET(FWindow), "app", G_ACTION_GROUP(group));
-  FActions = G_ACTION_MAP(group);
-  g_object_unref(group);
 }
 
 void TDesignApp::BuildWindow() {
-  FWindow = GTK_WINDOW(gtk_window_new());
+  FWindow = GTK_WINDOW(gtk_application_window_new(FApplication));
   g_object_ref_sink(FWindow);
   gtk_window_set_default_size(FWindow, 1180, 700);
   AddActions();
-
-  const std::pair<const char*, std::vector<TMenuItem>> menus[] = {
-      {"_File",
-       {{"_New", "app.new", "<Control>n"},
-        {"_Open…", "app.open", "<Control>o"},
-        {"_Save", "app.save", "<Control>s"},
-        {"Save _As…", "app.save-as", "<Control><Shift>s"},
-        {"Export _PNG…", "app.export-png", nullptr},
-        {"Export S_VG…", "app.export-svg", nullptr},
-        {"_Print…", "app.print", "<Control>p"},
-        {"_Quit", "app.quit", "<Control>q"}}},
-      {"_Edit",
-       {{"_Undo", "app.undo", "<Control>z"},
-        {"_Redo", "app.redo", "<Control><Shift>z"},
-        {"Cu_t", "app.cut", "<Control>x"},
-        {"_Copy", "app.copy", "<Control>c"},
-        {"_Paste", "app.paste", "<Control>v"},
-        {"_Delete ruler", "app.delete", nullptr},
-        {"_Preferences…", "app.preferences", "<Control>comma"}}},
-      {"_Screen", {{"_Calibrate…", "app.calibrate", nullptr}}},
-      {"_Help", {{"_Keyboard Shortcuts", "app.shortcuts", "<Control>question"}}},
-  };
-  GMenu* bar = g_menu_new();
-  // Ctrl+Y redoes as well, as in most editors.
-  GtkEventController* shortcuts = gtk_shortcut_controller_new();
-  gtk_shortcut_controller_add_shortcut(
-      GTK_SHORTCUT_CONTROLLER(shortcuts),
-      gtk_shortcut_new(gtk_shortcut_trigger_parse_string("<Control>y"),
-                       gtk_named_action_new("app.redo")));
-  // The shortcuts window lists every accelerator, a group a menu, and the
-  // form view's own keys.
-  std::string xml =
-      "<interface><object class=\"GtkShortcutsWindow\" id=\"shortcuts\">"
-      "<property name=\"modal\">1</property><child><object class=\"GtkShortcutsSection\">";
-  auto shortcut = [&xml](std::string label, std::string_view keys) {
-    std::erase(label, '_');
-    std::string accel;
-    for (char k : keys) accel += k == '<' ? "&lt;" : k == '>' ? "&gt;" : std::string(1, k);
-    xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" + label +
-           "</property><property name=\"accelerator\">" + accel + "</property></object></child>";
-  };
-  for (const auto& [title, items] : menus) {
-    std::string group = title;
-    std::erase(group, '_');
-    xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" + group +
-           "</property>";
-    for (const TMenuItem& item : items) {
-      if (item.Accel) shortcut(item.Label, item.Accel);
-    }
-    if (group == "Edit") {
-      shortcut("Redo", "<Control>y");
-      shortcut("Move the ruler by a pixel", "Left Right Up Down");
-      shortcut("Move the ruler by the grid", "<Shift>Left <Shift>Right");
-      shortcut("Resize the ruler", "<Control>Left <Control>Down");
-      shortcut("Delete the ruler", "Delete");
-      shortcut("Stop placing a ruler", "Escape");
-    }
-    xml += "</object></child>";
-  }
-  FShortcutsXml = xml + "</object></child></object></interface>";
-  for (const auto& [title, items] : menus) {
-    GMenu* menu = g_menu_new();
-    for (const TMenuItem& item : items) {
-      GMenuItem* entry = g_menu_item_new(item.Label, item.Action);
-      if (item.Accel) {
-        g_menu_item_set_attribute(entry, "accel", "s", item.Accel);
-        gtk_shortcut_controller_add_shortcut(
-            GTK_SHORTCUT_CONTROLLER(shortcuts),
-            gtk_shortcut_new(gtk_shortcut_trigger_parse_string(item.Accel),
-                             gtk_named_action_new(item.Action)));
-      }
-      g_menu_append_item(menu, entry);
-      g_object_unref(entry);
-    }
-    if (std::string_view(title) == "_File") {
-      FRecentMenu = g_menu_new();
-      g_menu_insert_submenu(menu, 2, "Open _Recent", G_MENU_MODEL(FRecentMenu));
-      g_object_unref(FRecentMenu);
-    }
-    g_menu_append_submenu(bar, title, G_MENU_MODEL(menu));
-    if (std::string_view(title) == "_Edit") FEditMenu = menu;
-    g_object_unref(menu);
-  }
-  gtk_widget_add_controller(GTK_WIDGET(FWindow), shortcuts);
-  UpdateUndoItems();
-  GtkWidget* menubar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(bar));
+  GMenuModel* bar = BuildMenus();
+  gtk_application_set_menubar(FApplication, bar);
   g_object_unref(bar);
+  gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(FWindow), TRUE);
+  GtkBuilder* builder = gtk_builder_new_from_string(ShortcutsWindowXml(ActionRows()).c_str(), -1);
+  gtk_application_window_set_help_overlay(
+      GTK_APPLICATION_WINDOW(FWindow),
+      GTK_SHORTCUTS_WINDOW(gtk_builder_get_object(builder, "shortcuts")));
+  FShortcutCount = 0;
+  GSList* objects = gtk_builder_get_objects(builder);
+  for (GSList* o = objects; o; o = o->next) FShortcutCount += GTK_IS_SHORTCUTS_SHORTCUT(o->data);
+  g_slist_free(objects);
+  g_object_unref(builder);
+  UpdateActions();
 
   FPalette = std::make_unique<TPaletteBar>();
   FView = std::make_unique<TFormView>();
@@ -296,7 +101,10 @@ void TDesignApp::BuildWindow() {
     FPalette->Release();
     Status("");
   };
-  FView->OnSelect = [this](vcl::TControl* control) { FInspector->SetTarget(control); };
+  FView->OnSelect = [this](vcl::TControl* control) {
+    FInspector->SetTarget(control);
+    UpdateActions();
+  };
   FView->OnChange = [this](const std::string& step) {
     FInspector->Refresh();
     Commit(step);
@@ -328,7 +136,6 @@ void TDesignApp::BuildWindow() {
   gtk_widget_set_margin_bottom(FStatusLabel, 2);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_append(GTK_BOX(box), menubar);
   gtk_box_append(GTK_BOX(box), FPalette->Widget());
   gtk_box_append(GTK_BOX(box), paned);
   gtk_box_append(GTK_BOX(box), FStatusLabel);
@@ -354,59 +161,78 @@ void TDesignApp::BuildWindow() {
 }
 
 int TDesignApp::Run() {
-  LoadPackage();
-  BuildWindow();
-  if (!FOptions.TestScript.empty()) {
-    FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
-  }
-  vcl::TShowMessageHandler previous =
-      vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
-
-  int status = 0;
-  if (!FPackageError.empty()) {
-    std::cerr << "vkdesign: " << FPackageError << '\n';
-    Status(FPackageError);
-  }
-  NewForm();
-  if (!FOptions.FormFile.empty()) {
-    try {
-      OpenForm(FOptions.FormFile);
-    } catch (const std::exception& e) {
-      std::cerr << "vkdesign: " << e.what() << '\n';
-      if (FTests) status = 2;
-      ShowError("The form cannot be opened", e.what());
-    }
-  }
-  if (status == 0) {
-    gtk_window_present(FWindow);
-    if (FTests) FTests->Start();
-    g_main_loop_run(FLoop);
-    status = FStatus;
-  }
+  // Every process is an instance of its own, with its own package and form,
+  // and needs no session bus. The command line is ours, parsed before.
+  FApplication = gtk_application_new("org.vkrulers.vkdesign", G_APPLICATION_NON_UNIQUE);
+  g_signal_connect_swapped(FApplication, "activate",
+                           G_CALLBACK(+[](gpointer p) { static_cast<TDesignApp*>(p)->Activate(); }),
+                           this);
+  char program[] = "vkdesign";
+  char* argv[] = {program, nullptr};
+  g_application_run(G_APPLICATION(FApplication), 1, argv);
 
   // The form's components are the package's: they go before it is unloaded.
   DropPendingStep();
   FTests.reset();
-  FView->SetForm(nullptr);
-  FInspector->SetTarget(nullptr);
+  if (FView) FView->SetForm(nullptr);
+  if (FInspector) FInspector->SetTarget(nullptr);
   FForm.reset();
-  gtk_window_destroy(FWindow);
-  // GTK finishes with the window in its own callbacks before the last reference goes.
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-  g_object_unref(FWindow);
-  FWindow = nullptr;
+  if (FWindow) {
+    gtk_window_destroy(FWindow);
+    // GTK finishes with the window in its own callbacks before the last reference goes.
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    g_object_unref(FWindow);
+    FWindow = nullptr;
+  }
   FPalette.reset();
   FView.reset();
   FInspector.reset();
-  vcl::SetShowMessageHandler(std::move(previous));
+  if (FHadMessageHandler) vcl::SetShowMessageHandler(std::move(FPreviousMessageHandler));
   UnloadPackage();
-  return status;
+  return FStatus;
+}
+
+void TDesignApp::Activate() {
+  // Nothing may be thrown through GLib's signal emission: a failure to
+  // start ends the run with status 2, as a bad form file does in a test run.
+  try {
+    LoadPackage();
+    BuildWindow();
+    if (!FOptions.TestScript.empty()) {
+      FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
+    }
+    FPreviousMessageHandler =
+        vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
+    FHadMessageHandler = true;
+    if (!FPackageError.empty()) {
+      std::cerr << "vkdesign: " << FPackageError << '\n';
+      Status(FPackageError);
+    }
+    NewForm();
+    if (!FOptions.FormFile.empty()) {
+      try {
+        OpenForm(FOptions.FormFile);
+      } catch (const std::exception& e) {
+        std::cerr << "vkdesign: " << e.what() << '\n';
+        ShowError("The form cannot be opened", e.what());
+        if (FTests) {
+          Quit(2);
+          return;
+        }
+      }
+    }
+    gtk_window_present(FWindow);
+    if (FTests) FTests->Start();
+  } catch (const std::exception& e) {
+    std::cerr << "vkdesign: " << e.what() << '\n';
+    Quit(2);
+  }
 }
 
 void TDesignApp::Quit(int status) {
   FStatus = status;
   FClosing = true;
-  g_main_loop_quit(FLoop);
+  g_application_quit(G_APPLICATION(FApplication));
 }
 
 void TDesignApp::Status(const std::string& text) {
@@ -425,7 +251,7 @@ void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path
   FSavedText = FForm ? vcl::FormToText(*FForm) : std::string();
   FHistory.Reset(FSavedText);
   SetModified(false);
-  UpdateUndoItems();
+  UpdateActions();
 }
 
 void TDesignApp::Commit(const std::string& name) {
@@ -433,6 +259,8 @@ void TDesignApp::Commit(const std::string& name) {
   // Each change its own step, even two within one frame.
   RecordStep();
   FPendingStep = name;
+  // There is a step to undo before its text is taken.
+  SetActionEnabled("win.undo", true);
   Status(name);
   SetModified(true);
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(FWindow));
@@ -597,7 +425,7 @@ void TDesignApp::RecordStep() {
   }
   if (text != FHistory.Text()) FHistory.Push(name, std::move(text));
   SetModified(FHistory.Text() != FSavedText);
-  UpdateUndoItems();
+  UpdateActions();
 }
 
 void TDesignApp::RestoreText(const std::string& text) {
@@ -609,7 +437,7 @@ void TDesignApp::RestoreText(const std::string& text) {
   FForm = std::move(form);
   if (!name.empty()) FView->Select(FView->FindControl(name));
   SetModified(FHistory.Text() != FSavedText);
-  UpdateUndoItems();
+  UpdateActions();
 }
 
 bool TDesignApp::Undo() {
@@ -644,25 +472,13 @@ bool TDesignApp::Step(bool back) {
   return true;
 }
 
-void TDesignApp::UpdateUndoItems() {
-  if (FActions) {
-    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(FActions, "undo")),
-                                FHistory.CanUndo());
-    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(FActions, "redo")),
-                                FHistory.CanRedo());
-  }
-  if (!FEditMenu) return;
-  const std::pair<std::string, const char*> items[] = {
-      {FHistory.CanUndo() ? "_Undo " + FHistory.UndoName() : "_Undo", "app.undo"},
-      {FHistory.CanRedo() ? "_Redo " + FHistory.RedoName() : "_Redo", "app.redo"}};
-  const char* accels[] = {"<Control>z", "<Control><Shift>z"};
-  for (int i = 0; i < 2; ++i) {
-    GMenuItem* item = g_menu_item_new(items[i].first.c_str(), items[i].second);
-    g_menu_item_set_attribute(item, "accel", "s", accels[i]);
-    g_menu_remove(FEditMenu, i);
-    g_menu_insert_item(FEditMenu, i, item);
-    g_object_unref(item);
-  }
+void TDesignApp::UpdateActions() {
+  SetActionEnabled("win.undo", FHistory.CanUndo());
+  SetActionEnabled("win.redo", FHistory.CanRedo());
+  const bool selected = FView && FView->Selected();
+  for (const char* name : {"win.cut", "win.copy", "win.delete"}) SetActionEnabled(name, selected);
+  SetMenuLabel("win.undo", FHistory.CanUndo() ? "_Undo " + FHistory.UndoName() : "_Undo");
+  SetMenuLabel("win.redo", FHistory.CanRedo() ? "_Redo " + FHistory.RedoName() : "_Redo");
 }
 
 void TDesignApp::NewForm() {
@@ -703,14 +519,16 @@ void TDesignApp::NoteRecent(const std::filesystem::path& path) {
 }
 
 void TDesignApp::UpdateRecentMenu() {
-  if (!FRecentMenu) return;
-  g_menu_remove_all(FRecentMenu);
+  const auto found = FSubmenus.find("win.open-recent");
+  if (found == FSubmenus.end()) return;
+  GMenu* menu = found->second;
+  g_menu_remove_all(menu);
   for (const std::string& file : FPreferences.Recent()) {
     GMenuItem* item =
         g_menu_item_new(std::filesystem::path(file).filename().string().c_str(), nullptr);
-    g_menu_item_set_action_and_target_value(item, "app.open-recent",
+    g_menu_item_set_action_and_target_value(item, "win.open-recent",
                                             g_variant_new_string(file.c_str()));
-    g_menu_append_item(FRecentMenu, item);
+    g_menu_append_item(menu, item);
     g_object_unref(item);
   }
 }
@@ -898,19 +716,6 @@ void TDesignApp::Calibrate(std::optional<double> ppi) {
 void TDesignApp::SetGridPreferences(const TGridPreferences& grid) {
   FPreferences.SetGrid(grid);
   FView->SetGrid(grid.Size, grid.Visible);
-}
-
-int TDesignApp::ShowShortcuts() {
-  GtkBuilder* builder = gtk_builder_new_from_string(FShortcutsXml.c_str(), -1);
-  GtkWindow* window = GTK_WINDOW(gtk_builder_get_object(builder, "shortcuts"));
-  gtk_window_set_transient_for(window, FWindow);
-  gtk_window_present(window);
-  int count = 0;
-  GSList* objects = gtk_builder_get_objects(builder);
-  for (GSList* o = objects; o; o = o->next) count += GTK_IS_SHORTCUTS_SHORTCUT(o->data) ? 1 : 0;
-  g_slist_free(objects);
-  g_object_unref(builder);
-  return count;
 }
 
 void TDesignApp::ShowPreferencesDialog() {

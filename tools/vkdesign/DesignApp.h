@@ -9,10 +9,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "ActionTable.h"
 #include "FormPrinting.h"
 #include "FormView.h"
 #include "Inspector.h"
@@ -20,6 +22,7 @@
 #include "Preferences.h"
 #include "ScreenSettings.h"
 #include "UndoHistory.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Package.h"
 #include "vcl/WinControl.h"
 
@@ -40,7 +43,7 @@ class TDesignApp {
   TDesignApp(const TDesignApp&) = delete;
   TDesignApp& operator=(const TDesignApp&) = delete;
 
-  // Runs until the window closes; returns the exit status.
+  // Runs the application until its window closes or Quit; returns the exit status.
   int Run();
 
   // ---- What the menus do, also used by the test channel. ----
@@ -108,8 +111,16 @@ class TDesignApp {
   }
   const std::string& PackageError() const { return FPackageError; }
   const std::vector<std::string>& RecentFiles() const { return FPreferences.Recent(); }
-  // Ends the main loop with `status`.
+  // Ends the application with `status`.
   void Quit(int status);
+  bool Quitting() const { return FClosing; }
+  // Activates the action of the detailed name `name` ("win.undo",
+  // "win.open-recent::FILE") with `parameter` (if any, consumed), as its menu
+  // item or key does; returns why it cannot (unknown, disabled, a parameter
+  // of the wrong type), or empty when done.
+  std::string ActivateAction(const std::string& name, GVariant* parameter = nullptr);
+  // Every action: NAME "MENU LABEL" ACCEL... on|off, in the rows' order.
+  std::vector<std::string> DescribeActions() const;
   // Shows `text` on the status line.
   void Status(const std::string& text);
   std::string StatusText() const;
@@ -119,14 +130,26 @@ class TDesignApp {
  private:
   void LoadPackage();
   void UnloadPackage();
+  void Activate();
   void BuildWindow();
+  // The rows of every action (DesignActions.cpp).
+  static const std::vector<TActionRow>& ActionRows();
+  // Makes the rows' actions and accelerators, and the menu bar from them.
   void AddActions();
+  GMenuModel* BuildMenus();
+  void ActivateRow(const TActionRow& row, GVariant* parameter);
+  GAction* FindAction(std::string_view name) const;
+  void SetActionEnabled(const char* name, bool enabled);
+  // The label of the menu item of the action `name`.
+  void SetMenuLabel(const char* name, const std::string& label);
+  // Undo, Redo, Cut, Copy and Delete are off without something to act on;
+  // the Undo and Redo items name their steps.
+  void UpdateActions();
+  void ShowPrintDialog();
   void SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file);
   void SetModified(bool modified);
   // Shows the form of `text` (from the history), keeping the selection by name.
   void RestoreText(const std::string& text);
-  // The Undo and Redo menu items name their steps and are off without one.
-  void UpdateUndoItems();
   // Keeps `path` first among the recent files and shows them in File > Open Recent.
   void NoteRecent(const std::filesystem::path& path);
   void UpdateRecentMenu();
@@ -154,7 +177,7 @@ class TDesignApp {
   void Save(std::function<void()> after);
 
   TDesignOptions FOptions;
-  GMainLoop* FLoop = nullptr;
+  GtkApplication* FApplication = nullptr;
   int FStatus = 0;
   GtkWindow* FWindow = nullptr;
   GtkWidget* FStatusLabel = nullptr;
@@ -173,10 +196,11 @@ class TDesignApp {
   gulong FStepAfterPaint = 0;
   guint FStepSource = 0;
   std::string FSavedText;  // the form's text as last opened or saved
-  GMenu* FEditMenu = nullptr;
-  GMenu* FRecentMenu = nullptr;
-  std::string FShortcutsXml;
-  GActionMap* FActions = nullptr;
+  // Where each action's menu item is (its section and index), and the
+  // submenus of the actions with a parameter.
+  std::map<std::string, std::pair<GMenu*, int>> FMenuItems;
+  std::map<std::string, GMenu*> FSubmenus;
+  int FShortcutCount = 0;
   bool FClosing = false;
 
   TSettings FSettings;
@@ -184,6 +208,8 @@ class TDesignApp {
   TMonitorInfo FMonitor;
   std::optional<double> FCalibrated;
   vkrulers::gtk::TScreenSource FScreenSource = vkrulers::gtk::TScreenSource::Default;
+  vcl::TShowMessageHandler FPreviousMessageHandler;
+  bool FHadMessageHandler = false;
   int FOpenMessages = 0;
   std::string FLastMessage;
 };

@@ -254,9 +254,10 @@ void TTestChannel::Next() {
         return;
       }
     }
-    if (FPendingAnswer == "ok quit") {
+    if (FPendingAnswer == "ok quit" || FApp.Quitting()) {
+      // No frame comes after the end (app.quit ends it too).
       Answer(FPendingAnswer);
-      FApp.Quit(0);
+      if (!FApp.Quitting()) FApp.Quit(0);
       return;
     }
     // The answer waits for the frame that shows the command's effect.
@@ -406,6 +407,40 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (!error) throw ECommand("the clipboard did not answer");
       if (!error->empty()) throw ECommand(*error);
       return "ok " + (view.Selected() ? view.Selected()->Name() : std::string());
+    }
+    if (command == "action") {
+      // As the action's menu item or key: PARAM is the text of a string
+      // parameter, or of a GVariant for other types.
+      if (w.size() != 2 && w.size() != 3) throw ECommand("usage: action NAME [PARAM]");
+      GVariant* parameter = nullptr;
+      if (w.size() == 3) {
+        GError* error = nullptr;
+        parameter = g_variant_parse(nullptr, w[2].c_str(), nullptr, nullptr, &error);
+        if (!parameter) {
+          g_error_free(error);
+          parameter = g_variant_new_string(w[2].c_str());
+        }
+      }
+      const std::string error = FApp.ActivateAction(w[1], parameter);
+      if (!error.empty()) throw ECommand(error);
+      return "ok " + w[1];
+    }
+    if (command == "focus") {
+      // As pressing Tab into the inspector: its first field takes the keyboard focus.
+      if (w.size() != 2 || w[1] != "inspector") throw ECommand("usage: focus inspector");
+      if (!gtk_widget_child_focus(FApp.Inspector().Widget(), GTK_DIR_TAB_FORWARD)) {
+        throw ECommand("the inspector has no field to focus");
+      }
+      GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FApp.Window()));
+      return std::string("ok ") + (focus ? G_OBJECT_TYPE_NAME(focus) : "nothing");
+    }
+    if (command == "actions") {
+      Arity(w, 1, "actions");
+      FApp.History();  // the Undo and Redo items as they stand once the last step is taken
+      std::string text;
+      for (const std::string& action : FApp.DescribeActions())
+        text += (text.empty() ? "" : "; ") + action;
+      return "ok " + text;
     }
     if (command == "shortcuts") {
       Arity(w, 1, "shortcuts");

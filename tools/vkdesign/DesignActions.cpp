@@ -1,0 +1,411 @@
+// The actions of the design environment, one row each, and what makes their
+// GActions, accelerators, menus and shortcuts window from the rows.
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "ActionTable.h"
+#include "DesignApp.h"
+#include "vcl/Screen.h"
+
+namespace vkdesign {
+
+std::string PlainLabel(const char* label) {
+  std::string plain;
+  for (const char* c = label; *c; ++c) {
+    if (*c != '_') plain += *c;
+  }
+  if (plain.ends_with("…")) plain.erase(plain.size() - std::string_view("…").size());
+  return plain;
+}
+
+std::string ShortcutsWindowXml(const std::vector<TActionRow>& rows) {
+  auto escaped = [](const std::string& text) {
+    char* e = g_markup_escape_text(text.c_str(), -1);
+    std::string result = e;
+    g_free(e);
+    return result;
+  };
+  std::vector<std::string> groups;
+  for (const TActionRow& row : rows) {
+    if (!row.Menu || row.Accels.empty()) continue;
+    if (std::find(groups.begin(), groups.end(), row.Menu) == groups.end()) {
+      groups.push_back(row.Menu);
+    }
+  }
+  std::string xml =
+      "<interface><object class=\"GtkShortcutsWindow\" id=\"shortcuts\">"
+      "<property name=\"modal\">1</property><child><object class=\"GtkShortcutsSection\">"
+      "<property name=\"section-name\">vkdesign</property>";
+  for (const std::string& group : groups) {
+    xml += "<child><object class=\"GtkShortcutsGroup\"><property name=\"title\">" +
+           escaped(PlainLabel(group.c_str())) + "</property>";
+    for (const TActionRow& row : rows) {
+      if (!row.Menu || group != row.Menu || row.Accels.empty()) continue;
+      std::string accels;
+      for (const char* accel : row.Accels)
+        accels += (accels.empty() ? "" : " ") + std::string(accel);
+      xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" +
+             escaped(PlainLabel(row.Label)) + "</property><property name=\"accelerator\">" +
+             escaped(accels) + "</property></object></child>";
+    }
+    xml += "</object></child>";
+  }
+  return xml + "</object></child></object></interface>";
+}
+
+const std::vector<TActionRow>& TDesignApp::ActionRows() {
+  using Self = TDesignApp;
+  // Opens `path` unless the user keeps the form; a failure is shown.
+  static void (*open)(Self&, const std::filesystem::path&) = [](Self& app,
+                                                                const std::filesystem::path& path) {
+    try {
+      app.OpenForm(path);
+    } catch (const std::exception& e) {
+      app.ShowError("The form cannot be opened", e.what());
+    }
+  };
+  static void (*exportAs)(Self&, const char*) = [](Self& app, const char* extension) {
+    const std::string stem = app.FFile.empty() ? "form" : app.FFile.stem().string();
+    app.ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
+                   [&app, extension](const std::filesystem::path& path) {
+                     try {
+                       const std::filesystem::path written = app.ExportForm(path, extension);
+                       app.Status("exported " + written.string());
+                     } catch (const std::exception& e) {
+                       app.ShowError("The picture cannot be written", e.what());
+                     }
+                   });
+  };
+  static void (*copy)(Self&, bool) = [](Self& app, bool cut) {
+    try {
+      cut ? app.Cut() : app.Copy();
+    } catch (const std::exception& e) {
+      app.Status(e.what());
+    }
+  };
+  // GNOME's keys: Ctrl+N, O, S, Shift+S, P, W, Q; Ctrl+Z, Shift+Z, X, C, V;
+  // Ctrl+, for preferences and Ctrl+? (or F1) for the shortcuts.
+  static const std::vector<TActionRow> rows = {
+      {.Name = "win.new",
+       .Label = "_New",
+       .Menu = "_File",
+       .Accels = {"<Control>n"},
+       .Activate = [](Self& app, GVariant*) { app.ConfirmDiscard([&app] { app.NewForm(); }); }},
+      {.Name = "win.open",
+       .Label = "_Open…",
+       .Menu = "_File",
+       .Accels = {"<Control>o"},
+       .Activate =
+           [](Self& app, GVariant*) {
+             app.ConfirmDiscard([&app] {
+               app.ChooseFile(false, "Open a form", "",
+                              [&app](const std::filesystem::path& path) { open(app, path); });
+             });
+           }},
+      {.Name = "win.open-recent",
+       .Label = "Open _Recent",
+       .Menu = "_File",
+       .Activate =
+           [](Self& app, GVariant* file) {
+             const std::filesystem::path path = g_variant_get_string(file, nullptr);
+             app.ConfirmDiscard([&app, path] { open(app, path); });
+           },
+       .Parameter = "s"},
+      {.Name = "win.save",
+       .Label = "_Save",
+       .Menu = "_File",
+       .Accels = {"<Control>s"},
+       .Activate = [](Self& app, GVariant*) { app.Save({}); },
+       .Section = true},
+      {.Name = "win.save-as",
+       .Label = "Save _As…",
+       .Menu = "_File",
+       .Accels = {"<Control><Shift>s"},
+       .Activate = [](Self& app, GVariant*) { app.SaveAs({}); }},
+      {.Name = "win.export-png",
+       .Label = "Export _PNG…",
+       .Menu = "_File",
+       .Activate = [](Self& app, GVariant*) { exportAs(app, "png"); },
+       .Section = true},
+      {.Name = "win.export-svg",
+       .Label = "Export S_VG…",
+       .Menu = "_File",
+       .Activate = [](Self& app, GVariant*) { exportAs(app, "svg"); }},
+      {.Name = "win.print",
+       .Label = "_Print…",
+       .Menu = "_File",
+       .Accels = {"<Control>p"},
+       .Activate = [](Self& app, GVariant*) { app.ShowPrintDialog(); },
+       .Section = true},
+      {.Name = "win.close",
+       .Label = "_Close",
+       .Menu = "_File",
+       .Accels = {"<Control>w"},
+       .Activate = [](Self& app, GVariant*) { gtk_window_close(app.FWindow); },
+       .Section = true},
+      {.Name = "app.quit",
+       .Label = "_Quit",
+       .Menu = "_File",
+       .Accels = {"<Control>q"},
+       .Activate = [](Self& app, GVariant*) { app.ConfirmDiscard([&app] { app.Quit(0); }); }},
+
+      {.Name = "win.undo",
+       .Label = "_Undo",
+       .Menu = "_Edit",
+       .Accels = {"<Control>z"},
+       .Activate = [](Self& app, GVariant*) { app.StepFromMenu(true); },
+       .TextAction = "text.undo"},
+      {.Name = "win.redo",
+       .Label = "_Redo",
+       .Menu = "_Edit",
+       .Accels = {"<Control><Shift>z", "<Control>y"},
+       .Activate = [](Self& app, GVariant*) { app.StepFromMenu(false); },
+       .TextAction = "text.redo"},
+      {.Name = "win.cut",
+       .Label = "Cu_t",
+       .Menu = "_Edit",
+       .Accels = {"<Control>x"},
+       .Activate = [](Self& app, GVariant*) { copy(app, true); },
+       .TextAction = "clipboard.cut",
+       .Section = true},
+      {.Name = "win.copy",
+       .Label = "_Copy",
+       .Menu = "_Edit",
+       .Accels = {"<Control>c"},
+       .Activate = [](Self& app, GVariant*) { copy(app, false); },
+       .TextAction = "clipboard.copy"},
+      {.Name = "win.paste",
+       .Label = "_Paste",
+       .Menu = "_Edit",
+       .Accels = {"<Control>v"},
+       .Activate = [](Self& app, GVariant*) { app.PasteFromClipboard(); },
+       .TextAction = "clipboard.paste"},
+      {.Name = "win.delete",
+       .Label = "_Delete",
+       .Menu = "_Edit",
+       .Accels = {"Delete"},
+       .Activate = [](Self& app, GVariant*) { app.FView->DeleteSelected(); },
+       .ViewKey = true},
+      {.Name = "app.preferences",
+       .Label = "Pr_eferences",
+       .Menu = "_Edit",
+       .Accels = {"<Control>comma"},
+       .Activate = [](Self& app, GVariant*) { app.ShowPreferencesDialog(); },
+       .Section = true},
+      // The form view's own keys, listed beside the Edit menu's.
+      {.Label = "Move the ruler by a pixel", .Menu = "_Edit", .Accels = {"Left Right Up Down"}},
+      {.Label = "Move the ruler by the grid",
+       .Menu = "_Edit",
+       .Accels = {"<Shift>Left <Shift>Right"}},
+      {.Label = "Resize the ruler", .Menu = "_Edit", .Accels = {"<Control>Left <Control>Down"}},
+      {.Label = "Stop placing a ruler", .Menu = "_Edit", .Accels = {"Escape"}},
+
+      {.Name = "win.calibrate",
+       .Label = "_Calibrate…",
+       .Menu = "_Screen",
+       .Activate =
+           [](Self& app, GVariant*) {
+             RunCalibrationDialog(app.FWindow, vcl::Screen().PixelsPerInch(),
+                                  app.FMonitor.PixelsPerInch,
+                                  [&app](std::optional<double> ppi) { app.Calibrate(ppi); });
+           }},
+
+      {.Name = "win.show-help-overlay",
+       .Label = "_Keyboard Shortcuts",
+       .Menu = "_Help",
+       .Accels = {"<Control>question", "<Control>F1"}},
+  };
+  return rows;
+}
+
+namespace {
+
+// The action map a row's action goes in, and its name there.
+std::pair<GActionMap*, const char*> MapOf(GtkApplication* application, GtkWindow* window,
+                                          const char* name) {
+  const std::string_view n(name);
+  if (n.starts_with("app.")) return {G_ACTION_MAP(application), name + 4};
+  return {G_ACTION_MAP(window), name + 4};
+}
+
+}  // namespace
+
+void TDesignApp::ActivateRow(const TActionRow& row, GVariant* parameter) {
+  // The key acts in a focused text field when the field can do it there.
+  if (row.TextAction) {
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FWindow));
+    if (focus && GTK_IS_TEXT(focus)) {
+      GtkShortcutAction* action = gtk_named_action_new(row.TextAction);
+      const bool done = gtk_shortcut_action_activate(action, static_cast<GtkShortcutActionFlags>(0),
+                                                     focus, nullptr);
+      g_object_unref(action);
+      if (done) return;
+    }
+  }
+  row.Activate(*this, parameter);
+}
+
+void TDesignApp::AddActions() {
+  const std::vector<TActionRow>& rows = ActionRows();
+  for (const TActionRow& row : rows) {
+    if (!row.Name) continue;
+    if (row.Activate) {
+      const auto [map, name] = MapOf(FApplication, FWindow, row.Name);
+      GSimpleAction* action =
+          g_simple_action_new(name, row.Parameter ? G_VARIANT_TYPE(row.Parameter) : nullptr);
+      struct TTarget {
+        TDesignApp* App;
+        const TActionRow* Row;
+      };
+      g_signal_connect_data(
+          action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
+            auto* target = static_cast<TTarget*>(data);
+            target->App->ActivateRow(*target->Row, parameter);
+          }),
+          new TTarget{this, &row},
+          +[](gpointer data, GClosure*) { delete static_cast<TTarget*>(data); },
+          static_cast<GConnectFlags>(0));
+      g_action_map_add_action(map, G_ACTION(action));
+      g_object_unref(action);
+    }
+    if (!row.ViewKey) {
+      std::vector<const char*> accels = row.Accels;
+      accels.push_back(nullptr);
+      gtk_application_set_accels_for_action(FApplication, row.Name, accels.data());
+    }
+  }
+}
+
+GMenuModel* TDesignApp::BuildMenus() {
+  GMenu* bar = g_menu_new();
+  std::vector<std::pair<std::string, GMenu*>> menus;
+  GMenu* section = nullptr;
+  std::string sectionMenu;
+  for (const TActionRow& row : ActionRows()) {
+    if (!row.Name || !row.Menu) continue;
+    auto menu = std::find_if(menus.begin(), menus.end(),
+                             [&](const auto& m) { return m.first == row.Menu; });
+    if (menu == menus.end()) {
+      menus.emplace_back(row.Menu, g_menu_new());
+      menu = menus.end() - 1;
+      section = nullptr;
+    }
+    if (!section || row.Section || sectionMenu != row.Menu) {
+      section = g_menu_new();
+      sectionMenu = row.Menu;
+      g_menu_append_section(menu->second, nullptr, G_MENU_MODEL(section));
+      g_object_unref(section);
+    }
+    if (row.Parameter) {
+      // Its targets are the submenu's items, filled in as they change.
+      GMenu* submenu = g_menu_new();
+      g_menu_append_submenu(section, row.Label, G_MENU_MODEL(submenu));
+      FSubmenus[row.Name] = submenu;
+      g_object_unref(submenu);
+      continue;
+    }
+    FMenuItems[row.Name] = {section, g_menu_model_get_n_items(G_MENU_MODEL(section))};
+    GMenuItem* item = g_menu_item_new(row.Label, row.Name);
+    if (!row.Accels.empty()) g_menu_item_set_attribute(item, "accel", "s", row.Accels.front());
+    g_menu_append_item(section, item);
+    g_object_unref(item);
+  }
+  for (const auto& [title, menu] : menus) {
+    g_menu_append_submenu(bar, title.c_str(), G_MENU_MODEL(menu));
+    g_object_unref(menu);
+  }
+  return G_MENU_MODEL(bar);
+}
+
+void TDesignApp::SetMenuLabel(const char* name, const std::string& label) {
+  const auto found = FMenuItems.find(name);
+  if (found == FMenuItems.end()) return;
+  const auto [section, index] = found->second;
+  GMenuItem* item = g_menu_item_new_from_model(G_MENU_MODEL(section), index);
+  g_menu_item_set_label(item, label.c_str());
+  g_menu_remove(section, index);
+  g_menu_insert_item(section, index, item);
+  g_object_unref(item);
+}
+
+GAction* TDesignApp::FindAction(std::string_view name) const {
+  if (!FApplication || !FWindow) return nullptr;
+  const std::string full(name);
+  if (!full.starts_with("app.") && !full.starts_with("win.")) return nullptr;
+  const auto [map, local] = MapOf(FApplication, FWindow, full.c_str());
+  return g_action_map_lookup_action(map, local);
+}
+
+void TDesignApp::SetActionEnabled(const char* name, bool enabled) {
+  if (GAction* action = FindAction(name); action && G_IS_SIMPLE_ACTION(action)) {
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled);
+  }
+}
+
+std::string TDesignApp::ActivateAction(const std::string& detailed, GVariant* parameter) {
+  char* name = nullptr;
+  GVariant* target = nullptr;
+  GError* error = nullptr;
+  if (!g_action_parse_detailed_name(detailed.c_str(), &name, &target, &error)) {
+    std::string message = error->message;
+    g_error_free(error);
+    return message;
+  }
+  std::unique_ptr<char, decltype(&g_free)> owned(name, g_free);
+  if (target) {
+    g_variant_ref_sink(target);
+    if (parameter) {
+      g_variant_unref(target);
+      return "the action " + detailed + " is given two parameters";
+    }
+    parameter = target;
+  } else if (parameter) {
+    g_variant_ref_sink(parameter);
+  }
+  std::unique_ptr<GVariant, decltype(&g_variant_unref)> held(parameter, g_variant_unref);
+  GAction* action = FindAction(name);
+  if (!action) return "there is no action " + std::string(name);
+  if (!g_action_get_enabled(action)) return "the action " + std::string(name) + " is disabled";
+  const GVariantType* type = g_action_get_parameter_type(action);
+  if (type && (!parameter || !g_variant_is_of_type(parameter, type))) {
+    return "the action " + std::string(name) + " takes a parameter of type " +
+           std::string(g_variant_type_peek_string(type), g_variant_type_get_string_length(type));
+  }
+  if (!type && parameter) return "the action " + std::string(name) + " takes no parameter";
+  // As the menu item or the key does it: through the window's action muxer.
+  gtk_widget_activate_action_variant(GTK_WIDGET(FWindow), name, parameter);
+  return {};
+}
+
+std::vector<std::string> TDesignApp::DescribeActions() const {
+  std::vector<std::string> lines;
+  for (const TActionRow& row : ActionRows()) {
+    if (!row.Name) continue;
+    std::string line = row.Name;
+    if (const auto item = FMenuItems.find(row.Name); item != FMenuItems.end()) {
+      char* label = nullptr;
+      if (g_menu_model_get_item_attribute(G_MENU_MODEL(item->second.first), item->second.second,
+                                          G_MENU_ATTRIBUTE_LABEL, "s", &label)) {
+        line += " \"" + std::string(label) + "\"";
+        g_free(label);
+      }
+    }
+    char** accels = gtk_application_get_accels_for_action(FApplication, row.Name);
+    for (char** a = accels; a && *a; ++a) line += std::string(" ") + *a;
+    g_strfreev(accels);
+    const GAction* action = FindAction(row.Name);
+    line += !action                                              ? " missing"
+            : g_action_get_enabled(const_cast<GAction*>(action)) ? " on"
+                                                                 : " off";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int TDesignApp::ShowShortcuts() {
+  gtk_widget_activate_action(GTK_WIDGET(FWindow), "win.show-help-overlay", nullptr);
+  return FShortcutCount;
+}
+
+}  // namespace vkdesign
