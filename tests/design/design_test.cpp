@@ -449,16 +449,7 @@ TEST_F(DesignTest, RecentFilesAreListedLatestFirstAndKept) {
 // byte for byte as it was on each side of the step.
 TEST_F(DesignTest, UndoAndRedoOfEveryStepGiveTheFormTextBack) {
   auto design = Start({kRulersForm.string()});
-  int saves = 0;
-  auto text = [&] {
-    const fs::path file = Dir / ("step" + std::to_string(++saves) + ".vkform");
-    EXPECT_EQ(design->Command("save " + file.string()), "ok");
-    return ReadText(file);
-  };
-  const struct {
-    std::vector<std::string> Commands;
-    const char* Step;
-  } steps[] = {
+  const TStep steps[] = {
       {{"place THRuler 30 200"}, "Place HRuler1"},
       {{"select ValueRuler", "move 60 20"}, "Move ValueRuler"},
       {{"resize 300 40"}, "Resize ValueRuler"},
@@ -471,24 +462,7 @@ TEST_F(DesignTest, UndoAndRedoOfEveryStepGiveTheFormTextBack) {
       {{"set Color clYellow"}, "Change Color of ValueRuler"},
       {{"select InchRuler", "delete"}, "Delete InchRuler"},
   };
-  for (const auto& step : steps) {
-    const std::string before = text();
-    for (const std::string& command : step.Commands) {
-      EXPECT_TRUE(design->Command(command).starts_with("ok")) << command;
-    }
-    EXPECT_EQ(design->Command("modified"), "ok true") << step.Step;
-    const std::string after = text();
-    EXPECT_NE(before, after) << step.Step;
-    EXPECT_EQ(design->Command("history"), std::string("ok undo=\"") + step.Step + "\" redo=\"\"");
-    EXPECT_EQ(design->Command("undo"), std::string("ok ") + step.Step);
-    // Undone back to the state just saved: not modified.
-    EXPECT_EQ(design->Command("modified"), "ok true") << "saved after the step";
-    EXPECT_EQ(text(), before) << "undo " << step.Step;
-    EXPECT_EQ(design->Command("redo"), std::string("ok ") + step.Step);
-    EXPECT_EQ(design->Command("modified"), "ok true");
-    EXPECT_EQ(text(), after) << "redo " << step.Step;
-    EXPECT_EQ(design->Command("modified"), "ok false");
-  }
+  ExpectEachStepUndoneAndDoneAgain(*design, steps);
   EXPECT_EQ(design->Finish(), 0);
 }
 

@@ -15,6 +15,13 @@ namespace design_test {
 
 inline const fs::path kRulersForm = kSourceDir / "examples" / "rulers.vkform";
 
+// A user's step through the test interface: its commands, and the name the
+// Edit menu gives it.
+struct TStep {
+  std::vector<std::string> Commands;
+  std::string Name;
+};
+
 class DesignTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -62,9 +69,39 @@ class DesignTest : public ::testing::Test {
     return ReadXwd(out);
   }
 
+  // Each step done, undone and done again: the saved form text is byte for
+  // byte as it was on each side of the step, the Edit menu names the step,
+  // and the modified mark follows.
+  void ExpectEachStepUndoneAndDoneAgain(TDesign& design, std::span<const TStep> steps) {
+    auto text = [&] {
+      const fs::path file = Dir / ("step" + std::to_string(++FSaves) + ".vkform");
+      EXPECT_EQ(design.Command("save " + file.string()), "ok");
+      return ReadText(file);
+    };
+    for (const TStep& step : steps) {
+      const std::string before = text();
+      for (const std::string& command : step.Commands) {
+        EXPECT_TRUE(design.Command(command).starts_with("ok")) << command;
+      }
+      EXPECT_EQ(design.Command("modified"), "ok true") << step.Name;
+      const std::string after = text();
+      EXPECT_NE(before, after) << step.Name;
+      EXPECT_EQ(design.Command("history"), "ok undo=\"" + step.Name + "\" redo=\"\"");
+      EXPECT_EQ(design.Command("undo"), "ok " + step.Name);
+      // Undone back to the state just saved: not modified.
+      EXPECT_EQ(design.Command("modified"), "ok true") << "saved after the step";
+      EXPECT_EQ(text(), before) << "undo " << step.Name;
+      EXPECT_EQ(design.Command("redo"), "ok " + step.Name);
+      EXPECT_EQ(design.Command("modified"), "ok true");
+      EXPECT_EQ(text(), after) << "redo " << step.Name;
+      EXPECT_EQ(design.Command("modified"), "ok false");
+    }
+  }
+
   inline static TXvfb* Server = nullptr;
   TTempDir Dir;
   int FRenders = 0;
+  int FSaves = 0;
 };
 
 // The pixels of `expected` that `actual` (whose (0, 0) is at `origin`) differs in.
@@ -88,10 +125,11 @@ inline std::pair<int, int> Origin(TDesign& design) {
   return {x, y};
 }
 
-// The property rows the inspector shows for a class: its table's order, the
-// font as one editor for the name and size and one for the colour.
+// The property rows the inspector shows for a class: the name, the place,
+// then its table's order, the font as one editor for the name and size and
+// one for the colour.
 inline std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
-  std::string rows = "ok Left Top";
+  std::string rows = "ok Name Left Top";
   for (const vcl::TPropInfo& prop : table) {
     if (prop.Kind == vcl::TPropKind::Object) {
       rows += " Font Font.Color";

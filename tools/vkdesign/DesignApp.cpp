@@ -85,6 +85,7 @@ void TDesignApp::BuildWindow() {
   FPalette = std::make_unique<TPaletteBar>();
   FView = std::make_unique<TFormView>();
   FInspector = std::make_unique<TInspector>();
+  FOutline = std::make_unique<TOutline>();
   try {
     FPreferences.Load();
   } catch (const std::exception& e) {
@@ -101,8 +102,8 @@ void TDesignApp::BuildWindow() {
     FPalette->Release();
     Status("");
   };
-  FView->OnSelect = [this](vcl::TControl* control) {
-    FInspector->SetTarget(control);
+  FView->OnSelect = [this](vcl::TControl*) {
+    ShowSelection();
     UpdateActions();
   };
   FView->OnChange = [this](const std::string& step) {
@@ -113,9 +114,15 @@ void TDesignApp::BuildWindow() {
   // A step's text is taken before the next change can touch the form.
   FView->OnBeforeChange = [this] { RecordStep(); };
   FInspector->OnBeforeChange = [this] { RecordStep(); };
-  FInspector->OnChange = [this](const std::string& path) {
-    const vcl::TControl* target = FInspector->Target();
-    Commit("Change " + path + (target ? " of " + target->Name() : std::string()));
+  // The view follows the form's new size or colour, or refuses it.
+  FInspector->OnAssigned = [this] {
+    if (FInspector->InspectsForm()) FView->FormChanged();
+  };
+  FInspector->OnChange = [this](const std::string& step) { Commit(step); };
+  FOutline->OnSelect = [this](const std::vector<vcl::TControl*>& controls) {
+    FView->Select(controls.empty() ? nullptr : controls.front());
+    // A choice the view does not take (the row already selected) still shows.
+    ShowSelection();
   };
 
   GtkWidget* formScroller = gtk_scrolled_window_new();
@@ -124,7 +131,14 @@ void TDesignApp::BuildWindow() {
   gtk_widget_set_vexpand(formScroller, TRUE);
   GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_paned_set_start_child(GTK_PANED(paned), formScroller);
-  gtk_paned_set_end_child(GTK_PANED(paned), FInspector->Widget());
+  // The outline above the inspector.
+  GtkWidget* side = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
+  gtk_paned_set_start_child(GTK_PANED(side), FOutline->Widget());
+  gtk_paned_set_end_child(GTK_PANED(side), FInspector->Widget());
+  gtk_paned_set_resize_start_child(GTK_PANED(side), FALSE);
+  gtk_paned_set_shrink_start_child(GTK_PANED(side), FALSE);
+  gtk_paned_set_shrink_end_child(GTK_PANED(side), FALSE);
+  gtk_paned_set_end_child(GTK_PANED(paned), side);
   gtk_paned_set_resize_end_child(GTK_PANED(paned), FALSE);
   gtk_paned_set_shrink_end_child(GTK_PANED(paned), FALSE);
 
@@ -175,7 +189,8 @@ int TDesignApp::Run() {
   DropPendingStep();
   FTests.reset();
   if (FView) FView->SetForm(nullptr);
-  if (FInspector) FInspector->SetTarget(nullptr);
+  if (FInspector) FInspector->Clear();
+  if (FOutline) FOutline->Update(nullptr);
   FForm.reset();
   if (FWindow) {
     gtk_window_destroy(FWindow);
@@ -187,6 +202,7 @@ int TDesignApp::Run() {
   FPalette.reset();
   FView.reset();
   FInspector.reset();
+  FOutline.reset();
   if (FHadMessageHandler) vcl::SetShowMessageHandler(std::move(FPreviousMessageHandler));
   UnloadPackage();
   return FStatus;
@@ -243,9 +259,24 @@ std::string TDesignApp::StatusText() const {
   return FStatusLabel ? gtk_label_get_text(GTK_LABEL(FStatusLabel)) : "";
 }
 
+void TDesignApp::ShowSelection() {
+  vcl::TForm* form = FView->Form();
+  vcl::TControl* selected = FView->Selected();
+  const std::vector<vcl::TControl*> controls =
+      selected ? std::vector<vcl::TControl*>{selected} : std::vector<vcl::TControl*>{};
+  if (form) {
+    FInspector->SetTargets(*form, controls);
+  } else {
+    FInspector->Clear();
+  }
+  FOutline->Update(form);
+  FOutline->ShowSelection(controls);
+}
+
 void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
   FView->SetForm(form.get());
   FForm = std::move(form);
+  ShowSelection();
   FFile = std::move(file);
   DropPendingStep();
   FSavedText = FForm ? vcl::FormToText(*FForm) : std::string();
@@ -262,6 +293,10 @@ void TDesignApp::Commit(const std::string& name) {
   // There is a step to undo before its text is taken.
   SetActionEnabled("win.undo", true);
   Status(name);
+  // Places, deletes and renames show in the outline.
+  FOutline->Update(FForm.get());
+  FOutline->ShowSelection(FInspector->InspectsForm() ? std::vector<vcl::TControl*>{}
+                                                     : FInspector->Targets());
   SetModified(true);
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(FWindow));
   if (!clock) {
@@ -433,9 +468,27 @@ void TDesignApp::RestoreText(const std::string& text) {
   std::unique_ptr<vcl::TForm> form = vcl::FormFromText(text, "the undo history");
   const vcl::TControl* selected = FView->Selected();
   const std::string name = selected ? selected->Name() : std::string();
+  std::optional<std::size_t> index;
+  if (selected && FForm) {
+    const auto& controls = FForm->Controls();
+    const auto at = std::find(controls.begin(), controls.end(), selected);
+    if (at != controls.end() && form->Controls().size() == controls.size()) {
+      index = static_cast<std::size_t>(at - controls.begin());
+    }
+  }
+  const std::string className = selected ? std::string(selected->ClassName()) : std::string();
   FView->SetForm(form.get());
   FForm = std::move(form);
-  if (!name.empty()) FView->Select(FView->FindControl(name));
+  vcl::TControl* same = name.empty() ? nullptr : FView->FindControl(name);
+  // A step that renamed it: the ruler in its place, of its class.
+  if (!same && index && FForm->Controls()[*index]->ClassName() == className) {
+    same = FForm->Controls()[*index];
+  }
+  if (same) {
+    FView->Select(same);
+  } else {
+    ShowSelection();
+  }
   SetModified(FHistory.Text() != FSavedText);
   UpdateActions();
 }

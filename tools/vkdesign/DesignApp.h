@@ -18,6 +18,7 @@
 #include "FormPrinting.h"
 #include "FormView.h"
 #include "Inspector.h"
+#include "Outline.h"
 #include "PaletteBar.h"
 #include "Preferences.h"
 #include "ScreenSettings.h"
@@ -102,6 +103,7 @@ class TDesignApp {
 
   TFormView& View() { return *FView; }
   TInspector& Inspector() { return *FInspector; }
+  TOutline& Outline() { return *FOutline; }
   TPaletteBar& Palette() { return *FPalette; }
   GtkWindow* Window() const { return FWindow; }
   vcl::TForm* Form() const { return FForm.get(); }
@@ -148,6 +150,9 @@ class TDesignApp {
   void ShowPrintDialog();
   void SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file);
   void SetModified(bool modified);
+  // The inspector and the outline show the view's selection (the form when
+  // none) and the form's components as they are now.
+  void ShowSelection();
   // Shows the form of `text` (from the history), keeping the selection by name.
   void RestoreText(const std::string& text);
   // Keeps `path` first among the recent files and shows them in File > Open Recent.
@@ -184,6 +189,7 @@ class TDesignApp {
   std::unique_ptr<TPaletteBar> FPalette;
   std::unique_ptr<TFormView> FView;
   std::unique_ptr<TInspector> FInspector;
+  std::unique_ptr<TOutline> FOutline;
   std::unique_ptr<TTestChannel> FTests;
 
   vcl::TPackageHandle FPackage;

@@ -137,16 +137,22 @@ void TFormView::Detach() {
   FBacking.reset();
 }
 
+namespace {
+
+std::shared_ptr<vcl::cairo::TCairoSurface> BackingFor(const vcl::TForm& form) {
+  try {
+    return std::make_shared<vcl::cairo::TCairoSurface>(vcl::cairo::TImageKind::Png, form.Width(),
+                                                       form.Height());
+  } catch (const vcl::Exception& e) {
+    throw vcl::Exception(std::string("the form cannot be shown: ") + e.what());
+  }
+}
+
+}  // namespace
+
 void TFormView::SetForm(vcl::TForm* form) {
   std::shared_ptr<vcl::cairo::TCairoSurface> backing;
-  if (form) {
-    try {
-      backing = std::make_shared<vcl::cairo::TCairoSurface>(vcl::cairo::TImageKind::Png,
-                                                            form->Width(), form->Height());
-    } catch (const vcl::Exception& e) {
-      throw vcl::Exception(std::string("the form cannot be shown: ") + e.what());
-    }
-  }
+  if (form) backing = BackingFor(*form);
   Detach();
   if (OnSelect) OnSelect(nullptr);
   FForm = form;
@@ -168,6 +174,25 @@ void TFormView::SetForm(vcl::TForm* form) {
     Flush();
   }
   gtk_widget_queue_resize(FWidget);
+  QueueDraw();
+}
+
+void TFormView::FormChanged() {
+  if (!FForm) return;
+  if (!FBacking || FBacking->Width() != FForm->Width() || FBacking->Height() != FForm->Height()) {
+    std::shared_ptr<vcl::cairo::TCairoSurface> backing = BackingFor(*FForm);
+    // The rulers beyond the new size stay on the form; what they last
+    // painted was on the old image.
+    FDrag.Cancel();
+    FPlaces.clear();
+    FDamage.clear();
+    FSelfPainted.clear();
+    FBacking = std::move(backing);
+    FTiles.Reset(FBacking);
+    FForm->SetSurface(FBacking);
+    gtk_widget_queue_resize(FWidget);
+  }
+  RepaintAll();
   QueueDraw();
 }
 

@@ -53,6 +53,12 @@ class TFormView {
   // when the form is too large for a backing image.
   void SetForm(vcl::TForm* form);
   vcl::TForm* Form() const { return FForm; }
+  // The form's own properties changed (its size, its colour): the backing
+  // image is made again at the form's size when that changed, keeping the
+  // selection, and everything is painted again before the next frame.
+  // Raises vcl::Exception, the old image kept, when the form is too large
+  // for a backing image.
+  void FormChanged();
 
   // The class that the next click on the form places, or none.
   void SetPendingClass(std::optional<vcl::TComponentClass> cls);

@@ -6,6 +6,7 @@
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Font.h"
+#include "vcl/Identifier.h"
 #include "vcl/PropertyText.h"
 #include "vcl/backends/CairoFonts.h"
 
@@ -14,14 +15,33 @@ namespace vkdesign {
 struct TInspector::TRow {
   TInspector* Owner = nullptr;
   std::string Path;
-  const vcl::TPropInfo* Prop = nullptr;
-  vcl::TPersistent* Object = nullptr;
+  // The property on each target (the target itself, or its font).
+  std::vector<vcl::TPropTarget> Targets;
+  const vcl::TPropInfo* Prop = nullptr;  // the first target's: its type, range, members
   GtkWidget* Editor = nullptr;
   GtkWidget* ColorButton = nullptr;
   GtkWidget* Error = nullptr;
+  // The font's row: the name on each target, beside the size in Targets.
+  std::vector<vcl::TPropTarget> FontNames;
+  // The targets' values differ: the field shows none.
+  bool Mixed = false;
 };
 
 namespace {
+
+// A component's Name, which no class publishes: the form file writes it
+// after `object`. Reached through the table's machinery all the same.
+const vcl::TPropInfo& NameProperty() {
+  static const vcl::TPropInfo prop =
+      vcl::props::Make<vcl::TComponent, &vcl::TComponent::Name, &vcl::TComponent::SetName>(
+          "Name", vcl::TPropKind::String);
+  return prop;
+}
+
+vcl::TPropTarget ResolveOn(vcl::TControl& target, std::string_view path) {
+  if (path == "Name") return {&target, &NameProperty()};
+  return vcl::ResolveProperty(target, path);
+}
 
 // Every property value of a control (its place included) and its font, to
 // put back after a failed edit.
@@ -46,7 +66,7 @@ void SaveValues(vcl::TPersistent& object, std::vector<TSavedValue>& saved) {
 void RestoreValues(const std::vector<TSavedValue>& saved) {
   for (const TSavedValue& s : saved) {
     try {
-      if (!(vcl::GetPropValue(*s.Object, *s.Prop) == s.Value)) {
+      if (!vcl::SamePropValue(vcl::GetPropValue(*s.Object, *s.Prop), s.Value)) {
         vcl::SetPropValue(*s.Object, *s.Prop, s.Value);
       }
     } catch (...) {
@@ -74,11 +94,53 @@ std::string ColorText(const vcl::TPropInfo& prop, const vcl::TPropValue& value) 
   return vcl::PropValueToText(prop, value);
 }
 
+std::string ValueToText(const vcl::TPropInfo& prop, const vcl::TPropValue& value) {
+  return prop.Kind == vcl::TPropKind::Color ? ColorText(prop, value)
+                                            : vcl::PropValueToText(prop, value);
+}
+
 int Channel(float value) {
   return static_cast<int>(vcl::Round(std::clamp(static_cast<double>(value), 0.0, 1.0) * 255.0));
 }
 
+// The value every target has, or none where they differ.
+std::optional<vcl::TPropValue> CommonValue(const std::vector<vcl::TPropTarget>& targets) {
+  std::optional<vcl::TPropValue> common;
+  for (const vcl::TPropTarget& t : targets) {
+    vcl::TPropValue value = vcl::GetPropValue(*t.Object, *t.Prop);
+    if (!common) {
+      common = std::move(value);
+    } else if (!vcl::SamePropValue(*common, value)) {
+      return std::nullopt;
+    }
+  }
+  return common;
+}
+
 }  // namespace
+
+std::string NameRefusal(const vcl::TForm& form, const vcl::TComponent& component,
+                        std::string_view name) {
+  if (name.empty()) return "Name: a component needs a name";
+  if (name.size() > kMaxComponentName) {
+    return "Name: a name has at most " + std::to_string(kMaxComponentName) + " characters";
+  }
+  if (!vcl::IsIdentifier(name)) {
+    return "Name: " + vcl::QuotedText(name) +
+           " is not a name: a letter or an underscore, then letters, digits and underscores";
+  }
+  auto taken = [&](const vcl::TComponent& other) {
+    return &other != &component && other.Name() == name;
+  };
+  if (taken(form)) return "Name: " + vcl::QuotedText(name) + " is the form's name";
+  for (int i = 0; i < form.ComponentCount(); ++i) {
+    const vcl::TComponent& other = *form.Components(i);
+    if (taken(other)) {
+      return "Name: " + vcl::QuotedText(name) + " is already the name of " + vcl::Describe(other);
+    }
+  }
+  return "";
+}
 
 TInspector::TInspector() {
   FGrid = gtk_grid_new();
@@ -87,8 +149,9 @@ TInspector::TInspector() {
   gtk_widget_set_margin_start(FGrid, 6);
   gtk_widget_set_margin_end(FGrid, 6);
   gtk_widget_set_margin_top(FGrid, 6);
-  FTitle = gtk_label_new("No ruler selected");
+  FTitle = gtk_label_new("No form");
   gtk_label_set_xalign(GTK_LABEL(FTitle), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(FTitle), PANGO_ELLIPSIZE_END);
   gtk_widget_add_css_class(FTitle, "heading");
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_box_append(GTK_BOX(box), FTitle);
@@ -99,48 +162,104 @@ TInspector::TInspector() {
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(FScroller), box);
   gtk_widget_set_size_request(FScroller, 330, -1);
+  gtk_widget_set_vexpand(FScroller, TRUE);
 }
 
 TInspector::~TInspector() {
   g_object_unref(FScroller);
 }
 
-void TInspector::SetTarget(vcl::TControl* control) {
-  FTarget = control;
+void TInspector::SetTargets(vcl::TForm& form, const std::vector<vcl::TControl*>& controls) {
+  FForm = &form;
+  FTargets = controls;
+  if (FTargets.empty()) FTargets.push_back(&form);
+  Rebuild();
+}
+
+void TInspector::Clear() {
+  FForm = nullptr;
+  FTargets.clear();
+  Rebuild();
+}
+
+std::string TInspector::Title() const {
+  if (FTargets.empty()) return "No form";
+  if (FTargets.size() == 1) {
+    const vcl::TControl& target = *FTargets.front();
+    return target.Name() + ": " + std::string(target.ClassName());
+  }
+  return std::to_string(FTargets.size()) + " rulers";
+}
+
+void TInspector::Rebuild() {
   for (GtkWidget* child = gtk_widget_get_first_child(FGrid); child;) {
     GtkWidget* next = gtk_widget_get_next_sibling(child);
     gtk_grid_remove(GTK_GRID(FGrid), child);
     child = next;
   }
   FRows.clear();
-  if (!control) {
-    gtk_label_set_text(GTK_LABEL(FTitle), "No ruler selected");
-    return;
-  }
-  const std::string title = control->Name() + ": " + std::string(control->ClassName());
-  gtk_label_set_text(GTK_LABEL(FTitle), title.c_str());
-  // The place on the form comes first, as a form file writes it.
-  for (const vcl::TPropInfo& prop : control->PlacementProperties()) {
-    AddRow(std::string(prop.Name), prop, *control);
-  }
-  for (const vcl::TPropInfo& prop : control->PublishedProperties()) {
-    if (prop.Kind == vcl::TPropKind::Object) {
-      if (prop.Name == "Font") AddFontRow(*control);
-      continue;
+  gtk_label_set_text(GTK_LABEL(FTitle), Title().c_str());
+  if (FTargets.empty()) return;
+  // One component's name first, then its place on the form as a form file
+  // writes it, then the rest of its table: of several, what all of them have.
+  if (FTargets.size() == 1) AddRow("Name", Shared("Name"));
+  vcl::TControl& first = *FTargets.front();
+  for (const auto table : {first.PlacementProperties(), first.PublishedProperties()}) {
+    for (const vcl::TPropInfo& prop : table) {
+      const std::string path(prop.Name);
+      if (prop.Kind == vcl::TPropKind::Object) {
+        if (path == "Font") AddFontRow();
+        continue;
+      }
+      std::vector<vcl::TPropTarget> targets = Shared(path);
+      if (!targets.empty()) AddRow(path, std::move(targets));
     }
-    AddRow(std::string(prop.Name), prop, *control);
   }
   Refresh();
 }
 
-TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropInfo& prop,
-                                     vcl::TPersistent& object) {
+std::vector<vcl::TPropTarget> TInspector::Shared(std::string_view path) const {
+  // A name is one component's alone.
+  if (path == "Name" && FTargets.size() != 1) return {};
+  std::vector<vcl::TPropTarget> targets;
+  for (vcl::TControl* control : FTargets) {
+    const vcl::TPropTarget t = ResolveOn(*control, path);
+    if (!t.Prop || t.Prop->Kind == vcl::TPropKind::Object || !t.Prop->Get || !t.Prop->Set) {
+      return {};
+    }
+    if (!targets.empty()) {
+      const vcl::TPropInfo& a = *targets.front().Prop;
+      const vcl::TPropInfo& b = *t.Prop;
+      const bool sameType =
+          a.Kind == b.Kind && (a.Kind != vcl::TPropKind::Enumeration ||
+                               (a.Enum && b.Enum && a.Enum->TypeName == b.Enum->TypeName));
+      if (!sameType) return {};
+    }
+    targets.push_back(t);
+  }
+  return targets;
+}
+
+std::vector<vcl::TPropTarget> TInspector::SharedOrRaise(std::string_view path) const {
+  if (FTargets.empty()) throw vcl::Exception("there is no form");
+  std::vector<vcl::TPropTarget> targets = Shared(path);
+  if (!targets.empty()) return targets;
+  if (FTargets.size() == 1) {
+    throw vcl::Exception(std::string(FTargets.front()->ClassName()) + " has no property " +
+                         vcl::QuotedText(path));
+  }
+  throw vcl::Exception("the " + Title() + " do not share a property " + vcl::QuotedText(path));
+}
+
+TInspector::TRow& TInspector::AddRow(const std::string& path,
+                                     std::vector<vcl::TPropTarget> targets) {
   auto owned = std::make_unique<TRow>();
   TRow& row = *owned;
   row.Owner = this;
   row.Path = path;
-  row.Prop = &prop;
-  row.Object = &object;
+  row.Targets = std::move(targets);
+  row.Prop = row.Targets.front().Prop;
+  const vcl::TPropInfo& prop = *row.Prop;
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
   GtkWidget* line = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_box_append(GTK_BOX(box), line);
@@ -167,8 +286,7 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
           row.Editor, "toggled", G_CALLBACK(+[](GtkCheckButton* button, gpointer data) {
             auto* r = static_cast<TRow*>(data);
             if (r->Owner->FUpdating) return;
-            r->Owner->Assign(*r, *r->Prop, *r->Object,
-                             vcl::TPropValue(bool(gtk_check_button_get_active(button))));
+            r->Owner->Assign(*r, vcl::TPropValue(bool(gtk_check_button_get_active(button))));
           }),
           &row);
       break;
@@ -189,7 +307,7 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
                            return;
                          }
                          r->Owner->Assign(
-                             *r, *r->Prop, *r->Object,
+                             *r,
                              vcl::TPropValue(std::int64_t{r->Prop->Enum->Members[selected].Value}));
                        }),
                        &row);
@@ -209,12 +327,17 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
       g_signal_connect(row.Editor, "input",
                        G_CALLBACK(+[](GtkSpinButton* spin, double* value, gpointer data) -> gint {
                          auto* r = static_cast<TRow*>(data);
-                         const char* text = gtk_editable_get_text(GTK_EDITABLE(spin));
+                         const std::string text = gtk_editable_get_text(GTK_EDITABLE(spin));
+                         // A field left empty where the values differ is no edit.
+                         if (r->Mixed && text.empty()) return GTK_INPUT_ERROR;
                          try {
                            const vcl::TPropValue v =
                                vcl::PropValueFromText(*r->Prop, text, r->Path);
                            *value = static_cast<double>(std::get<std::int64_t>(v));
                            r->Owner->ShowError(*r, "");
+                           // The spin button's own value is one target's: a
+                           // number typed where they differ is taken as it is.
+                           if (r->Mixed) r->Owner->Assign(*r, v);
                            return TRUE;
                          } catch (const std::exception& e) {
                            r->Owner->ShowError(*r, e.what());
@@ -222,15 +345,24 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
                          }
                        }),
                        &row);
+      g_signal_connect(row.Editor, "output",
+                       G_CALLBACK(+[](GtkSpinButton* spin, gpointer data) -> gboolean {
+                         auto* r = static_cast<TRow*>(data);
+                         if (!r->Mixed) return FALSE;
+                         gtk_editable_set_text(GTK_EDITABLE(spin), "");
+                         return TRUE;
+                       }),
+                       &row);
       g_signal_connect(row.Editor, "value-changed",
                        G_CALLBACK(+[](GtkSpinButton* spin, gpointer data) {
                          auto* r = static_cast<TRow*>(data);
-                         if (r->Owner->FUpdating) return;
+                         if (r->Owner->FUpdating || r->Mixed) return;
                          const vcl::TPropValue v(vcl::Round(gtk_spin_button_get_value(spin)));
                          // GTK says so too when it shows the stored value again
                          // after a refused entry: that is no edit.
-                         if (v == vcl::GetPropValue(*r->Object, *r->Prop)) return;
-                         r->Owner->Assign(*r, *r->Prop, *r->Object, v);
+                         const std::optional<vcl::TPropValue> common = CommonValue(r->Targets);
+                         if (common && vcl::SamePropValue(*common, v)) return;
+                         r->Owner->Assign(*r, v);
                        }),
                        &row);
       break;
@@ -241,16 +373,16 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
       commitOnLeave(row.Editor);
       row.ColorButton = gtk_color_button_new();
       gtk_color_chooser_set_use_alpha(GTK_COLOR_CHOOSER(row.ColorButton), FALSE);
-      g_signal_connect(
-          row.ColorButton, "color-set", G_CALLBACK(+[](GtkColorButton* button, gpointer data) {
-            auto* r = static_cast<TRow*>(data);
-            GdkRGBA rgba;
-            gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(button), &rgba);
-            const vcl::TColor color =
-                vcl::RGB(Channel(rgba.red), Channel(rgba.green), Channel(rgba.blue));
-            r->Owner->Assign(*r, *r->Prop, *r->Object, vcl::TPropValue(std::int64_t{color}));
-          }),
-          &row);
+      g_signal_connect(row.ColorButton, "color-set",
+                       G_CALLBACK(+[](GtkColorButton* button, gpointer data) {
+                         auto* r = static_cast<TRow*>(data);
+                         GdkRGBA rgba;
+                         gtk_color_chooser_get_rgba(GTK_COLOR_CHOOSER(button), &rgba);
+                         const vcl::TColor color =
+                             vcl::RGB(Channel(rgba.red), Channel(rgba.green), Channel(rgba.blue));
+                         r->Owner->Assign(*r, vcl::TPropValue(std::int64_t{color}));
+                       }),
+                       &row);
       break;
     case vcl::TPropKind::Real:
     case vcl::TPropKind::String:
@@ -282,19 +414,18 @@ TInspector::TRow& TInspector::AddRow(const std::string& path, const vcl::TPropIn
   return row;
 }
 
-void TInspector::AddFontRow(vcl::TControl& control) {
-  vcl::TFont& font = control.Font();
-  const vcl::TPropInfo* name = vcl::FindProperty(font.PublishedProperties(), "Name");
-  const vcl::TPropInfo* size = vcl::FindProperty(font.PublishedProperties(), "Size");
-  const vcl::TPropInfo* color = vcl::FindProperty(font.PublishedProperties(), "Color");
-  if (name && size) {
+void TInspector::AddFontRow() {
+  std::vector<vcl::TPropTarget> names = Shared("Font.Name");
+  std::vector<vcl::TPropTarget> sizes = Shared("Font.Size");
+  if (!names.empty() && !sizes.empty()) {
     // One editor for the name and the size: GTK's font chooser.
     auto owned = std::make_unique<TRow>();
     TRow& row = *owned;
     row.Owner = this;
     row.Path = "Font";
-    row.Prop = size;
-    row.Object = &font;
+    row.Targets = std::move(sizes);
+    row.FontNames = std::move(names);
+    row.Prop = row.Targets.front().Prop;
     row.Editor = gtk_font_button_new();
     gtk_font_chooser_set_level(GTK_FONT_CHOOSER(row.Editor),
                                static_cast<GtkFontChooserLevel>(GTK_FONT_CHOOSER_LEVEL_FAMILY |
@@ -327,31 +458,24 @@ void TInspector::AddFontRow(vcl::TControl& control) {
     gtk_grid_attach(GTK_GRID(FGrid), box, 1, index, 1, 1);
     FRows.push_back(std::move(owned));
   }
-  if (color) AddRow("Font.Color", *color, font);
+  std::vector<vcl::TPropTarget> colors = Shared("Font.Color");
+  if (!colors.empty()) AddRow("Font.Color", std::move(colors));
 }
 
 std::string TInspector::AssignFont(TRow& row, const std::string& family, double points) {
-  auto& font = static_cast<vcl::TFont&>(*row.Object);
   // The chooser shows the face a name is drawn with; choosing that face again
-  // keeps the name as it was ("Arial", not the face standing in for it).
-  // Name and size are one edit: one change is reported.
-  std::function<void(const std::string&)> report = std::move(OnChange);
-  OnChange = nullptr;
-  bool changed = false;
-  std::string error;
-  if (family != vcl::cairo::ResolvedFontFamily(font.Name())) {
-    const vcl::TPropInfo* name = vcl::FindProperty(font.PublishedProperties(), "Name");
-    error = Assign(row, *name, font, vcl::TPropValue(family));
-    changed = error.empty();
-  }
+  // keeps the name as it was ("Arial", not the face standing in for it). Name
+  // and size are one edit for every target.
   const std::int64_t size = vcl::Round(points);
-  if (error.empty() && size != font.Size()) {
-    error = Assign(row, *row.Prop, font, vcl::TPropValue(size));
-    changed = changed || error.empty();
+  std::vector<TAssignment> edit;
+  for (std::size_t i = 0; i < row.Targets.size(); ++i) {
+    auto& font = static_cast<vcl::TFont&>(*row.Targets[i].Object);
+    if (family != vcl::cairo::ResolvedFontFamily(font.Name())) {
+      edit.push_back({&font, row.FontNames[i].Prop, vcl::TPropValue(family)});
+    }
+    if (size != font.Size()) edit.push_back({&font, row.Targets[i].Prop, vcl::TPropValue(size)});
   }
-  OnChange = std::move(report);
-  if (changed && OnChange) OnChange(row.Path);
-  return error;
+  return Perform(row.Path, &row, edit);
 }
 
 void TInspector::ShowError(TRow& row, const std::string& error) {
@@ -364,30 +488,56 @@ void TInspector::ShowError(TRow& row, const std::string& error) {
   }
 }
 
-std::string TInspector::Assign(TRow& row, const vcl::TPropInfo& prop, vcl::TPersistent& object,
-                               const vcl::TPropValue& value) {
-  std::string error;
-  if (prop.Kind == vcl::TPropKind::Integer) {
-    const std::int64_t v = std::get<std::int64_t>(value);
-    if (v < prop.MinValue || v > prop.MaxValue) {
-      error = row.Path + ": " + std::to_string(v) + " is outside " + std::to_string(prop.MinValue) +
-              " to " + std::to_string(prop.MaxValue);
+std::string TInspector::Assign(TRow& row, const vcl::TPropValue& value) {
+  std::vector<TAssignment> edit;
+  for (const vcl::TPropTarget& t : row.Targets) edit.push_back({t.Object, t.Prop, value});
+  return Perform(row.Path, &row, edit);
+}
+
+std::string TInspector::Perform(const std::string& path, TRow* row,
+                                const std::vector<TAssignment>& edit) {
+  std::string error, step;
+  for (const TAssignment& a : edit) {
+    if (!error.empty()) break;
+    if (a.Prop->Kind == vcl::TPropKind::Integer) {
+      const std::int64_t v = std::get<std::int64_t>(a.Value);
+      if (v < a.Prop->MinValue || v > a.Prop->MaxValue) {
+        error = path + ": " + std::to_string(v) + " is outside " +
+                std::to_string(a.Prop->MinValue) + " to " + std::to_string(a.Prop->MaxValue);
+      }
+    } else if (a.Prop == &NameProperty() && FForm) {
+      error = NameRefusal(*FForm, static_cast<vcl::TComponent&>(*a.Object),
+                          std::get<std::string>(a.Value));
     }
   }
-  if (error.empty() && FTarget) {
-    std::vector<TSavedValue> saved;
+  if (error.empty() && !edit.empty()) {
     if (OnBeforeChange) OnBeforeChange();
-    SaveValues(*FTarget, saved);
+    std::vector<TSavedValue> saved;
+    for (vcl::TControl* target : FTargets) SaveValues(*target, saved);
+    std::vector<std::string> names;
+    for (vcl::TControl* target : FTargets) names.push_back(target->Name());
+    // The step is named by what the targets were called before it.
+    step = "Change " + path + " of " + (FTargets.size() == 1 ? FTargets.front()->Name() : Title());
     try {
-      vcl::SetPropValue(object, prop, value);
+      for (const TAssignment& a : edit) vcl::SetPropValue(*a.Object, *a.Prop, a.Value);
+      if (OnAssigned) OnAssigned();
+      if (path == "Name") step = "Rename " + names.front() + " to " + FTargets.front()->Name();
     } catch (const std::exception& e) {
-      error = row.Path + ": " + e.what();
+      error = path + ": " + e.what();
       RestoreValues(saved);
+      for (std::size_t i = 0; i < FTargets.size(); ++i) FTargets[i]->SetName(names[i]);
+      try {
+        // What follows the targets follows them back.
+        if (OnAssigned) OnAssigned();
+      } catch (const std::exception&) {
+        // The edit's own error says what went wrong.
+      }
     }
   }
+  if (error.empty() && path == "Name") gtk_label_set_text(GTK_LABEL(FTitle), Title().c_str());
   Refresh();
-  ShowError(row, error);
-  if (error.empty() && OnChange) OnChange(row.Path);
+  if (row) ShowError(*row, error);
+  if (error.empty() && !edit.empty() && OnChange) OnChange(step);
   return error;
 }
 
@@ -403,16 +553,17 @@ void TInspector::Commit(TRow& row) {
 }
 
 std::string TInspector::Apply(std::string_view path, std::string_view text) {
-  if (!FTarget) return "no ruler is selected";
-  const vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
-  if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
-    return std::string(FTarget->ClassName()) + " has no property " + vcl::QuotedText(path);
+  std::vector<vcl::TPropTarget> targets;
+  try {
+    targets = SharedOrRaise(path);
+  } catch (const std::exception& e) {
+    return e.what();
   }
   TRow* row = FindRow(path);
   if (!row && path.starts_with("Font.")) row = FindRow("Font");
   vcl::TPropValue value;
   try {
-    value = vcl::PropValueFromText(*target.Prop, text, path);
+    value = vcl::PropValueFromText(*targets.front().Prop, text, path);
   } catch (const std::exception& e) {
     if (row) {
       // The field shows the stored value again, with the reason.
@@ -427,35 +578,16 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
     }
     return e.what();
   }
-  if (!row) {
-    // A property without an editor of its own still goes through the setter.
-    std::string error;
-    std::vector<TSavedValue> saved;
-    if (OnBeforeChange) OnBeforeChange();
-    SaveValues(*FTarget, saved);
-    try {
-      vcl::SetPropValue(*target.Object, *target.Prop, value);
-    } catch (const std::exception& e) {
-      error = std::string(path) + ": " + e.what();
-      RestoreValues(saved);
-    }
-    Refresh();
-    if (error.empty() && OnChange) OnChange(std::string(path));
-    return error;
-  }
-  return Assign(*row, *target.Prop, *target.Object, value);
+  // A property without an editor of its own still goes through the setter.
+  std::vector<TAssignment> edit;
+  for (const vcl::TPropTarget& t : targets) edit.push_back({t.Object, t.Prop, value});
+  return Perform(row ? row->Path : std::string(path), row, edit);
 }
 
 std::string TInspector::ValueText(std::string_view path) const {
-  if (!FTarget) throw vcl::Exception("no ruler is selected");
-  const vcl::TPropTarget target = vcl::ResolveProperty(*FTarget, path);
-  if (!target.Prop || target.Prop->Kind == vcl::TPropKind::Object) {
-    throw vcl::Exception(std::string(FTarget->ClassName()) + " has no property " +
-                         vcl::QuotedText(path));
-  }
-  const vcl::TPropValue value = vcl::GetPropValue(*target.Object, *target.Prop);
-  if (target.Prop->Kind == vcl::TPropKind::Color) return ColorText(*target.Prop, value);
-  return vcl::PropValueToText(*target.Prop, value);
+  const std::vector<vcl::TPropTarget> targets = SharedOrRaise(path);
+  const std::optional<vcl::TPropValue> value = CommonValue(targets);
+  return value ? ValueToText(*targets.front().Prop, *value) : std::string();
 }
 
 std::string TInspector::Type(std::string_view path, std::string_view text) {
@@ -485,8 +617,19 @@ std::pair<std::string, std::string> TInspector::Field(std::string_view path) {
   TRow* row = FindRow(path);
   if (!row) throw vcl::Exception("the inspector has no field " + vcl::QuotedText(path));
   std::string text;
-  if (GTK_IS_EDITABLE(row->Editor)) text = gtk_editable_get_text(GTK_EDITABLE(row->Editor));
-  if (row->Path == "Font") {
+  if (GTK_IS_EDITABLE(row->Editor)) {
+    text = gtk_editable_get_text(GTK_EDITABLE(row->Editor));
+  } else if (GTK_IS_CHECK_BUTTON(row->Editor)) {
+    GtkCheckButton* check = GTK_CHECK_BUTTON(row->Editor);
+    text = gtk_check_button_get_inconsistent(check) ? ""
+           : gtk_check_button_get_active(check)     ? "true"
+                                                    : "false";
+  } else if (GTK_IS_DROP_DOWN(row->Editor)) {
+    const guint selected = gtk_drop_down_get_selected(GTK_DROP_DOWN(row->Editor));
+    if (row->Prop->Enum && selected < row->Prop->Enum->Members.size()) {
+      text = row->Prop->Enum->Members[selected].Name;
+    }
+  } else if (row->Path == "Font" && !row->Mixed) {
     if (char* font = gtk_font_chooser_get_font(GTK_FONT_CHOOSER(row->Editor))) {
       text = font;
       g_free(font);
@@ -511,25 +654,35 @@ TInspector::TRow* TInspector::FindRow(std::string_view path) {
 
 void TInspector::ShowValue(TRow& row) {
   if (row.Path == "Font") {
-    const auto& font = static_cast<const vcl::TFont&>(*row.Object);
+    // The font's name and size, where every target has the same.
+    const auto& font = static_cast<const vcl::TFont&>(*row.Targets.front().Object);
+    row.Mixed = !CommonValue(row.Targets) || !CommonValue(row.FontNames);
     PangoFontDescription* desc = pango_font_description_new();
-    // The face the name is drawn with: GTK's chooser knows faces, not aliases such as "arial".
-    pango_font_description_set_family(desc, vcl::cairo::ResolvedFontFamily(font.Name()).c_str());
-    const int size = std::clamp(font.Size(), 1, 1000);
-    pango_font_description_set_size(desc, size * PANGO_SCALE);
+    if (!row.Mixed) {
+      // The face the name is drawn with: GTK's chooser knows faces, not aliases such as "arial".
+      pango_font_description_set_family(desc, vcl::cairo::ResolvedFontFamily(font.Name()).c_str());
+      const int size = std::clamp(font.Size(), 1, 1000);
+      pango_font_description_set_size(desc, size * PANGO_SCALE);
+    }
     gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(row.Editor), desc);
     pango_font_description_free(desc);
     return;
   }
   const vcl::TPropInfo& prop = *row.Prop;
-  const vcl::TPropValue value = vcl::GetPropValue(*row.Object, prop);
+  const std::optional<vcl::TPropValue> common = CommonValue(row.Targets);
+  row.Mixed = !common;
+  // Where the targets differ, the first one's value stands behind an empty field.
+  const vcl::TPropValue value =
+      common ? *common : vcl::GetPropValue(*row.Targets.front().Object, prop);
   switch (prop.Kind) {
     case vcl::TPropKind::Boolean:
-      gtk_check_button_set_active(GTK_CHECK_BUTTON(row.Editor), std::get<bool>(value));
+      gtk_check_button_set_inconsistent(GTK_CHECK_BUTTON(row.Editor), row.Mixed);
+      gtk_check_button_set_active(GTK_CHECK_BUTTON(row.Editor),
+                                  !row.Mixed && std::get<bool>(value));
       break;
     case vcl::TPropKind::Enumeration: {
       guint position = GTK_INVALID_LIST_POSITION;
-      if (prop.Enum) {
+      if (prop.Enum && !row.Mixed) {
         for (std::size_t i = 0; i < prop.Enum->Members.size(); ++i) {
           if (prop.Enum->Members[i].Value == std::get<std::int64_t>(value)) {
             position = static_cast<guint>(i);
@@ -540,11 +693,13 @@ void TInspector::ShowValue(TRow& row) {
       break;
     }
     case vcl::TPropKind::Integer:
+      // The output handler leaves the text empty where the targets differ.
       gtk_spin_button_set_value(GTK_SPIN_BUTTON(row.Editor),
                                 static_cast<double>(std::get<std::int64_t>(value)));
       break;
     case vcl::TPropKind::Color: {
-      gtk_editable_set_text(GTK_EDITABLE(row.Editor), ColorText(prop, value).c_str());
+      gtk_editable_set_text(GTK_EDITABLE(row.Editor),
+                            row.Mixed ? "" : ColorText(prop, value).c_str());
       const GdkRGBA rgba = ToRgba(static_cast<vcl::TColor>(std::get<std::int64_t>(value)));
       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(row.ColorButton), &rgba);
       break;
@@ -552,7 +707,8 @@ void TInspector::ShowValue(TRow& row) {
     case vcl::TPropKind::Real:
     case vcl::TPropKind::String:
     case vcl::TPropKind::Object:
-      gtk_editable_set_text(GTK_EDITABLE(row.Editor), vcl::PropValueToText(prop, value).c_str());
+      gtk_editable_set_text(GTK_EDITABLE(row.Editor),
+                            row.Mixed ? "" : vcl::PropValueToText(prop, value).c_str());
       break;
   }
 }

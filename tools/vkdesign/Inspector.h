@@ -1,7 +1,11 @@
-// The object inspector: every published property of the selected control,
-// from its property table and in the table's order, each with the editor its
-// type wants. An edit goes through the property's setter; a value the type
-// refuses is shown as an error beside its editor and changes nothing.
+// The object inspector: the properties of what is selected, from the
+// property tables and in the table's order, each with the editor its type
+// wants. What is inspected is one control, several controls (the properties
+// they share, a value where all agree and an empty field where they differ),
+// or the form itself. A component's Name comes first where one component is
+// inspected. An edit goes through the property's setter on every target, all
+// or nothing; a value the type refuses is shown as an error under its editor
+// and changes nothing.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -15,8 +19,18 @@
 
 #include "vcl/Control.h"
 #include "vcl/Properties.h"
+#include "vcl/WinControl.h"
 
 namespace vkdesign {
+
+// The longest Name the inspector gives a component.
+inline constexpr std::size_t kMaxComponentName = 255;
+
+// Why `name` cannot be the Name of `component` on `form` (not an identifier,
+// or already the name of the form or of another of its components), empty
+// when it can.
+std::string NameRefusal(const vcl::TForm& form, const vcl::TComponent& component,
+                        std::string_view name);
 
 class TInspector {
  public:
@@ -27,17 +41,24 @@ class TInspector {
 
   GtkWidget* Widget() const { return FScroller; }
 
-  // Shows the properties of `control` (null for none).
-  void SetTarget(vcl::TControl* control);
-  vcl::TControl* Target() const { return FTarget; }
-  // Shows the current values again (after the control changed elsewhere).
+  // Inspects `controls` of `form`, or the form itself when there are none.
+  void SetTargets(vcl::TForm& form, const std::vector<vcl::TControl*>& controls);
+  // Inspects nothing (there is no form).
+  void Clear();
+  // What is inspected: the controls, or the form alone.
+  const std::vector<vcl::TControl*>& Targets() const { return FTargets; }
+  bool InspectsForm() const { return FForm && FTargets.size() == 1 && FTargets[0] == FForm; }
+  // The title row: "ValueRuler: THRuler", "3 rulers", "No form".
+  std::string Title() const;
+  // Shows the current values again (after the targets changed elsewhere).
   void Refresh();
 
   // Assigns `text`, read as the property's type, to the property at `path`
-  // ("XMax", "Font.Size") of the target, as its editor does. Returns the error
-  // shown on the field, empty when the value was taken.
+  // ("XMax", "Font.Size", "Name") of every target, as its editor does.
+  // Returns the error shown on the field, empty when the value was taken.
   std::string Apply(std::string_view path, std::string_view text);
-  // The current value of `path` as text; raises vcl::Exception for no such property.
+  // The value of `path` as text, empty where the targets' values differ;
+  // raises vcl::Exception for a property the targets do not share.
   std::string ValueText(std::string_view path) const;
   // Types `text` into the field of `path` and presses Enter, as a user does
   // (for "Font": chooses the font `text` names, or the one shown when it is
@@ -48,18 +69,34 @@ class TInspector {
   // The property paths the inspector shows, in order.
   std::vector<std::string> Paths() const;
 
-  // A property of the target is about to be assigned.
+  // A property of the targets is about to be assigned.
   std::function<void()> OnBeforeChange;
-  // A property of the target (its path) was changed through the inspector.
+  // The setters of one edit have run on every target. It may raise
+  // vcl::Exception to refuse the edit: every target is then put back.
+  std::function<void()> OnAssigned;
+  // The targets were changed through the inspector: one undo step, named
+  // ("Change XMax of 3 rulers", "Rename HRuler1 to Top").
   std::function<void(const std::string&)> OnChange;
 
  private:
   struct TRow;
-  TRow& AddRow(const std::string& path, const vcl::TPropInfo& prop, vcl::TPersistent& object);
-  void AddFontRow(vcl::TControl& control);
-  // Sets the value through the setter; on failure puts every property back.
-  std::string Assign(TRow& row, const vcl::TPropInfo& prop, vcl::TPersistent& object,
-                     const vcl::TPropValue& value);
+  // One assignment of an edit: a property of one target's object.
+  struct TAssignment {
+    vcl::TPersistent* Object;
+    const vcl::TPropInfo* Prop;
+    vcl::TPropValue Value;
+  };
+  void Rebuild();
+  // The property at `path` of every target, or an empty list when one of
+  // them lacks it or has it of another type.
+  std::vector<vcl::TPropTarget> Shared(std::string_view path) const;
+  std::vector<vcl::TPropTarget> SharedOrRaise(std::string_view path) const;
+  TRow& AddRow(const std::string& path, std::vector<vcl::TPropTarget> targets);
+  void AddFontRow();
+  // Assigns `value` to the property of every target.
+  std::string Assign(TRow& row, const vcl::TPropValue& value);
+  // Runs one edit, all or nothing; reports it as a change of `path`.
+  std::string Perform(const std::string& path, TRow* row, const std::vector<TAssignment>& edit);
   // The font chooser's choice: the name and the size that changed.
   std::string AssignFont(TRow& row, const std::string& family, double points);
   void ShowError(TRow& row, const std::string& error);
@@ -70,7 +107,8 @@ class TInspector {
   GtkWidget* FScroller = nullptr;
   GtkWidget* FGrid = nullptr;
   GtkWidget* FTitle = nullptr;
-  vcl::TControl* FTarget = nullptr;
+  vcl::TForm* FForm = nullptr;
+  std::vector<vcl::TControl*> FTargets;
   std::vector<std::unique_ptr<TRow>> FRows;
   int FUpdating = 0;
 };

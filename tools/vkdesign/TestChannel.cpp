@@ -520,6 +520,27 @@ std::string TTestChannel::Execute(const std::string& line) {
       for (const std::string& path : FApp.Inspector().Paths()) text += " " + path;
       return "ok" + text;
     }
+    if (command == "inspected") {
+      // The inspector's title row.
+      Arity(w, 1, "inspected");
+      return "ok " + FApp.Inspector().Title();
+    }
+    if (command == "outline") {
+      Arity(w, 1, "outline");
+      std::string text;
+      for (const std::string& row : FApp.Outline().Rows()) text += (text.empty() ? "" : ", ") + row;
+      return "ok " + text;
+    }
+    if (command == "outline-click") {
+      // As a click on row ROW of the outline (0 is the form's), with Ctrl held.
+      if (w.size() != 2 && !(w.size() == 3 && w[2] == "ctrl")) {
+        throw ECommand("usage: outline-click ROW [ctrl]");
+      }
+      const int row = IntWord(w[1]);
+      if (row < 0) throw ECommand("ROW is 0 (the form) or more");
+      FApp.Outline().Click(static_cast<std::size_t>(row), w.size() == 3);
+      return "ok";
+    }
     if (command == "move" || command == "resize") {
       Arity(w, 3, command == "move" ? "move LEFT TOP" : "resize WIDTH HEIGHT");
       if (!view.Selected()) throw ECommand("no ruler is selected");

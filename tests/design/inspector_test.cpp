@@ -1,0 +1,194 @@
+// The inspector's names and the form's own properties, and the outline of
+// the form's components.
+#include "fixture.h"
+
+namespace design_test {
+namespace {
+
+// Renames and edits of the form's own properties are steps like any other.
+TEST_F(DesignTest, RenamesAndFormEditsAreUndoneAndDoneAgainByteForByte) {
+  auto design = Start({kRulersForm.string()});
+  const TStep steps[] = {
+      {{"select ValueRuler", "set Name Top1"}, "Rename ValueRuler to Top1"},
+      {{"deselect", "set Width 500"}, "Change Width of RulersForm"},
+      {{"set Height 300"}, "Change Height of RulersForm"},
+      {{"set Color clYellow"}, "Change Color of RulersForm"},
+      {{"edit Name MyForm"}, "Rename RulersForm to MyForm"},
+  };
+  ExpectEachStepUndoneAndDoneAgain(*design, steps);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// The selection follows a renamed ruler, through undo and redo too.
+TEST_F(DesignTest, TheSelectionFollowsARenamedRuler) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select InchRuler"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok InchRuler: THRuler");
+  EXPECT_EQ(design->Command("edit Name Inches"), "ok Inches");
+  EXPECT_EQ(design->Command("inspected"), "ok Inches: THRuler");
+  EXPECT_EQ(design->Command("bounds"), "ok 40 48 580 33");
+  EXPECT_EQ(design->Command("undo"), "ok Rename InchRuler to Inches");
+  EXPECT_EQ(design->Command("inspected"), "ok InchRuler: THRuler");
+  EXPECT_EQ(design->Command("get Name"), "ok InchRuler");
+  EXPECT_EQ(design->Command("redo"), "ok Rename InchRuler to Inches");
+  EXPECT_EQ(design->Command("get Name"), "ok Inches");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// A name that is not an identifier or is taken is refused with the reason
+// under the field, and nothing changes: the field shows the name again.
+TEST_F(DesignTest, ABadNameIsRefusedWithTheReasonAndChangesNothing) {
+  auto design = Start({kRulersForm.string()});
+  const fs::path saved = Dir / "saved.vkform";
+  EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+  const std::string text = ReadText(saved);
+  const struct {
+    const char* Target;  // a ruler's name, or "" for the form
+    const char* Name;
+    const char* Reason;
+  } cases[] = {
+      {"ValueRuler", "1st",
+       "Name: \"1st\" is not a name: a letter or an underscore, then letters, "
+       "digits and underscores"},
+      {"ValueRuler", "Value Ruler",
+       "Name: \"Value Ruler\" is not a name: a letter or an "
+       "underscore, then letters, digits and underscores"},
+      {"ValueRuler", "Lineal\xC3\xA9",
+       "Name: \"Lineal\xC3\xA9\" is not a name: a letter or an "
+       "underscore, then letters, digits and underscores"},
+      {"ValueRuler", "", "Name: a component needs a name"},
+      {"ValueRuler", "InchRuler", "Name: \"InchRuler\" is already the name of InchRuler (THRuler)"},
+      {"ValueRuler", "RulersForm", "Name: \"RulersForm\" is the form's name"},
+      {"", "MillimetreRuler",
+       "Name: \"MillimetreRuler\" is already the name of MillimetreRuler (TVRuler)"},
+      {"", "", "Name: a component needs a name"},
+  };
+  for (const auto& c : cases) {
+    const std::string target = *c.Target ? c.Target : "RulersForm";
+    EXPECT_EQ(design->Command(*c.Target ? std::string("select ") + c.Target : "deselect"), "ok");
+    EXPECT_EQ(design->Command("edit Name \"" + std::string(c.Name) + "\""),
+              std::string("error: ") + c.Reason);
+    // The field shows the name it has, with the reason under it.
+    EXPECT_TRUE(design->Command("field Name").starts_with("ok \"" + target + "\" error \"Name: "))
+        << c.Name;
+    EXPECT_EQ(design->Command("get Name"), "ok " + target);
+  }
+  // A name of 255 characters is taken, one more is not.
+  EXPECT_EQ(design->Command("set Name " + std::string(256, 'a')),
+            "error: Name: a name has at most 255 characters");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"\"");
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+  EXPECT_EQ(ReadText(saved), text);
+  // The name given back to the ruler clears the message.
+  EXPECT_EQ(design->Command("set Name " + std::string(255, 'a')), "ok " + std::string(255, 'a'));
+  EXPECT_EQ(design->Command("field Name").find(" error "), std::string::npos);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// The form selected (a click on the empty form) shows its own properties,
+// and the view follows a new size or colour at once and again after undo.
+TEST_F(DesignTest, TheFormsSizeAndColourShowAtOnceAndAfterUndo) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("deselect"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok RulersForm: TForm");
+  EXPECT_EQ(design->Command("inspector"), "ok Name Left Top Width Height Color");
+  EXPECT_EQ(design->Command("get Width"), "ok 640");
+  EXPECT_EQ(design->Command("get Color"), "ok clBtnFace");
+  // Smaller than its rulers: they stay on the form, cut at its edge.
+  EXPECT_EQ(design->Command("edit Width 300"), "ok 300");
+  EXPECT_EQ(design->Command("edit Height 40"), "ok 40");
+  EXPECT_EQ(design->Command("edit Color clAqua"), "ok clAqua");
+  const fs::path small = Dir / "small.vkform";
+  EXPECT_EQ(design->Command("save " + small.string()), "ok");
+  const TPicture expected = Render(small);
+  ASSERT_EQ(expected.Width, 300);
+  ASSERT_EQ(expected.Height, 40);
+  const TPicture shown = Snapshot(*design);
+  // One pixel more each way, for the selection's frame at the far edge.
+  EXPECT_EQ(shown.Width, 301);
+  EXPECT_EQ(shown.Height, 41);
+  EXPECT_EQ(Differences(shown, expected), 0);
+  EXPECT_NE(ReadText(small).find("  object MillimetreRuler: TVRuler\n"), std::string::npos);
+  // Larger: the rulers are drawn where the form had cut them.
+  EXPECT_EQ(design->Command("set Height 500"), "ok 500");
+  const fs::path large = Dir / "large.vkform";
+  EXPECT_EQ(design->Command("save " + large.string()), "ok");
+  EXPECT_EQ(Differences(Snapshot(*design), Render(large)), 0);
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(design->Command("undo").starts_with("ok "));
+  EXPECT_EQ(Differences(Snapshot(*design), Render(kRulersForm)), 0);
+  EXPECT_EQ(design->Command("redo"), "ok Change Width of RulersForm");
+  EXPECT_EQ(Snapshot(*design).Width, 301);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// A size the view cannot show is refused with the reason, and nothing changes.
+TEST_F(DesignTest, AFormSizeThatCannotBeShownIsRefused) {
+  auto design = Start({kRulersForm.string()});
+  const std::string refusal =
+      " pixels: each side must be 1 to 32767 pixels and the area at most 67108864 pixels";
+  const struct {
+    const char* Command;
+    std::string Error;
+  } cases[] = {
+      {"set Width 0",
+       "Width: the form cannot be shown: cannot make a picture of 0 x 260" + refusal},
+      {"set Height -5",
+       "Height: the form cannot be shown: cannot make a picture of 640 x -5" + refusal},
+      {"set Width 40000",
+       "Width: the form cannot be shown: cannot make a picture of 40000 x 260" + refusal},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(design->Command(c.Command), "error: " + c.Error);
+  }
+  EXPECT_EQ(design->Command("get Width"), "ok 640");
+  EXPECT_EQ(design->Command("get Height"), "ok 260");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"\"");
+  EXPECT_EQ(Differences(Snapshot(*design), Render(kRulersForm)), 0);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// The outline lists the form and its rulers in the form's order, selects
+// what is clicked in it, and follows places, renames, deletes, undo and New.
+TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
+  auto design = Start({kRulersForm.string()});
+  const std::string rows = "ValueRuler: THRuler, InchRuler: THRuler, MillimetreRuler: TVRuler";
+  EXPECT_EQ(design->Command("outline"), "ok *RulersForm: TForm, " + rows);
+  EXPECT_EQ(design->Command("outline-click 2"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok InchRuler: THRuler");
+  EXPECT_EQ(design->Command("bounds"), "ok 40 48 580 33");
+  EXPECT_EQ(design->Command("outline"),
+            "ok RulersForm: TForm, ValueRuler: THRuler, *InchRuler: THRuler, "
+            "MillimetreRuler: TVRuler");
+  // A selection on the form shows in the outline.
+  EXPECT_EQ(design->Command("select MillimetreRuler"), "ok");
+  EXPECT_EQ(design->Command("outline"),
+            "ok RulersForm: TForm, ValueRuler: THRuler, InchRuler: THRuler, "
+            "*MillimetreRuler: TVRuler");
+  EXPECT_EQ(design->Command("place TVRuler 300 100"), "ok VRuler1");
+  EXPECT_EQ(design->Command("set Name Side"), "ok Side");
+  EXPECT_EQ(design->Command("outline"), "ok RulersForm: TForm, " + rows + ", *Side: TVRuler");
+  EXPECT_EQ(design->Command("delete"), "ok");
+  EXPECT_EQ(design->Command("outline"), "ok *RulersForm: TForm, " + rows);
+  EXPECT_EQ(design->Command("undo"), "ok Delete Side");
+  EXPECT_EQ(design->Command("undo"), "ok Rename VRuler1 to Side");
+  EXPECT_EQ(design->Command("outline"), "ok *RulersForm: TForm, " + rows + ", VRuler1: TVRuler");
+  EXPECT_EQ(design->Command("outline-click 4"), "ok");
+  EXPECT_EQ(design->Command("get Name"), "ok VRuler1");
+  // The form's row selects the form; a Ctrl-click on the only selected row
+  // leaves the form selected.
+  EXPECT_EQ(design->Command("outline-click 0"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok RulersForm: TForm");
+  EXPECT_EQ(design->Command("outline-click 3"), "ok");
+  EXPECT_EQ(design->Command("outline-click 3 ctrl"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok RulersForm: TForm");
+  EXPECT_EQ(design->Command("outline").substr(0, 4), "ok *");
+  EXPECT_EQ(design->Command("outline-click 5"), "error: the outline has no row 5: it has 5");
+  EXPECT_EQ(design->Command("new"), "ok");
+  EXPECT_EQ(design->Command("outline"), "ok *Form1: TForm");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test

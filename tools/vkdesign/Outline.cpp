@@ -1,0 +1,136 @@
+#include "Outline.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "vcl/Exceptions.h"
+
+namespace vkdesign {
+namespace {
+
+std::string RowText(const vcl::TControl& control) {
+  return control.Name() + ": " + std::string(control.ClassName());
+}
+
+}  // namespace
+
+TOutline::TOutline() {
+  FNames = gtk_string_list_new(nullptr);
+  // The selection model owns the list, and the view the selection model.
+  FSelection = GTK_SELECTION_MODEL(gtk_multi_selection_new(G_LIST_MODEL(FNames)));
+  GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+  g_signal_connect(factory, "setup",
+                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+                     GtkWidget* label = gtk_label_new("");
+                     gtk_label_set_xalign(GTK_LABEL(label), 0);
+                     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+                     gtk_list_item_set_child(item, label);
+                   }),
+                   nullptr);
+  g_signal_connect(factory, "bind",
+                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+                     auto* text = GTK_STRING_OBJECT(gtk_list_item_get_item(item));
+                     gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)),
+                                        gtk_string_object_get_string(text));
+                   }),
+                   nullptr);
+  g_object_ref(FSelection);
+  GtkWidget* list = gtk_list_view_new(FSelection, factory);
+  g_signal_connect_swapped(
+      FSelection, "selection-changed",
+      G_CALLBACK(+[](gpointer self) { static_cast<TOutline*>(self)->SelectionChanged(); }), this);
+  FScroller = gtk_scrolled_window_new();
+  g_object_ref_sink(FScroller);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(FScroller), GTK_POLICY_NEVER,
+                                 GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(FScroller), list);
+  gtk_widget_set_size_request(FScroller, -1, 140);
+}
+
+TOutline::~TOutline() {
+  g_signal_handlers_disconnect_by_data(FSelection, this);
+  g_object_unref(FSelection);
+  g_object_unref(FScroller);
+}
+
+void TOutline::Update(const vcl::TForm* form) {
+  std::vector<std::string> texts;
+  FControls.clear();
+  if (form) {
+    texts.push_back(form->Name() + ": " + std::string(form->ClassName()));
+    for (vcl::TControl* control : form->Controls()) {
+      texts.push_back(RowText(*control));
+      FControls.push_back(control);
+    }
+  }
+  if (texts == FTexts) return;
+  std::vector<const char*> strings;
+  for (const std::string& text : texts) strings.push_back(text.c_str());
+  strings.push_back(nullptr);
+  ++FUpdating;
+  gtk_string_list_splice(FNames, 0, static_cast<guint>(FTexts.size()), strings.data());
+  --FUpdating;
+  FTexts = std::move(texts);
+}
+
+void TOutline::ShowSelection(const std::vector<vcl::TControl*>& selected) {
+  if (FTexts.empty()) return;
+  std::unordered_map<const vcl::TControl*, guint> rows;
+  for (std::size_t i = 0; i < FControls.size(); ++i) {
+    rows.emplace(FControls[i], static_cast<guint>(i + 1));
+  }
+  GtkBitset* wanted = gtk_bitset_new_empty();
+  for (const vcl::TControl* control : selected) {
+    if (const auto row = rows.find(control); row != rows.end()) gtk_bitset_add(wanted, row->second);
+  }
+  if (gtk_bitset_is_empty(wanted)) gtk_bitset_add(wanted, 0);
+  GtkBitset* current = gtk_selection_model_get_selection(FSelection);
+  if (!gtk_bitset_equals(current, wanted)) {
+    GtkBitset* all = gtk_bitset_new_range(0, static_cast<guint>(FTexts.size()));
+    ++FUpdating;
+    gtk_selection_model_set_selection(FSelection, wanted, all);
+    --FUpdating;
+    gtk_bitset_unref(all);
+  }
+  gtk_bitset_unref(current);
+  gtk_bitset_unref(wanted);
+}
+
+std::vector<std::string> TOutline::Rows() const {
+  std::vector<std::string> rows;
+  for (std::size_t i = 0; i < FTexts.size(); ++i) {
+    const bool selected = gtk_selection_model_is_selected(FSelection, static_cast<guint>(i));
+    rows.push_back((selected ? "*" : "") + FTexts[i]);
+  }
+  return rows;
+}
+
+void TOutline::Click(std::size_t index, bool extend) {
+  if (index >= FTexts.size()) {
+    throw vcl::Exception("the outline has no row " + std::to_string(index) + ": it has " +
+                         std::to_string(FTexts.size()));
+  }
+  const auto position = static_cast<guint>(index);
+  // As the list view does with a click: the row alone, or with Ctrl the row
+  // added to the selection or taken from it.
+  if (extend && gtk_selection_model_is_selected(FSelection, position)) {
+    gtk_selection_model_unselect_item(FSelection, position);
+  } else {
+    gtk_selection_model_select_item(FSelection, position, !extend);
+  }
+}
+
+void TOutline::SelectionChanged() {
+  if (FUpdating || !OnSelect) return;
+  // The form's row stands for an empty selection; rulers chosen with it are
+  // what is selected.
+  std::vector<vcl::TControl*> chosen;
+  GtkBitset* selection = gtk_selection_model_get_selection(FSelection);
+  for (std::size_t i = 0; i < FControls.size(); ++i) {
+    if (gtk_bitset_contains(selection, static_cast<guint>(i + 1))) chosen.push_back(FControls[i]);
+  }
+  gtk_bitset_unref(selection);
+  OnSelect(chosen);
+}
+
+}  // namespace vkdesign
