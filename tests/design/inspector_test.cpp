@@ -190,5 +190,23 @@ TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// A real click on an outline's row selects its ruler; one on the form's row the form.
+TEST_F(DesignInputTest, AClickInTheOutlineSelectsOnTheForm) {
+  auto design = Start({kRulersForm.string()});
+  auto click = [&](int row) {
+    int x = -1, y = -1;
+    const std::string answer = design->Command("outline-row " + std::to_string(row));
+    ASSERT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &x, &y), 2) << answer;
+    XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  };
+  click(2);
+  EXPECT_EQ(Await(*design, "inspected", "ok InchRuler: THRuler"), "ok InchRuler: THRuler");
+  EXPECT_EQ(design->Command("bounds"), "ok 40 48 580 33");
+  click(0);
+  EXPECT_EQ(Await(*design, "inspected", "ok RulersForm: TForm"), "ok RulersForm: TForm");
+  EXPECT_EQ(design->Command("bounds"), "error: no ruler is selected");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 }  // namespace
 }  // namespace design_test

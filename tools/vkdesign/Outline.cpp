@@ -35,7 +35,7 @@ TOutline::TOutline() {
                    }),
                    nullptr);
   g_object_ref(FSelection);
-  GtkWidget* list = gtk_list_view_new(FSelection, factory);
+  FList = gtk_list_view_new(FSelection, factory);
   g_signal_connect_swapped(
       FSelection, "selection-changed",
       G_CALLBACK(+[](gpointer self) { static_cast<TOutline*>(self)->SelectionChanged(); }), this);
@@ -43,7 +43,7 @@ TOutline::TOutline() {
   g_object_ref_sink(FScroller);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(FScroller), GTK_POLICY_NEVER,
                                  GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(FScroller), list);
+  gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(FScroller), FList);
   gtk_widget_set_size_request(FScroller, -1, 140);
 }
 
@@ -103,6 +103,22 @@ std::vector<std::string> TOutline::Rows() const {
     rows.push_back((selected ? "*" : "") + FTexts[i]);
   }
   return rows;
+}
+
+GtkWidget* TOutline::RowWidget(std::size_t index) const {
+  // The list view's rows are its children named "row", in the list's order;
+  // each holds the label of its item.
+  for (GtkWidget* child = gtk_widget_get_first_child(FList); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    GtkWidget* label = gtk_widget_get_first_child(child);
+    if (std::string_view(gtk_widget_get_css_name(child)) != "row" || !GTK_IS_LABEL(label)) {
+      continue;
+    }
+    if (index < FTexts.size() && gtk_label_get_text(GTK_LABEL(label)) == FTexts[index]) {
+      return child;
+    }
+  }
+  return nullptr;
 }
 
 void TOutline::Click(std::size_t index, bool extend) {

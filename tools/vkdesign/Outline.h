@@ -32,6 +32,8 @@ class TOutline {
 
   // The rows as they read, each selected one with a "*" before it.
   std::vector<std::string> Rows() const;
+  // The widget that shows row `index`, or null while it is not shown.
+  GtkWidget* RowWidget(std::size_t index) const;
   // As a click on row `index` (0 is the form's), with Ctrl held when `extend`.
   // Raises vcl::Exception for a row that is not there.
   void Click(std::size_t index, bool extend);
@@ -43,6 +45,7 @@ class TOutline {
   void SelectionChanged();
 
   GtkWidget* FScroller = nullptr;
+  GtkWidget* FList = nullptr;
   GtkStringList* FNames = nullptr;
   GtkSelectionModel* FSelection = nullptr;
   std::vector<std::string> FTexts;

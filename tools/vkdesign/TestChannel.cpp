@@ -572,14 +572,21 @@ std::string TTestChannel::Execute(const std::string& line) {
       SnapshotWidget(command == "snapshot" ? GTK_WIDGET(FApp.Window()) : view.Widget(), w[1]);
       return "ok";
     }
-    if (command == "origin" || command == "button") {
-      // Where the form view's (0, 0), or the middle of a palette button, is in the window.
+    if (command == "origin" || command == "button" || command == "outline-row") {
+      // Where the form view's (0, 0), or the middle of a palette button or
+      // of an outline's row, is in the window.
       GtkWidget* widget = view.Widget();
       graphene_point_t from = GRAPHENE_POINT_INIT(0, 0), to;
-      if (command == "button") {
-        Arity(w, 2, "button CLASS");
-        widget = FApp.Palette().ButtonOf(w[1]);
-        if (!widget) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
+      if (command == "button" || command == "outline-row") {
+        Arity(w, 2, command == "button" ? "button CLASS" : "outline-row ROW");
+        if (command == "button") {
+          widget = FApp.Palette().ButtonOf(w[1]);
+          if (!widget) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
+        } else {
+          const int row = IntWord(w[1]);
+          widget = row < 0 ? nullptr : FApp.Outline().RowWidget(static_cast<std::size_t>(row));
+          if (!widget) throw ECommand("the outline shows no row " + w[1]);
+        }
         from = GRAPHENE_POINT_INIT(gtk_widget_get_width(widget) / 2.0f,
                                    gtk_widget_get_height(widget) / 2.0f);
       } else {
