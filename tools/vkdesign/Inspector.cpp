@@ -103,6 +103,15 @@ int Channel(float value) {
   return static_cast<int>(vcl::Round(std::clamp(static_cast<double>(value), 0.0, 1.0) * 255.0));
 }
 
+// Empties every label inside `widget`.
+void ClearLabels(GtkWidget* widget) {
+  if (GTK_IS_LABEL(widget)) gtk_label_set_text(GTK_LABEL(widget), "");
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    ClearLabels(child);
+  }
+}
+
 // The value every target has, or none where they differ.
 std::optional<vcl::TPropValue> CommonValue(const std::vector<vcl::TPropTarget>& targets) {
   std::optional<vcl::TPropValue> common;
@@ -666,6 +675,8 @@ void TInspector::ShowValue(TRow& row) {
     }
     gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(row.Editor), desc);
     pango_font_description_free(desc);
+    // The button would name a font of no family and no size: it shows none.
+    if (row.Mixed) ClearLabels(row.Editor);
     return;
   }
   const vcl::TPropInfo& prop = *row.Prop;
