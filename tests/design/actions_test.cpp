@@ -107,8 +107,8 @@ TEST_F(DesignInputTest, AcceleratorsReachTheActionsAndTextFieldsKeepTheirKeys) {
     pasted = design->Command("paste");
     usleep(50000);
   }
-  EXPECT_EQ(pasted,
-            "error: the clipboard:1:1: expected 'object', 'end' or a property name, not '4'");
+  // The first field is the ruler's Name.
+  EXPECT_EQ(pasted, "error: the clipboard:1:1: expected 'object' before the first property");
   // Delete is the form view's key; Ctrl+Z and Ctrl+Y the window's actions.
   XDo(at(300, 25) + " click 1 key Delete");
   EXPECT_EQ(Await(*design, "bounds", "error: no ruler is selected"), "error: no ruler is selected");
