@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libcups2-dev cups-daemon cups-client cups-ipp-utils
   poppler-utils libgdk-pixbuf-2.0-dev libgtk-4-dev xvfb x11-apps
-  gobject-introspection libgirepository1.0-dev python3-gi python3-gi-cairo gir1.2-gtk-4.0 gjs xdotool
+  gobject-introspection libgirepository1.0-dev python3-gi python3-gi-cairo gir1.2-gtk-4.0 gjs xdotool ghostscript
 )
 
 missing=()

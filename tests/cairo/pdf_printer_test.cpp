@@ -117,6 +117,28 @@ TEST_F(PdfPrinter, PageIsThePaperInPoints) {
   }
 }
 
+TEST_F(PdfPrinter, APostScriptJobIsADocumentOfOnePageOnThePaper) {
+  const struct {
+    TPaper paper;
+    const char* media;
+  } cases[] = {{TPaper::A4, "%%DocumentMedia: A4 595 842 "},
+               {TPaper::Letter, "%%DocumentMedia: Letter 612 792 "}};
+  for (const auto& c : cases) {
+    TPdfPrinterSettings settings{c.paper, 600, 600, dir / "out.ps"};
+    settings.Format = vcl::cairo::TDocumentFormat::PostScript;
+    vcl::TPrinter& p = Use(settings);
+    p.BeginDoc();
+    p.Canvas().Rectangle(100, 100, 1000, 200);
+    p.Canvas().TextOut(100, 300, "PostScript");
+    p.EndDoc();
+    const std::string text = ReadFile(dir / "out.ps");
+    EXPECT_TRUE(text.starts_with("%!PS-Adobe-3.0\n")) << text.substr(0, 40);
+    EXPECT_NE(text.find(c.media), std::string::npos) << c.media;
+    EXPECT_NE(text.find("\n%%Pages: 1\n"), std::string::npos);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.ps"});
+  }
+}
+
 TEST_F(PdfPrinter, OneDevicePixelLandsOnItsOwnPixelAtThePrintersResolution) {
   vcl::TPrinter& p = Use();
   p.BeginDoc();

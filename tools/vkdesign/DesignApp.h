@@ -71,8 +71,10 @@ class TDesignApp {
     RecordStep();
     return FHistory;
   }
-  // Prints the form to a PDF file on A4 at 600 dpi, at `size`; says how many
-  // rulers were printed and which reach beyond the page.
+  // Prints the form to a file on A4 at 600 dpi, at `size`, as the print
+  // dialog's Print to File does: PostScript for a name ending in .ps, else
+  // PDF; says how many rulers were printed and which reach beyond the page.
+  // A failure is shown in a dialog, and raised again.
   TFormPrint PrintToFile(const std::filesystem::path& path,
                          TPrintSize size = TPrintSize::AsOnScreen);
   // The selected ruler as form text: a form holding it alone. Raises

@@ -12,6 +12,7 @@
 
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
+#include "vcl/PropertyText.h"
 #include "vcl/Screen.h"
 #include "vkrulers/FormPrinting.h"
 
@@ -82,9 +83,58 @@ TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backe
 
 }  // namespace
 
-TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
-                          TPrintSize size) {
+TFormPrint PrintFormToDocument(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
+                               TPrintSize size) {
   return PrintForm(form, std::make_unique<vcl::cairo::TPdfPrinter>(settings), size);
+}
+
+TPrintFile PrintFileOf(GtkPrintSettings* settings) {
+  const char* uri =
+      settings ? gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) : nullptr;
+  if (!uri || !*uri) throw vcl::Exception("the print settings name no output file");
+  GError* error = nullptr;
+  char* name = g_filename_from_uri(uri, nullptr, &error);
+  if (!name) {
+    const std::string why = error ? error->message : "not a file name";
+    if (error) g_error_free(error);
+    throw vcl::Exception("cannot print to " + std::string(uri) + ": " + why);
+  }
+  TPrintFile file;
+  file.Path = name;
+  g_free(name);
+  const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
+  std::string kind = format ? format : "";
+  if (kind.empty()) {
+    std::string extension = file.Path.extension().string();
+    for (char& c : extension) c = static_cast<char>(g_ascii_tolower(c));
+    kind = extension == ".ps" ? "ps" : "pdf";
+  }
+  if (kind == "ps") {
+    file.Format = vcl::cairo::TDocumentFormat::PostScript;
+  } else if (kind != "pdf") {
+    throw vcl::Exception("cannot print to " + file.Path.string() + ": vkdesign prints to PDF or " +
+                         "PostScript files, not to " + vcl::QuotedText(kind));
+  }
+  return file;
+}
+
+vcl::cairo::TPaper PaperOf(GtkPageSetup* setup, std::string* note) {
+  GtkPaperSize* paper = setup ? gtk_page_setup_get_paper_size(setup) : nullptr;
+  const std::string name = paper ? gtk_paper_size_get_name(paper) : GTK_PAPER_NAME_A4;
+  if (name == GTK_PAPER_NAME_LETTER) return vcl::cairo::TPaper::Letter;
+  if (name != GTK_PAPER_NAME_A4 && note) *note = " (on A4: vkdesign prints on A4 or Letter)";
+  return vcl::cairo::TPaper::A4;
+}
+
+TFormPrint PrintFormToFile(vcl::TForm& form, GtkPrintSettings* settings, GtkPageSetup* setup,
+                           TPrintSize size, TPrintFile* file) {
+  const TPrintFile target = PrintFileOf(settings);
+  vcl::cairo::TPdfPrinterSettings document;
+  document.Paper = PaperOf(setup);
+  document.OutputFile = target.Path;
+  document.Format = target.Format;
+  if (file) *file = target;
+  return PrintFormToDocument(form, document, size);
 }
 
 #if VKDESIGN_HAS_CUPS
@@ -111,8 +161,11 @@ std::string BeyondPageNote(const TFormPrint& print) {
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
                     std::function<void()> after, TPrintDone done) {
   GtkWidget* dialog = gtk_print_unix_dialog_new("Print the form", parent);
-  gtk_print_unix_dialog_set_manual_capabilities(GTK_PRINT_UNIX_DIALOG(dialog),
-                                                GTK_PRINT_CAPABILITY_GENERATE_PDF);
+  // Print to File offers the formats the PDF printer writes.
+  gtk_print_unix_dialog_set_manual_capabilities(
+      GTK_PRINT_UNIX_DIALOG(dialog),
+      static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_GENERATE_PDF |
+                                        GTK_PRINT_CAPABILITY_GENERATE_PS));
   gtk_print_unix_dialog_set_embed_page_setup(GTK_PRINT_UNIX_DIALOG(dialog), TRUE);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
 
@@ -182,28 +235,56 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
           return;
         }
 #endif
-        if (!printer || !gtk_printer_accepts_pdf(printer)) {
-          message = "the chosen printer does not take PDF documents, so nothing was printed";
-        } else {
-          vcl::cairo::TPdfPrinterSettings pdf;
-          GtkPaperSize* paper = gtk_page_setup_get_paper_size(setup);
-          const std::string paperName = paper ? gtk_paper_size_get_name(paper) : "";
-          std::string note;
-          if (paperName == GTK_PAPER_NAME_LETTER) {
-            pdf.Paper = vcl::cairo::TPaper::Letter;
-          } else if (paperName != GTK_PAPER_NAME_A4) {
-            note = " (on A4: vkdesign prints on A4 or Letter)";
+        auto rulers = [](int count) {
+          return std::to_string(count) + (count == 1 ? " ruler" : " rulers");
+        };
+        const bool toFile =
+            printer && gtk_printer_is_virtual(printer) && settings &&
+            gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) != nullptr;
+        if (toFile) {
+          // Print to File: the document goes straight into the file chosen,
+          // in the format chosen, written whole or not at all.
+          try {
+            if (ctx->Before) ctx->Before();
+            TPrintFile file;
+            std::string note;
+            PaperOf(setup, &note);
+            const TFormPrint printed = PrintFormToFile(*ctx->Form, settings, setup, size, &file);
+            if (ctx->After) ctx->After();
+            failed = false;
+            message = "printed " + rulers(printed.Rulers) + " to " + file.Path.string() +
+                      (file.Format == vcl::cairo::TDocumentFormat::PostScript ? " (PostScript)"
+                                                                              : " (PDF)") +
+                      note + BeyondPageNote(printed);
+          } catch (const std::exception& e) {
+            if (ctx->After) ctx->After();
+            message = e.what();
           }
-          char tmpl[] = "/tmp/vkdesign-print-XXXXXX.pdf";
-          const int fd = mkstemps(tmpl, 4);
+        } else if (!printer ||
+                   (!gtk_printer_accepts_pdf(printer) && !gtk_printer_accepts_ps(printer))) {
+          message =
+              "the chosen printer takes neither PDF nor PostScript documents, so nothing was "
+              "printed";
+        } else {
+          // PDF where the printer takes it, else PostScript.
+          vcl::cairo::TPdfPrinterSettings document;
+          std::string note;
+          document.Paper = PaperOf(setup, &note);
+          const bool pdf = gtk_printer_accepts_pdf(printer);
+          document.Format =
+              pdf ? vcl::cairo::TDocumentFormat::Pdf : vcl::cairo::TDocumentFormat::PostScript;
+          const std::string extension = pdf ? ".pdf" : ".ps";
+          std::string name = "/tmp/vkdesign-print-XXXXXX" + extension;
+          const int fd = mkstemps(name.data(), static_cast<int>(extension.size()));
+          const char* tmpl = name.c_str();
           if (fd < 0) {
             message = "cannot make a temporary file for the print job";
           } else {
             close(fd);
-            pdf.OutputFile = tmpl;
+            document.OutputFile = tmpl;
             try {
               if (ctx->Before) ctx->Before();
-              const TFormPrint printed = PrintFormToPdf(*ctx->Form, pdf, size);
+              const TFormPrint printed = PrintFormToDocument(*ctx->Form, document, size);
               const int count = printed.Rulers;
               note += BeyondPageNote(printed);
               if (ctx->After) ctx->After();
@@ -217,9 +298,8 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
               } else {
                 failed = false;
                 auto* pending = new TDialogJob{ctx->Done, tmpl};
-                message = "printing " + std::to_string(count) +
-                          (count == 1 ? " ruler" : " rulers") + " on " +
-                          gtk_printer_get_name(printer) + note;
+                message = "printing " + rulers(count) + " on " + gtk_printer_get_name(printer) +
+                          (pdf ? "" : " (PostScript)") + note;
                 gtk_print_job_send(
                     job,
                     +[](GtkPrintJob*, gpointer user, const GError* err) {

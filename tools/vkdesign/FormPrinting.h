@@ -1,11 +1,13 @@
 // Printing a form: every visible ruler of the form with its own Print, at its
 // place on the form turned into inches by the screen's resolution, on one
-// page of one job of the PDF printer; and the GTK print dialog, which sends
-// that PDF to the printer the user chose.
+// page of one job of the PDF printer (in PDF or PostScript); and the GTK print
+// dialog, which writes that document to the file "Print to File" names or
+// sends it to the printer the user chose.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,18 +39,40 @@ enum class TPrintSize {
   ScreenAcrossPage,
 };
 
-// Prints the rulers of `form` into settings.OutputFile, whole or not at all.
-// Raises vcl::Exception (or the printer's EPrinter) when the form has no
-// visible ruler or printing fails; the application's printer and screen are
-// put back.
-TFormPrint PrintFormToPdf(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
-                          TPrintSize size = TPrintSize::AsOnScreen);
+// Prints the rulers of `form` into settings.OutputFile in settings.Format,
+// whole or not at all. Raises vcl::Exception (or the printer's EPrinter) when
+// the form has no visible ruler or printing fails; the application's printer
+// and screen are put back.
+TFormPrint PrintFormToDocument(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
+                               TPrintSize size = TPrintSize::AsOnScreen);
+
+// The file GTK's "Print to File" asks for in `settings`: the local file of
+// their output URI, in the format of their output file format ("pdf" or
+// "ps"; without one, PostScript for a name ending in .ps, else PDF). Raises
+// vcl::Exception for settings without an output URI, a URI that is not a
+// local file, or another format.
+struct TPrintFile {
+  std::filesystem::path Path;
+  vcl::cairo::TDocumentFormat Format = vcl::cairo::TDocumentFormat::Pdf;
+};
+TPrintFile PrintFileOf(GtkPrintSettings* settings);
+
+// The paper of `setup` (none: A4) as the PDF printer has it: A4 or Letter,
+// else A4 with a note for the status line in `note`.
+vcl::cairo::TPaper PaperOf(GtkPageSetup* setup, std::string* note = nullptr);
+
+// Prints the rulers of `form` at `size` as "Print to File" with `settings`
+// and `setup` does: on their paper, into their file in their format, at 600
+// dpi, whole or not at all; `file` (if any) is told the file and format.
+// Raises as PrintFileOf and PrintFormToDocument do.
+TFormPrint PrintFormToFile(vcl::TForm& form, GtkPrintSettings* settings, GtkPageSetup* setup,
+                           TPrintSize size, TPrintFile* file = nullptr);
 
 #if VKDESIGN_HAS_CUPS
 // Prints the rulers of `form` at `size` in one job on a CUPS destination, the
 // job named after the form; `sent` gets "job N on DESTINATION". Raises what
 // the CUPS printer raises (vcl::cups::EUnsupportedSetting for a setting the
-// destination does not take) and vcl::Exception as PrintFormToPdf does.
+// destination does not take) and vcl::Exception as PrintFormToDocument does.
 TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
                                   TPrintSize size, std::string* sent = nullptr);
 #endif
@@ -62,11 +86,11 @@ using TPrintDone = std::function<void(const std::string& message, bool failed)>;
 
 // Shows GTK's print dialog, with a tab that chooses the print size; on Print,
 // prints the form on the chosen CUPS destination through the CUPS printer (the
-// dialog's paper and copies), or, for GTK's own printers such as Print to
-// File, through the PDF printer (on the dialog's paper, A4 or Letter) as one
-// job of GTK's. The
-// dialog offers only what takes PDF ("Print to File" writes PDF). `done` gets
-// what became of the job.
+// dialog's paper and copies); for "Print to File", into the file chosen in
+// the format chosen (PDF or PostScript) as PrintFormToFile does; for GTK's
+// other printers, as one GTK print job of a PDF document, or a PostScript one
+// for a printer that takes PostScript but not PDF. `done` gets what became
+// of the job.
 void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
                     std::function<void()> after, TPrintDone done);
 

@@ -455,7 +455,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "print") {
       // "screen-width" maps the screen's width onto the page, as the dialog's other choice.
-      constexpr const char* kUsage = "print FILE.pdf [screen-width]";
+      constexpr const char* kUsage = "print FILE.pdf|FILE.ps [screen-width]";
       if (w.size() == 3 && w[2] != "screen-width") throw ECommand(std::string("usage: ") + kUsage);
       if (w.size() != 3) Arity(w, 2, kUsage);
       const TFormPrint printed = FApp.PrintToFile(

@@ -1,6 +1,7 @@
 #include "vcl/backends/PdfPrinter.h"
 
 #include <cairo-pdf.h>
+#include <cairo-ps.h>
 
 #include <array>
 #include <cmath>
@@ -83,14 +84,14 @@ cairo_status_t WriteToDocumentSink(void* closure, const unsigned char* data, uns
 // One open document.
 struct TPdfDocument {
   TDocumentSink Sink;
-  cairo_surface_t* Pdf = nullptr;
+  cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   // What the page may still take.
   TElementBudget Elements{kMaxVectorElements};
 
   ~TPdfDocument() {
     if (Cr) cairo_destroy(Cr);
-    if (Pdf) cairo_surface_destroy(Pdf);
+    if (Surface) cairo_surface_destroy(Surface);
   }
 };
 
@@ -140,10 +141,13 @@ void CheckPage(const TPdfPage& page) {
   const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
   if (!positive(page.WidthPoints) || !positive(page.HeightPoints) ||
       !std::isfinite(page.OriginXPoints) || !std::isfinite(page.OriginYPoints)) {
-    throw EPrinter("a PDF page needs a paper size and an origin on it");
+    throw EPrinter("a printed page needs a paper size and an origin on it");
   }
   if (page.Caps.LogPixelsX <= 0 || page.Caps.LogPixelsY <= 0) {
-    throw EPrinter("a PDF page needs a resolution above 0 dpi");
+    throw EPrinter("a printed page needs a resolution above 0 dpi");
+  }
+  if (page.Format != TDocumentFormat::Pdf && page.Format != TDocumentFormat::PostScript) {
+    throw EPrinter("unknown document format " + std::to_string(static_cast<int>(page.Format)));
   }
 }
 
@@ -184,12 +188,21 @@ void TPdfRenderer::Start(TWriter writer) {
   const TPdfPage& page = FState->Page;
   auto document = std::make_unique<detail::TPdfDocument>();
   document->Sink.Writer = std::move(writer);
-  document->Pdf = cairo_pdf_surface_create_for_stream(detail::WriteToDocumentSink, &document->Sink,
-                                                      page.WidthPoints, page.HeightPoints);
-  if (cairo_status_t status = cairo_surface_status(document->Pdf); status != CAIRO_STATUS_SUCCESS)
+  const bool pdf = page.Format == TDocumentFormat::Pdf;
+  document->Surface =
+      pdf ? cairo_pdf_surface_create_for_stream(detail::WriteToDocumentSink, &document->Sink,
+                                                page.WidthPoints, page.HeightPoints)
+          : cairo_ps_surface_create_for_stream(detail::WriteToDocumentSink, &document->Sink,
+                                               page.WidthPoints, page.HeightPoints);
+  if (cairo_status_t status = cairo_surface_status(document->Surface);
+      status != CAIRO_STATUS_SUCCESS)
     throw EPrinter(cairo_status_to_string(status));
-  cairo_pdf_surface_set_metadata(document->Pdf, CAIRO_PDF_METADATA_CREATOR, "vkrulers");
-  document->Cr = cairo_create(document->Pdf);
+  if (pdf) {
+    cairo_pdf_surface_set_metadata(document->Surface, CAIRO_PDF_METADATA_CREATOR, "vkrulers");
+  } else {
+    cairo_ps_surface_dsc_comment(document->Surface, "%%Title: vkrulers print");
+  }
+  document->Cr = cairo_create(document->Surface);
   detail::PrepareContext(document->Cr);
   // From here on the drawing is in device pixels from the canvas's origin.
   cairo_translate(document->Cr, page.OriginXPoints, page.OriginYPoints);
@@ -203,7 +216,7 @@ void TPdfRenderer::Finish() {
   if (document->Elements.Exceeded()) {
     const EPrinter error("the page would hold more than " + std::to_string(kMaxVectorElements) +
                          " elements (filled rectangles and characters of text), the most one "
-                         "PDF page may hold");
+                         "printed page may hold");
     // Nothing more reaches the writer while the document goes.
     document->Sink.Error = std::make_exception_ptr(error);
     throw error;
@@ -211,10 +224,11 @@ void TPdfRenderer::Finish() {
   const cairo_status_t drawing = cairo_status(document->Cr);
   cairo_destroy(document->Cr);
   document->Cr = nullptr;
-  cairo_surface_finish(document->Pdf);
+  cairo_surface_finish(document->Surface);
   if (document->Sink.Error) std::rethrow_exception(document->Sink.Error);
   if (drawing != CAIRO_STATUS_SUCCESS) throw EPrinter(cairo_status_to_string(drawing));
-  if (cairo_status_t status = cairo_surface_status(document->Pdf); status != CAIRO_STATUS_SUCCESS)
+  if (cairo_status_t status = cairo_surface_status(document->Surface);
+      status != CAIRO_STATUS_SUCCESS)
     throw EPrinter(cairo_status_to_string(status));
 }
 
@@ -255,6 +269,7 @@ TPdfPage PdfPage(const TPdfPrinterSettings& settings) {
   const TPaperMicrons paper = Microns(settings.Paper);
   const double points = 72.0 / kMicronsPerInch;
   TPdfPage page;
+  page.Format = settings.Format;
   page.WidthPoints = static_cast<double>(paper.Width) * points;
   page.HeightPoints = static_cast<double>(paper.Height) * points;
   page.Caps = PdfPrinterCaps(settings);

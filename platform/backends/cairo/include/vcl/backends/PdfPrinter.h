@@ -1,6 +1,7 @@
-// A printer that writes each print job as a one-page PDF file, at a paper
-// size and resolution of its settings. One device pixel is 72 / dpi PDF points
-// along each axis, so a printed inch is an inch on paper.
+// A printer that writes each print job as a one-page PDF file (or, for
+// printers that take only PostScript, a PostScript one), at a paper size and
+// resolution of its settings. One device pixel is 72 / dpi points along each
+// axis, so a printed inch is an inch on paper.
 #pragma once
 
 #include <cstdint>
@@ -38,12 +39,18 @@ VCL_API std::optional<TPaper> PaperFromName(std::string_view name);
 inline constexpr int kMinPrinterDpi = 1;
 inline constexpr int kMaxPrinterDpi = 9600;
 
+// The kind of document a print job makes: PDF, or PostScript (with its DSC
+// comments) for printers and files that want it. Both are the same page,
+// drawn alike.
+enum class TDocumentFormat : std::uint8_t { Pdf, PostScript };
+
 struct TPdfPrinterSettings {
   TPaper Paper = TPaper::A4;
   int DpiX = 600;
   int DpiY = 600;
   // The file each job writes; a job cannot start without one.
   std::filesystem::path OutputFile;
+  TDocumentFormat Format = TDocumentFormat::Pdf;
 };
 
 // The device capabilities of a printer with `settings`: HORZSIZE and VERTSIZE
@@ -63,11 +70,12 @@ struct TPdfPage {
   double OriginXPoints = 0;
   double OriginYPoints = 0;
   TPrinterCaps Caps;
+  TDocumentFormat Format = TDocumentFormat::Pdf;
 };
 
-// The PDF printer's renderer, for every printer driver that hands on PDF: it
-// draws the page of a job as a one-page PDF document and gives the document's
-// bytes to a writer as they are made.
+// The PDF printer's renderer, for every printer driver that hands on PDF (or
+// PostScript): it draws the page of a job as a one-page document of the
+// page's format and gives the document's bytes to a writer as they are made.
 class VCL_API TPdfRenderer {
  public:
   // Takes the next bytes of the document; an exception it raises stops the
