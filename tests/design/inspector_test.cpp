@@ -35,6 +35,22 @@ TEST_F(DesignTest, TheSelectionFollowsARenamedRuler) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// A move shows in the Left and Top fields (the inspector's refresh touches
+// only the fields whose values changed).
+TEST_F(DesignTest, AMoveShowsInThePlaceFields) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("nudge 1 2"), "ok");
+  EXPECT_EQ(design->Command("field Left"), "ok \"41\"");
+  EXPECT_EQ(design->Command("field Top"), "ok \"10\"");
+  EXPECT_EQ(design->Command("move 100 50"), "ok");
+  EXPECT_EQ(design->Command("field Left"), "ok \"100\"");
+  EXPECT_EQ(design->Command("field XMax"), "ok \"2.5\"");
+  EXPECT_EQ(design->Command("undo"), "ok Move ValueRuler");
+  EXPECT_EQ(design->Command("field Top"), "ok \"10\"");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // A name that is not an identifier or is taken is refused with the reason
 // under the field, and nothing changes: the field shows the name again.
 TEST_F(DesignTest, ABadNameIsRefusedWithTheReasonAndChangesNothing) {

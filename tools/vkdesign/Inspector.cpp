@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
@@ -25,6 +26,9 @@ struct TInspector::TRow {
   std::vector<vcl::TPropTarget> FontNames;
   // The targets' values differ: the field shows none.
   bool Mixed = false;
+  // What the field was last given, as text (none where the values differ),
+  // so that a refresh leaves the fields of unchanged values alone.
+  std::optional<std::optional<std::string>> Shown;
 };
 
 namespace {
@@ -224,7 +228,7 @@ void TInspector::Rebuild() {
       if (!targets.empty()) AddRow(path, std::move(targets));
     }
   }
-  Refresh();
+  ShowAll();
 }
 
 std::vector<vcl::TPropTarget> TInspector::Shared(std::string_view path) const {
@@ -544,7 +548,7 @@ std::string TInspector::Perform(const std::string& path, TRow* row,
     }
   }
   if (error.empty() && path == "Name") gtk_label_set_text(GTK_LABEL(FTitle), Title().c_str());
-  Refresh();
+  ShowAll();
   if (row) ShowError(*row, error);
   if (error.empty() && !edit.empty() && OnChange) OnChange(step);
   return error;
@@ -578,7 +582,7 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
       // The field shows the stored value again, with the reason.
       ++FUpdating;
       try {
-        ShowValue(*row);
+        ShowValue(*row, true);
       } catch (const std::exception&) {
         // The reason below is what matters.
       }
@@ -661,11 +665,19 @@ TInspector::TRow* TInspector::FindRow(std::string_view path) {
   return nullptr;
 }
 
-void TInspector::ShowValue(TRow& row) {
+bool TInspector::ShowValue(TRow& row, bool always) {
   if (row.Path == "Font") {
     // The font's name and size, where every target has the same.
     const auto& font = static_cast<const vcl::TFont&>(*row.Targets.front().Object);
-    row.Mixed = !CommonValue(row.Targets) || !CommonValue(row.FontNames);
+    const std::optional<vcl::TPropValue> size = CommonValue(row.Targets);
+    const std::optional<vcl::TPropValue> name = CommonValue(row.FontNames);
+    const std::optional<std::string> shown =
+        size && name ? std::optional<std::string>(std::get<std::string>(*name) + " " +
+                                                  std::to_string(std::get<std::int64_t>(*size)))
+                     : std::nullopt;
+    if (!always && row.Shown == shown) return false;
+    row.Shown = shown;
+    row.Mixed = !shown;
     PangoFontDescription* desc = pango_font_description_new();
     if (!row.Mixed) {
       // The face the name is drawn with: GTK's chooser knows faces, not aliases such as "arial".
@@ -677,10 +689,14 @@ void TInspector::ShowValue(TRow& row) {
     pango_font_description_free(desc);
     // The button would name a font of no family and no size: it shows none.
     if (row.Mixed) ClearLabels(row.Editor);
-    return;
+    return true;
   }
   const vcl::TPropInfo& prop = *row.Prop;
   const std::optional<vcl::TPropValue> common = CommonValue(row.Targets);
+  const std::optional<std::string> shown =
+      common ? std::optional<std::string>(ValueToText(prop, *common)) : std::nullopt;
+  if (!always && row.Shown == shown) return false;
+  row.Shown = shown;
   row.Mixed = !common;
   // Where the targets differ, the first one's value stands behind an empty field.
   const vcl::TPropValue value =
@@ -722,13 +738,27 @@ void TInspector::ShowValue(TRow& row) {
                             row.Mixed ? "" : vcl::PropValueToText(prop, value).c_str());
       break;
   }
+  return true;
 }
 
 void TInspector::Refresh() {
+  // Only the fields whose values changed: a move touches Left and Top alone.
   ++FUpdating;
   for (const auto& row : FRows) {
     try {
-      ShowValue(*row);
+      if (ShowValue(*row, false)) ShowError(*row, "");
+    } catch (const std::exception& e) {
+      ShowError(*row, e.what());
+    }
+  }
+  --FUpdating;
+}
+
+void TInspector::ShowAll() {
+  ++FUpdating;
+  for (const auto& row : FRows) {
+    try {
+      ShowValue(*row, true);
       ShowError(*row, "");
     } catch (const std::exception& e) {
       ShowError(*row, e.what());

@@ -50,7 +50,7 @@ class TInspector {
   bool InspectsForm() const { return FForm && FTargets.size() == 1 && FTargets[0] == FForm; }
   // The title row: "ValueRuler: THRuler", "3 rulers", "No form".
   std::string Title() const;
-  // Shows the current values again (after the targets changed elsewhere).
+  // Shows the values that changed elsewhere (a move: Left and Top).
   void Refresh();
 
   // Assigns `text`, read as the property's type, to the property at `path`
@@ -101,7 +101,11 @@ class TInspector {
   std::string AssignFont(TRow& row, const std::string& family, double points);
   void ShowError(TRow& row, const std::string& error);
   void Commit(TRow& row);
-  void ShowValue(TRow& row);
+  // Shows the row's value, unless it is the one shown and not `always`;
+  // says whether it did.
+  bool ShowValue(TRow& row, bool always);
+  // Shows every value again, and clears every error.
+  void ShowAll();
   TRow* FindRow(std::string_view path);
 
   GtkWidget* FScroller = nullptr;
