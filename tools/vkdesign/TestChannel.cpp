@@ -103,6 +103,9 @@ TTestChannel::~TTestChannel() {
   if (FNextSource) g_source_remove(FNextSource);
   if (FClock && FAfterPaint) g_signal_handler_disconnect(FClock, FAfterPaint);
   if (FClock && FBeforePaint) g_signal_handler_disconnect(FClock, FBeforePaint);
+  if (FClock && FLayout) g_signal_handler_disconnect(FClock, FLayout);
+  if (FClock && FPaint) g_signal_handler_disconnect(FClock, FPaint);
+  if (FLatencySource) g_source_remove(FLatencySource);
 }
 
 void TTestChannel::Start() {
@@ -110,6 +113,9 @@ void TTestChannel::Start() {
   if (!FClock) throw vcl::Exception("the window has no frame clock");
   FAfterPaint = g_signal_connect(FClock, "after-paint", G_CALLBACK(AfterPaint), this);
   FBeforePaint = g_signal_connect(FClock, "before-paint", G_CALLBACK(BeforePaint), this);
+  // After GDK's own handlers of the phase, which lay out and draw the window.
+  FLayout = g_signal_connect(FClock, "layout", G_CALLBACK(AfterLayout), this);
+  FPaint = g_signal_connect(FClock, "paint", G_CALLBACK(AfterDraw), this);
   gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
 }
 
@@ -128,6 +134,20 @@ void TTestChannel::BeforePaint(GdkFrameClock*, gpointer self) {
   }
 }
 
+void TTestChannel::AfterLayout(GdkFrameClock*, gpointer self) {
+  auto* channel = static_cast<TTestChannel*>(self);
+  if (channel->FLatency && channel->FLatency->Waiting) {
+    channel->FLatency->LayoutEnd = g_get_monotonic_time();
+  }
+}
+
+void TTestChannel::AfterDraw(GdkFrameClock*, gpointer self) {
+  auto* channel = static_cast<TTestChannel*>(self);
+  if (channel->FLatency && channel->FLatency->Waiting) {
+    channel->FLatency->DrawEnd = g_get_monotonic_time();
+  }
+}
+
 void TTestChannel::LatencyStep() {
   TLatencyRun& run = *FLatency;
   TFormView& view = FApp.View();
@@ -138,12 +158,12 @@ void TTestChannel::LatencyStep() {
   } else if (run.Kind == "drag") {
     view.DragUpdate(i % 2 ? 0 : 1, 0, true);
   } else {
-    FApp.Inspector().Apply("XMax", i % 2 ? "50" : "60");
+    FApp.Inspector().Type("XMax", i % 2 ? "50" : "60");
   }
   // The repaint that would run in the idle before the frame, counted here.
   view.Flush();
-  run.Handling = g_get_monotonic_time() - run.Start;
-  run.PaintStart = 0;
+  run.Handled = g_get_monotonic_time();
+  run.PaintStart = run.LayoutEnd = run.DrawEnd = 0;
   run.Waiting = true;
   gtk_widget_queue_draw(view.Widget());
 }
@@ -158,7 +178,10 @@ std::string TTestChannel::LatencyAnswer() const {
     };
     return "median=" + at(0.5) + " p95=" + at(0.95);
   };
-  return "ok work " + figures(FLatency->Work) + " total " + figures(FLatency->Total);
+  const TLatencyRun& run = *FLatency;
+  return "ok work " + figures(run.Work) + " total " + figures(run.Total) + " handling " +
+         figures(run.Handling) + " layout " + figures(run.Layout) + " drawing " +
+         figures(run.Drawing);
 }
 
 void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
@@ -167,15 +190,24 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
     TLatencyRun& run = *channel->FLatency;
     const gint64 now = g_get_monotonic_time();
     run.Waiting = false;
-    run.Work.push_back(run.Handling + (run.PaintStart ? now - run.PaintStart : 0));
+    // A phase the frame did not run (no layout was needed) took no time.
+    const gint64 begin = run.PaintStart ? run.PaintStart : now;
+    const gint64 laidOut = run.LayoutEnd ? run.LayoutEnd : begin;
+    const gint64 drawn = run.DrawEnd ? run.DrawEnd : laidOut;
+    run.Handling.push_back(run.Handled - run.Start);
+    run.Layout.push_back(laidOut - begin);
+    run.Drawing.push_back(drawn - laidOut);
+    run.Work.push_back(run.Handled - run.Start + now - begin);
     run.Total.push_back(now - run.Start);
     if (++run.Done < run.Count) {
       // The next event comes once the program is idle after this frame, as
       // a user's would (even a key's auto-repeat waits 30 ms or more).
-      g_idle_add_full(
+      channel->FLatencySource = g_idle_add_full(
           G_PRIORITY_LOW + 10,
           +[](gpointer p) -> gboolean {
-            static_cast<TTestChannel*>(p)->LatencyStep();
+            auto* c = static_cast<TTestChannel*>(p);
+            c->FLatencySource = 0;
+            c->LatencyStep();
             return G_SOURCE_REMOVE;
           },
           channel, nullptr);
@@ -231,7 +263,8 @@ gboolean TTestChannel::StdinReady(GIOChannel* source, GIOCondition, gpointer sel
 }
 
 void TTestChannel::Next() {
-  if (!FReady || FWaitingFrame) return;
+  // A latency run's frames are its own: the next command waits for its answer.
+  if (!FReady || FWaitingFrame || FLatency) return;
   while (!FQueue.empty()) {
     const std::string line = FQueue.front();
     FQueue.pop_front();

@@ -33,6 +33,8 @@ class TTestChannel {
  private:
   static void AfterPaint(GdkFrameClock* clock, gpointer self);
   static void BeforePaint(GdkFrameClock* clock, gpointer self);
+  static void AfterLayout(GdkFrameClock* clock, gpointer self);
+  static void AfterDraw(GdkFrameClock* clock, gpointer self);
   // One input event of a latency run, as a user would give it after the last frame.
   void LatencyStep();
   // The run's figures once its last frame is drawn.
@@ -52,20 +54,27 @@ class TTestChannel {
   GdkFrameClock* FClock = nullptr;
   gulong FAfterPaint = 0;
   gulong FBeforePaint = 0;
+  gulong FLayout = 0;
+  gulong FPaint = 0;
   // A latency run: the events still to give, and per event the work it
   // caused (handling it and drawing its frame) and the time to the end of
-  // that frame, in microseconds.
+  // that frame, in microseconds; the work also by phase: handling the event,
+  // GTK's layout (the frame clock's update and layout), and drawing (the
+  // widgets' snapshot and the renderer's pass).
   struct TLatencyRun {
     std::string Kind;
     int Count = 0;
     int Done = 0;
     gint64 Start = 0;
-    gint64 Handling = 0;
+    gint64 Handled = 0;
     gint64 PaintStart = 0;
+    gint64 LayoutEnd = 0;
+    gint64 DrawEnd = 0;
     bool Waiting = false;
-    std::vector<gint64> Work, Total;
+    std::vector<gint64> Work, Total, Handling, Layout, Drawing;
   };
   std::optional<TLatencyRun> FLatency;
+  guint FLatencySource = 0;
   bool FReady = false;
   bool FWaitingFrame = false;
   bool FEndOfInput = false;
