@@ -52,16 +52,8 @@ struct TBuffer {
 
 }  // namespace
 
-GdkTexture* TextureFromImage(cairo_surface_t* image, int x, int y, int width, int height) {
+void CopyImagePixels(cairo_surface_t* image, int x, int y, cairo_surface_t* target) {
   cairo_surface_flush(image);
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
-  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
-  auto* buffer = new TBuffer{size, Pool().Take(size)};
-  // Cairo copies and makes the pixels opaque in one pass (pixman's fast path
-  // from x8r8g8b8 to a8r8g8b8); the image's device scale is undone, so that
-  // pixel (x, y) of the image lands on pixel (0, 0).
-  cairo_surface_t* target = cairo_image_surface_create_for_data(
-      static_cast<unsigned char*>(buffer->Data), CAIRO_FORMAT_ARGB32, width, height, stride);
   cairo_t* cr = cairo_create(target);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   double sx = 1, sy = 1;
@@ -70,6 +62,17 @@ GdkTexture* TextureFromImage(cairo_surface_t* image, int x, int y, int width, in
   cairo_set_source_surface(cr, image, -x / sx, -y / sy);
   cairo_paint(cr);
   cairo_destroy(cr);
+}
+
+GdkTexture* TextureFromImage(cairo_surface_t* image, int x, int y, int width, int height) {
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height);
+  auto* buffer = new TBuffer{size, Pool().Take(size)};
+  // Cairo copies and makes the pixels opaque in one pass (pixman's fast path
+  // from x8r8g8b8 to a8r8g8b8).
+  cairo_surface_t* target = cairo_image_surface_create_for_data(
+      static_cast<unsigned char*>(buffer->Data), CAIRO_FORMAT_ARGB32, width, height, stride);
+  CopyImagePixels(image, x, y, target);
   cairo_surface_finish(target);
   cairo_surface_destroy(target);
   GBytes* bytes = g_bytes_new_with_free_func(

@@ -6,13 +6,33 @@
 #include "vkrulers-gtk/ImageTexture.h"
 
 namespace vkdesign {
+namespace {
+
+// A node showing the pixels of `image` from (x, y) on, width × height of them,
+// at that place: a copy, so that later paints on the image leave it as it is.
+GskRenderNode* TileNode(cairo_surface_t* image, int x, int y, int width, int height) {
+  cairo_surface_t* pixels =
+      cairo_image_surface_create(cairo_image_surface_get_format(image), width, height);
+  vkrulers::gtk::CopyImagePixels(image, x, y, pixels);
+
+  const graphene_rect_t bounds = GrapheneRect(x, y, width, height);
+  GskRenderNode* node = gsk_cairo_node_new(&bounds);
+  cairo_t* draw = gsk_cairo_node_get_draw_context(node);
+  cairo_set_source_surface(draw, pixels, x, y);
+  cairo_paint(draw);
+  cairo_destroy(draw);
+  cairo_surface_destroy(pixels);
+  return node;
+}
+
+}  // namespace
 
 TTileCache::~TTileCache() {
   Reset(nullptr);
 }
 
 void TTileCache::Reset(std::shared_ptr<vcl::cairo::TCairoSurface> image) {
-  for (GdkTexture*& tile : FTiles) g_clear_object(&tile);
+  for (GskRenderNode*& tile : FTiles) g_clear_pointer(&tile, gsk_render_node_unref);
   FImage = std::move(image);
   FColumns = FImage ? static_cast<int>((FImage->Width() + kTileSide - 1) / kTileSide) : 0;
   FRows = FImage ? static_cast<int>((FImage->Height() + kTileSide - 1) / kTileSide) : 0;
@@ -29,19 +49,20 @@ void TTileCache::Drop(const vcl::TRect& rect) {
   const int r1 = static_cast<int>((r.Bottom - 1) / kTileSide);
   for (int row = r0; row <= r1; ++row) {
     for (int column = c0; column <= c1; ++column) {
-      g_clear_object(&FTiles[static_cast<std::size_t>(row) * FColumns + column]);
+      g_clear_pointer(&FTiles[static_cast<std::size_t>(row) * FColumns + column],
+                      gsk_render_node_unref);
     }
   }
 }
 
-GdkTexture* TTileCache::Tile(int column, int row) {
-  GdkTexture*& tile = FTiles[static_cast<std::size_t>(row) * FColumns + column];
+GskRenderNode* TTileCache::Tile(int column, int row) {
+  GskRenderNode*& tile = FTiles[static_cast<std::size_t>(row) * FColumns + column];
   if (tile) return tile;
   const int x0 = column * kTileSide;
   const int y0 = row * kTileSide;
   const int width = std::min<int>(kTileSide, static_cast<int>(FImage->Width()) - x0);
   const int height = std::min<int>(kTileSide, static_cast<int>(FImage->Height()) - y0);
-  tile = vkrulers::gtk::TextureFromImage(FImage->Handle(), x0, y0, width, height);
+  tile = TileNode(FImage->Handle(), x0, y0, width, height);
   ++FUploaded;
   return tile;
 }
@@ -49,11 +70,7 @@ GdkTexture* TTileCache::Tile(int column, int row) {
 void TTileCache::Append(GtkSnapshot* snapshot) {
   for (int row = 0; row < FRows; ++row) {
     for (int column = 0; column < FColumns; ++column) {
-      GdkTexture* tile = Tile(column, row);
-      const graphene_rect_t r =
-          GrapheneRect(column * kTileSide, row * kTileSide, gdk_texture_get_width(tile),
-                       gdk_texture_get_height(tile));
-      gtk_snapshot_append_texture(snapshot, tile, &r);
+      gtk_snapshot_append_node(snapshot, Tile(column, row));
     }
   }
 }

@@ -1,6 +1,13 @@
-// The form's backing image on the screen: square tiles, each a GDK texture
-// made from the image the first time it is drawn after a paint touched it, so
-// that GTK's render-node diff redraws only the tiles that changed.
+// The form's backing image on the screen: square tiles, each a render node
+// made from the image the first time it is drawn after a paint touched it and
+// kept until a paint touches it again. A kept tile is the same node in every
+// frame, so GTK's render-node diff redraws only the tiles that changed, and a
+// renderer does nothing for a kept tile outside the area it redraws.
+//
+// A tile is a Cairo node holding a copy of its pixels rather than a texture:
+// GTK's Cairo renderer converts a texture's every pixel each time it draws
+// it, whether or not it lies in the redrawn area, which for a large form is
+// most of a frame's time.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -31,17 +38,17 @@ class TTileCache {
   // Appends every tile to `snapshot`, making those that were dropped.
   void Append(GtkSnapshot* snapshot);
 
-  // How many textures were made from the image.
+  // How many tiles were made from the image.
   std::size_t Uploaded() const { return FUploaded; }
   void ResetUploaded() { FUploaded = 0; }
 
  private:
-  GdkTexture* Tile(int column, int row);
+  GskRenderNode* Tile(int column, int row);
 
   std::shared_ptr<vcl::cairo::TCairoSurface> FImage;
   int FColumns = 0;
   int FRows = 0;
-  std::vector<GdkTexture*> FTiles;  // null: to be made
+  std::vector<GskRenderNode*> FTiles;  // null: to be made
   std::size_t FUploaded = 0;
 };
 

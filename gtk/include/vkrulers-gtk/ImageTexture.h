@@ -15,4 +15,10 @@ namespace vkrulers::gtk {
 VKRULERS_GTK_CXX_API GdkTexture* TextureFromImage(cairo_surface_t* image, int x, int y, int width,
                                                   int height);
 
+// Copies the pixels of `image` (flushed here) from (x, y) on onto `target`
+// from (0, 0) on, as many as `target` holds, undoing the image's device scale
+// so that pixel lands on pixel.
+VKRULERS_GTK_CXX_API void CopyImagePixels(cairo_surface_t* image, int x, int y,
+                                          cairo_surface_t* target);
+
 }  // namespace vkrulers::gtk
