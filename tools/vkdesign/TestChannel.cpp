@@ -181,7 +181,7 @@ std::string TTestChannel::LatencyAnswer() const {
   const TLatencyRun& run = *FLatency;
   return "ok work " + figures(run.Work) + " total " + figures(run.Total) + " handling " +
          figures(run.Handling) + " layout " + figures(run.Layout) + " drawing " +
-         figures(run.Drawing);
+         figures(run.Drawing) + " ending " + figures(run.Ending);
 }
 
 void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
@@ -197,6 +197,7 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
     run.Handling.push_back(run.Handled - run.Start);
     run.Layout.push_back(laidOut - begin);
     run.Drawing.push_back(drawn - laidOut);
+    run.Ending.push_back(now - drawn);
     run.Work.push_back(run.Handled - run.Start + now - begin);
     run.Total.push_back(now - run.Start);
     if (++run.Done < run.Count) {

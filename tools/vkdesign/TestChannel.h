@@ -59,8 +59,9 @@ class TTestChannel {
   // A latency run: the events still to give, and per event the work it
   // caused (handling it and drawing its frame) and the time to the end of
   // that frame, in microseconds; the work also by phase: handling the event,
-  // GTK's layout (the frame clock's update and layout), and drawing (the
-  // widgets' snapshot and the renderer's pass).
+  // GTK's layout (the frame clock's update and layout), drawing (the widgets'
+  // snapshot and the renderer's pass), and the frame's end (the after-paint
+  // handlers before ours).
   struct TLatencyRun {
     std::string Kind;
     int Count = 0;
@@ -71,7 +72,7 @@ class TTestChannel {
     gint64 LayoutEnd = 0;
     gint64 DrawEnd = 0;
     bool Waiting = false;
-    std::vector<gint64> Work, Total, Handling, Layout, Drawing;
+    std::vector<gint64> Work, Total, Handling, Layout, Drawing, Ending;
   };
   std::optional<TLatencyRun> FLatency;
   guint FLatencySource = 0;
