@@ -103,6 +103,14 @@ std::string ValueToText(const vcl::TPropInfo& prop, const vcl::TPropValue& value
                                             : vcl::PropValueToText(prop, value);
 }
 
+// Shows `text` in an entry. The same text is left alone: setting it anew
+// tells every listener of the field, for each row on each refresh.
+void ShowText(GtkWidget* editor, const std::string& text) {
+  if (text != gtk_editable_get_text(GTK_EDITABLE(editor))) {
+    gtk_editable_set_text(GTK_EDITABLE(editor), text.c_str());
+  }
+}
+
 int Channel(float value) {
   return static_cast<int>(vcl::Round(std::clamp(static_cast<double>(value), 0.0, 1.0) * 255.0));
 }
@@ -725,8 +733,7 @@ bool TInspector::ShowValue(TRow& row, bool always) {
                                 static_cast<double>(std::get<std::int64_t>(value)));
       break;
     case vcl::TPropKind::Color: {
-      gtk_editable_set_text(GTK_EDITABLE(row.Editor),
-                            row.Mixed ? "" : ColorText(prop, value).c_str());
+      ShowText(row.Editor, row.Mixed ? std::string() : ColorText(prop, value));
       const GdkRGBA rgba = ToRgba(static_cast<vcl::TColor>(std::get<std::int64_t>(value)));
       gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(row.ColorButton), &rgba);
       break;
@@ -734,8 +741,7 @@ bool TInspector::ShowValue(TRow& row, bool always) {
     case vcl::TPropKind::Real:
     case vcl::TPropKind::String:
     case vcl::TPropKind::Object:
-      gtk_editable_set_text(GTK_EDITABLE(row.Editor),
-                            row.Mixed ? "" : vcl::PropValueToText(prop, value).c_str());
+      ShowText(row.Editor, row.Mixed ? std::string() : vcl::PropValueToText(prop, value));
       break;
   }
   return true;
