@@ -3,6 +3,8 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "fixture.h"
 #include "support.h"
 
@@ -66,6 +68,42 @@ TEST_F(DesignTest, PrintingToPostScriptGivesThePageOfThePdfPrint) {
     EXPECT_EQ(Unmatched(ours, theirs), 0);
     EXPECT_EQ(Unmatched(theirs, ours), 0);
   }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// The document without the line or entry that gives the time it was made.
+std::string Timeless(const std::string& text) {
+  std::string kept;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("CreationDate") == std::string::npos) kept += line + "\n";
+  }
+  return kept;
+}
+
+// The print dialog itself, Print to File chosen with a file and format and
+// Print pressed: the document the test interface's print writes.
+TEST_F(DesignTest, PrintToFileInTheDialogWritesTheFileAndFormatChosen) {
+  auto design = Start({kRulersForm.string()});
+  for (const char* name : {"form.ps", "form.pdf"}) {
+    SCOPED_TRACE(name);
+    const fs::path chosen = Dir / ("dialog-" + std::string(name)), direct = Dir / name;
+    EXPECT_EQ(design->Command("print-dialog " + chosen.string()),
+              "ok printed 3 rulers to " + chosen.string() +
+                  (fs::path(name).extension() == ".ps" ? " (PostScript)" : " (PDF)"));
+    EXPECT_EQ(design->Command("print " + direct.string()), "ok 3 rulers");
+    EXPECT_EQ(Timeless(ReadText(chosen)), Timeless(ReadText(direct)));
+  }
+  // A failure says why in a dialog and leaves nothing.
+  design->Notes.clear();
+  const fs::path missing = Dir / "missing" / "form.ps";
+  const std::string answer = design->Command("print-dialog " + missing.string());
+  EXPECT_NE(answer.find("cannot create a temporary file in " + (Dir / "missing").string()),
+            std::string::npos)
+      << answer;
+  EXPECT_EQ(design->Notes, std::vector<std::string>{"dialog The form was not printed: " +
+                                                    answer.substr(std::string("error: ").size())});
+  EXPECT_FALSE(fs::exists(Dir / "missing"));
   EXPECT_EQ(design->Finish(), 0);
 }
 

@@ -46,20 +46,22 @@ void TDesignApp::UnloadPackage() {
   FPackage = {};
 }
 
-void TDesignApp::ShowPrintDialog() {
-  if (!FForm) return;
+GtkPrintUnixDialog* TDesignApp::ShowPrintDialog(GtkPrintSettings* initial, TPrintDone finished) {
+  if (!FForm) return nullptr;
   auto pass = std::make_shared<std::unique_ptr<TFormView::TForeignPass>>();
-  RunPrintDialog(
+  return RunPrintDialog(
       FWindow, *FForm, [this, pass] { *pass = std::make_unique<TFormView::TForeignPass>(*FView); },
       [pass] { pass->reset(); },
-      [this](const std::string& message, bool failed) {
+      [this, finished](const std::string& message, bool failed) {
         // A print that wrote nothing says so where the user looks.
         if (failed) {
           ShowError("The form was not printed", message);
         } else {
           Status(message);
         }
-      });
+        if (finished) finished(message, failed);
+      },
+      initial);
 }
 
 void TDesignApp::BuildWindow() {
@@ -597,25 +599,9 @@ std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::st
 
 TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize size) {
   if (!FForm) throw vcl::Exception("there is no form to print");
-  // The settings GTK's Print to File gives for the file on A4, the format
-  // chosen by the name as its dialog's file chooser does.
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(g_ascii_tolower(c));
-  GtkPrintSettings* settings = gtk_print_settings_new();
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (char* uri = g_filename_to_uri((error ? path : absolute).c_str(), nullptr, nullptr)) {
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-  }
-  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT,
-                         extension == ".ps"    ? "ps"
-                         : extension == ".svg" ? "svg"
-                                               : "pdf");
-  GtkPageSetup* setup = gtk_page_setup_new();
-  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-  gtk_page_setup_set_paper_size(setup, a4);
-  gtk_paper_size_free(a4);
+  // The settings GTK's Print to File gives for the file, on A4.
+  GtkPrintSettings* settings = PrintToFileSettings(path);
+  GtkPageSetup* setup = A4PageSetup();
   try {
     TFormView::TForeignPass pass(*FView);
     TFormPrint printed = PrintFormToFile(*FForm, settings, setup, size);

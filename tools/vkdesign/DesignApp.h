@@ -95,6 +95,11 @@ class TDesignApp {
   // As File > Print with the CUPS destination `name` chosen at its defaults
   // (built with the CUPS printer only); `sent` gets "job N on DESTINATION".
   TFormPrint PrintToDestination(const std::string& name, std::string* sent);
+  // Shows File > Print's dialog, starting from `initial` (if any); returns
+  // it, alive until it is answered. `finished` (if any) is told what became
+  // of the print once it is reported.
+  GtkPrintUnixDialog* ShowPrintDialog(GtkPrintSettings* initial = nullptr,
+                                      TPrintDone finished = {});
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
   // Takes the grid's preferences and keeps them; raises vcl::Exception, the
@@ -149,7 +154,7 @@ class TDesignApp {
   // Undo, Redo, Cut, Copy and Delete are off without something to act on;
   // the Undo and Redo items name their steps.
   void UpdateActions();
-  void ShowPrintDialog();
+
   void SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file);
   void SetModified(bool modified);
   // The inspector and the outline show the view's selection (the form when

@@ -158,9 +158,37 @@ std::string BeyondPageNote(const TFormPrint& print) {
          " beyond the page, and the part beyond the edge is not printed";
 }
 
-void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
-                    std::function<void()> after, TPrintDone done) {
+GtkPrintSettings* PrintToFileSettings(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(g_ascii_tolower(c));
+  GtkPrintSettings* settings = gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, "Print to File");
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (char* uri = g_filename_to_uri((error ? path : absolute).c_str(), nullptr, nullptr)) {
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+  }
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT,
+                         extension == ".ps"    ? "ps"
+                         : extension == ".svg" ? "svg"
+                                               : "pdf");
+  return settings;
+}
+
+GtkPageSetup* A4PageSetup() {
+  GtkPageSetup* setup = gtk_page_setup_new();
+  GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+  gtk_page_setup_set_paper_size(setup, a4);
+  gtk_paper_size_free(a4);
+  return setup;
+}
+
+GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,
+                                   std::function<void()> before, std::function<void()> after,
+                                   TPrintDone done, GtkPrintSettings* initial) {
   GtkWidget* dialog = gtk_print_unix_dialog_new("Print the form", parent);
+  if (initial) gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), initial);
   // Print to File offers the formats the PDF printer writes.
   gtk_print_unix_dialog_set_manual_capabilities(
       GTK_PRINT_UNIX_DIALOG(dialog),
@@ -326,6 +354,7 @@ void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> b
       })),
       context);
   gtk_window_present(GTK_WINDOW(dialog));
+  return GTK_PRINT_UNIX_DIALOG(dialog);
 }
 
 }  // namespace vkdesign

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <filesystem>
 #include <functional>
@@ -68,6 +69,14 @@ vcl::cairo::TPaper PaperOf(GtkPageSetup* setup, std::string* note = nullptr);
 TFormPrint PrintFormToFile(vcl::TForm& form, GtkPrintSettings* settings, GtkPageSetup* setup,
                            TPrintSize size, TPrintFile* file = nullptr);
 
+// The settings "Print to File" gives for `path`: the printer, the file's URI
+// and the format its name asks for ("ps" for .ps, "svg" for .svg, else
+// "pdf"), as the dialog's file chooser and format buttons set them. The
+// caller owns them.
+GtkPrintSettings* PrintToFileSettings(const std::filesystem::path& path);
+// A page setup of A4 paper; the caller owns it.
+GtkPageSetup* A4PageSetup();
+
 #if VKDESIGN_HAS_CUPS
 // Prints the rulers of `form` at `size` in one job on a CUPS destination, the
 // job named after the form; `sent` gets "job N on DESTINATION". Raises what
@@ -91,7 +100,10 @@ using TPrintDone = std::function<void(const std::string& message, bool failed)>;
 // other printers, as one GTK print job of a PDF document, or a PostScript one
 // for a printer that takes PostScript but not PDF. `done` gets what became
 // of the job.
-void RunPrintDialog(GtkWindow* parent, vcl::TForm& form, std::function<void()> before,
-                    std::function<void()> after, TPrintDone done);
+// The dialog starts from `initial` (if any: the printer, file and format
+// chosen before); it is returned, alive until it is answered.
+GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,
+                                   std::function<void()> before, std::function<void()> after,
+                                   TPrintDone done, GtkPrintSettings* initial = nullptr);
 
 }  // namespace vkdesign

@@ -496,6 +496,41 @@ std::string TTestChannel::Execute(const std::string& line) {
           w[1], w.size() == 3 ? TPrintSize::ScreenAcrossPage : TPrintSize::AsOnScreen);
       return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
+    if (command == "print-dialog") {
+      // As File > Print, choosing Print to File with FILE (and its format by
+      // the name) and A4 in the dialog and pressing Print.
+      Arity(w, 2, "print-dialog FILE");
+      GtkPrintSettings* settings = PrintToFileSettings(w[1]);
+      std::optional<std::pair<std::string, bool>> result;
+      GtkPrintUnixDialog* dialog = FApp.ShowPrintDialog(
+          settings,
+          [&result](const std::string& message, bool failed) { result.emplace(message, failed); });
+      g_object_unref(settings);
+      if (!dialog) throw ECommand("there is no form to print");
+      // A4 chosen, whatever the locale's paper.
+      GtkPageSetup* setup = A4PageSetup();
+      gtk_print_unix_dialog_set_page_setup(dialog, setup);
+      g_object_unref(setup);
+      // The dialog lists its printers as their backends report them.
+      const gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+      auto chosen = [dialog] {
+        GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(dialog);
+        return printer && gtk_printer_is_virtual(printer) &&
+               std::string_view(gtk_printer_get_name(printer)) == "Print to File";
+      };
+      while (!chosen() && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+      }
+      if (!chosen()) {
+        gtk_window_destroy(GTK_WINDOW(dialog));
+        throw ECommand("the print dialog does not offer Print to File");
+      }
+      gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+      // Print to File is done once the dialog has answered.
+      if (!result) throw ECommand("the print did not finish");
+      if (result->second) throw ECommand(result->first);
+      return "ok " + result->first;
+    }
 #if VKDESIGN_HAS_CUPS
     if (command == "print-to") {
       Arity(w, 2, "print-to DESTINATION");
