@@ -3,6 +3,8 @@
 // by the application's accelerators from real key events.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <map>
 #include <sstream>
 
@@ -120,9 +122,12 @@ TEST_F(DesignInputTest, AcceleratorsReachTheActionsAndTextFieldsKeepTheirKeys) {
             "ok undo=\"Delete ValueRuler\" redo=\"\"");
   XDo("key ctrl+z");
   EXPECT_EQ(Await(*design, "modified", "ok false"), "ok false");
-  // Ctrl+Q is the application's: the form as saved, it ends the program.
+  // Ctrl+Q is the application's: the form as saved, it ends the program,
+  // which then takes no more commands (a write to it fails, not the test).
   XDo("key ctrl+q");
+  const auto previous = signal(SIGPIPE, SIG_IGN);
   EXPECT_EQ(Await(*design, "status", ""), "");
+  signal(SIGPIPE, previous);
   EXPECT_EQ(design->Finish(), 0);
 }
 
