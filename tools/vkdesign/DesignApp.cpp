@@ -104,7 +104,7 @@ void TDesignApp::BuildWindow() {
     FPalette->Release();
     Status("");
   };
-  FView->OnSelect = [this](vcl::TControl*) {
+  FView->OnSelect = [this](const std::vector<vcl::TControl*>&) {
     ShowSelection();
     UpdateActions();
   };
@@ -122,7 +122,7 @@ void TDesignApp::BuildWindow() {
   };
   FInspector->OnChange = [this](const std::string& step) { Commit(step); };
   FOutline->OnSelect = [this](const std::vector<vcl::TControl*>& controls) {
-    FView->Select(controls.empty() ? nullptr : controls.front());
+    FView->SetSelection(controls);
     // A choice the view does not take (the row already selected) still shows.
     ShowSelection();
   };
@@ -263,9 +263,7 @@ std::string TDesignApp::StatusText() const {
 
 void TDesignApp::ShowSelection() {
   vcl::TForm* form = FView->Form();
-  vcl::TControl* selected = FView->Selected();
-  const std::vector<vcl::TControl*> controls =
-      selected ? std::vector<vcl::TControl*>{selected} : std::vector<vcl::TControl*>{};
+  const std::vector<vcl::TControl*>& controls = FView->Selection();
   if (form) {
     FInspector->SetTargets(*form, controls);
   } else {
@@ -333,13 +331,14 @@ constexpr int kPasteOffset = 8;
 }  // namespace
 
 std::string TDesignApp::SelectionText() {
-  const vcl::TControl* selected = FView->Selected();
-  if (!FForm || !selected) throw vcl::Exception("no ruler is selected");
-  // The form read back from its own text, keeping only the selection.
+  if (!FForm || FView->Selection().empty()) throw vcl::Exception("no ruler is selected");
+  std::set<std::string> names;
+  for (const vcl::TControl* control : FView->Selection()) names.insert(control->Name());
+  // The form read back from its own text, keeping only the selection, in the form's order.
   std::unique_ptr<vcl::TForm> scratch = vcl::FormFromText(vcl::FormToText(*FForm), "the form");
   std::vector<vcl::TControl*> others;
   for (vcl::TControl* control : scratch->Controls()) {
-    if (control->Name() != selected->Name()) others.push_back(control);
+    if (!names.count(control->Name())) others.push_back(control);
   }
   for (vcl::TControl* control : others) delete control;
   return vcl::FormToText(*scratch);
@@ -355,7 +354,7 @@ void TDesignApp::Copy() {
   gdk_clipboard_set_content(gtk_widget_get_clipboard(GTK_WIDGET(FWindow)), content);
   g_object_unref(content);
   g_bytes_unref(bytes);
-  Status("copied " + FView->Selected()->Name());
+  Status("copied " + FView->SelectionName());
 }
 
 void TDesignApp::Cut() {
@@ -369,26 +368,38 @@ void TDesignApp::Paste(const std::string& text) {
   if (pasted->Controls().empty()) throw vcl::Exception("the clipboard's form holds no ruler");
   // Fresh names, unique on the form and among those pasted.
   std::set<std::string> names;
+  std::vector<std::string> order;
   for (vcl::TControl* control : pasted->Controls()) {
     control->SetName(FreshName(*FForm, control->ClassName(), names));
     names.insert(control->Name());
-    // Offset until no ruler of the form has that place (pasting twice
-    // gives a second step), within the form.
-    int left = control->Left(), top = control->Top();
-    auto taken = [&] {
-      return std::any_of(
-          FForm->Controls().begin(), FForm->Controls().end(),
-          [&](const vcl::TControl* c) { return c->Left() == left && c->Top() == top; });
-    };
-    for (int tries = 0; tries < 1000 && (tries == 0 || taken()); ++tries) {
-      left = std::clamp(left + kPasteOffset, 0, std::max(FForm->Width() - kKeepOnForm, 0));
-      top = std::clamp(top + kPasteOffset, 0, std::max(FForm->Height() - kKeepOnForm, 0));
-    }
+    order.push_back(control->Name());
+  }
+  // All offset alike, so that several keep their shape, until no ruler of
+  // the form has the place of one of them (pasting twice gives a second
+  // step), each within the form.
+  std::set<std::pair<int, int>> places;
+  for (const vcl::TControl* c : FForm->Controls()) places.insert({c->Left(), c->Top()});
+  auto placeOf = [&](const vcl::TControl* control, int steps) {
+    const std::int64_t by = std::int64_t{steps} * kPasteOffset;
+    return std::pair<int, int>{
+        static_cast<int>(std::clamp<std::int64_t>(control->Left() + by, 0,
+                                                  std::max(FForm->Width() - kKeepOnForm, 0))),
+        static_cast<int>(std::clamp<std::int64_t>(control->Top() + by, 0,
+                                                  std::max(FForm->Height() - kKeepOnForm, 0)))};
+  };
+  int steps = 1;
+  while (steps < 1000 &&
+         std::any_of(pasted->Controls().begin(), pasted->Controls().end(),
+                     [&](const vcl::TControl* c) { return places.count(placeOf(c, steps)) > 0; })) {
+    ++steps;
+  }
+  for (vcl::TControl* control : pasted->Controls()) {
+    const auto [left, top] = placeOf(control, steps);
     control->SetLeft(left);
     control->SetTop(top);
   }
-  const std::string first = pasted->Controls().front()->Name();
-  const std::size_t count = pasted->Controls().size();
+  const std::string first = order.front();
+  const std::size_t count = order.size();
   // The pasted components' blocks go at the end of the form's own text.
   const std::string pastedText = vcl::FormToText(*pasted);
   const std::size_t from = pastedText.find("\n  object ");
@@ -402,7 +413,9 @@ void TDesignApp::Paste(const std::string& text) {
   current += pastedText.substr(from + 1, to - from - 1) + "end\n";
   RecordStep();
   RestoreText(current);
-  FView->Select(FView->FindControl(first));
+  std::vector<vcl::TControl*> selection;
+  for (const std::string& name : order) selection.push_back(FView->FindControl(name));
+  FView->SetSelection(std::move(selection));
   Commit(count == 1 ? "Paste " + first : "Paste " + std::to_string(count) + " rulers");
 }
 
@@ -468,29 +481,38 @@ void TDesignApp::RecordStep() {
 void TDesignApp::RestoreText(const std::string& text) {
   // Read first: a text that cannot be read leaves the form as it is.
   std::unique_ptr<vcl::TForm> form = vcl::FormFromText(text, "the undo history");
-  const vcl::TControl* selected = FView->Selected();
-  const std::string name = selected ? selected->Name() : std::string();
-  std::optional<std::size_t> index;
-  if (selected && FForm) {
-    const auto& controls = FForm->Controls();
-    const auto at = std::find(controls.begin(), controls.end(), selected);
-    if (at != controls.end() && form->Controls().size() == controls.size()) {
-      index = static_cast<std::size_t>(at - controls.begin());
+  // The selection follows each ruler by its name, or (a step that renamed
+  // it) the ruler in its place, of its class.
+  struct TKept {
+    std::string Name, ClassName;
+    std::optional<std::size_t> Index;
+  };
+  std::vector<TKept> kept;
+  for (const vcl::TControl* selected : FView->Selection()) {
+    TKept k{selected->Name(), std::string(selected->ClassName()), std::nullopt};
+    if (FForm) {
+      const auto& controls = FForm->Controls();
+      const auto at = std::find(controls.begin(), controls.end(), selected);
+      if (at != controls.end() && form->Controls().size() == controls.size()) {
+        k.Index = static_cast<std::size_t>(at - controls.begin());
+      }
     }
+    kept.push_back(std::move(k));
   }
-  const std::string className = selected ? std::string(selected->ClassName()) : std::string();
   FView->SetForm(form.get());
   FForm = std::move(form);
-  vcl::TControl* same = name.empty() ? nullptr : FView->FindControl(name);
-  // A step that renamed it: the ruler in its place, of its class.
-  if (!same && index && FForm->Controls()[*index]->ClassName() == className) {
-    same = FForm->Controls()[*index];
+  std::vector<vcl::TControl*> selection;
+  for (const TKept& k : kept) {
+    vcl::TControl* same = FView->FindControl(k.Name);
+    if (!same && k.Index && FForm->Controls()[*k.Index]->ClassName() == k.ClassName) {
+      same = FForm->Controls()[*k.Index];
+    }
+    selection.push_back(same);
   }
-  if (same) {
-    FView->Select(same);
-  } else {
-    ShowSelection();
-  }
+  const std::vector<vcl::TControl*> before = FView->Selection();
+  FView->SetSelection(std::move(selection));
+  // A selection the view had already (none after none) is shown all the same.
+  if (FView->Selection() == before) ShowSelection();
   SetModified(FHistory.Text() != FSavedText);
   UpdateActions();
 }

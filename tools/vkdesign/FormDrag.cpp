@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Arrange.h"
 #include "FormGeometry.h"
 #include "vcl/Arithmetic.h"
 
@@ -62,16 +63,25 @@ vcl::TRect Dragged(const vcl::TRect& start, std::uint8_t edges, std::int64_t dx,
   const std::int64_t formH = std::max(rules.FormHeight, kKeepOnForm);
   if (edges == kAllEdges) {
     // A move keeps the size; its top-left corner snaps.
-    l = Snap(ClampToInt32(l + dx), rules.Grid);
-    t = Snap(ClampToInt32(t + dy), rules.Grid);
-    l = std::clamp<std::int64_t>(l, kKeepOnForm - width, formW - kKeepOnForm);
-    t = std::clamp<std::int64_t>(t, kKeepOnForm - height, formH - kKeepOnForm);
+    const vcl::TPoint offset = GroupOffset({&start, 1}, 0, dx, dy, rules);
+    l += offset.X;
+    t += offset.Y;
     return {ClampToInt32(l), ClampToInt32(t), ClampToInt32(l + width), ClampToInt32(t + height)};
   }
   MoveEdges(l, r, edges & kLeftEdge, edges & kRightEdge, dx, rules.Grid, formW);
   MoveEdges(t, b, edges & kTopEdge, edges & kBottomEdge, dy, rules.Grid, formH);
   return {ClampToInt32(l), ClampToInt32(t), ClampToInt32(std::max(r, l + 1)),
           ClampToInt32(std::max(b, t + 1))};
+}
+
+vcl::TPoint GroupOffset(std::span<const vcl::TRect> starts, std::size_t primary, std::int64_t dx,
+                        std::int64_t dy, const TPlacementRules& rules) {
+  if (primary >= starts.size()) return {};
+  const vcl::TRect& p = starts[primary];
+  const vcl::TPoint wanted{Snap(ClampToInt32(p.Left + dx), rules.Grid) - p.Left,
+                           Snap(ClampToInt32(p.Top + dy), rules.Grid) - p.Top};
+  return OffsetKeepingOnForm(starts, wanted, std::max(rules.FormWidth, kKeepOnForm),
+                             std::max(rules.FormHeight, kKeepOnForm), kKeepOnForm);
 }
 
 bool PlaceControl(vcl::TControl& control, const vcl::TRect& bounds) {
@@ -85,23 +95,38 @@ bool PlaceControl(vcl::TControl& control, const vcl::TRect& bounds) {
   return changed;
 }
 
-void TDrag::Begin(vcl::TControl& control, std::uint8_t edges) {
-  FControl = &control;
+void TDrag::Begin(std::vector<vcl::TControl*> controls, std::uint8_t edges) {
+  // A handle resizes the control it is on, and that one alone.
+  if (edges != kAllEdges && controls.size() > 1) controls.resize(1);
+  FControls = std::move(controls);
   FEdges = edges;
-  FStart = {control.Left(), control.Top(),
-            ClampToInt32(std::int64_t{control.Left()} + std::max(control.Width(), 0)),
-            ClampToInt32(std::int64_t{control.Top()} + std::max(control.Height(), 0))};
+  FStarts.clear();
+  for (const vcl::TControl* control : FControls) {
+    FStarts.push_back(
+        {control->Left(), control->Top(),
+         ClampToInt32(std::int64_t{control->Left()} + std::max(control->Width(), 0)),
+         ClampToInt32(std::int64_t{control->Top()} + std::max(control->Height(), 0))});
+  }
   FChanged = false;
 }
 
 void TDrag::Update(double dx, double dy, const TPlacementRules& rules) {
-  if (!FControl || FEdges == kNoEdge) return;
-  const vcl::TRect bounds = Dragged(FStart, FEdges, vcl::Round(dx), vcl::Round(dy), rules);
-  if (PlaceControl(*FControl, bounds)) FChanged = true;
+  if (FControls.empty() || FEdges == kNoEdge) return;
+  const std::int64_t x = vcl::Round(dx), y = vcl::Round(dy);
+  if (FEdges != kAllEdges) {
+    if (PlaceControl(*FControls.front(), Dragged(FStarts.front(), FEdges, x, y, rules))) {
+      FChanged = true;
+    }
+    return;
+  }
+  const vcl::TPoint offset = GroupOffset(FStarts, 0, x, y, rules);
+  for (std::size_t i = 0; i < FControls.size(); ++i) {
+    if (PlaceControl(*FControls[i], Shifted(FStarts[i], offset))) FChanged = true;
+  }
 }
 
 bool TDrag::End() {
-  const bool changed = FChanged && FControl;
+  const bool changed = FChanged && !FControls.empty();
   Cancel();
   return changed;
 }

@@ -1,10 +1,11 @@
-// Dragging on the form: the eight handles drawn on the selected control, what
-// a press takes hold of (a handle or the control's body), and what a drag
-// from there does to the control: snapped to the grid, and never wholly off
-// the form.
+// Dragging on the form: the eight handles drawn on the primary selected
+// control, what a press takes hold of (a handle or the selection's body), and
+// what a drag from there does to the controls: snapped to the grid, and never
+// wholly off the form.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "vcl/Control.h"
@@ -52,29 +53,42 @@ int Snap(int value, int grid);
 vcl::TRect Dragged(const vcl::TRect& start, std::uint8_t edges, std::int64_t dx, std::int64_t dy,
                    const TPlacementRules& rules);
 
+// How far a group of controls at `starts` moves when the pointer moves them
+// by (dx, dy) under `rules`: the top-left corner of `starts[primary]` snaps
+// to the grid, and the others go by the same offset, so the group keeps its
+// shape; the offset is the nearest to that which keeps kKeepOnForm pixels of
+// every control on the form.
+vcl::TPoint GroupOffset(std::span<const vcl::TRect> starts, std::size_t primary, std::int64_t dx,
+                        std::int64_t dy, const TPlacementRules& rules);
+
 // Gives `control` the place and size of `bounds`, each setter called only
 // for what changes; returns whether anything did.
 bool PlaceControl(vcl::TControl& control, const vcl::TRect& bounds);
 
-// One drag of the pointer: the control it holds, which edges, and where it was.
+// One drag of the pointer: the controls it holds (the first is the one
+// pressed on), which edges, and where they were.
 class TDrag {
  public:
-  void Begin(vcl::TControl& control, std::uint8_t edges);
+  // A move of all of `controls` (`edges` kAllEdges), or a resize of the first
+  // alone at the edges of the handle pressed.
+  void Begin(std::vector<vcl::TControl*> controls, std::uint8_t edges);
   // The pointer is (dx, dy) from where the drag began.
   void Update(double dx, double dy, const TPlacementRules& rules);
-  // Ends the drag; returns whether it changed the control.
+  // Ends the drag; returns whether it changed a control.
   bool End();
-  // Lets go without a word (the control is going away).
+  // Lets go without a word (a control is going away).
   void Cancel() { *this = {}; }
 
-  vcl::TControl* Control() const { return FControl; }
-  // True when the drag moves the control rather than resizing it.
+  // The control pressed on, or null without a drag.
+  vcl::TControl* Control() const { return FControls.empty() ? nullptr : FControls.front(); }
+  const std::vector<vcl::TControl*>& Controls() const { return FControls; }
+  // True when the drag moves the controls rather than resizing one.
   bool Moves() const { return FEdges == kAllEdges; }
 
  private:
-  vcl::TControl* FControl = nullptr;
+  std::vector<vcl::TControl*> FControls;
   std::uint8_t FEdges = kNoEdge;
-  vcl::TRect FStart;
+  std::vector<vcl::TRect> FStarts;
   bool FChanged = false;
 };
 

@@ -33,6 +33,12 @@ inline std::int32_t ClampToInt32(std::int64_t value) {
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// `r` moved by `by`, within the coordinates a control can have.
+inline vcl::TRect Shifted(const vcl::TRect& r, const vcl::TPoint& by) {
+  return {ClampToInt32(r.Left + by.X), ClampToInt32(r.Top + by.Y), ClampToInt32(r.Right + by.X),
+          ClampToInt32(r.Bottom + by.Y)};
+}
+
 // Where `control` is on its form; a negative size counts as none.
 inline vcl::TRect BoundsOf(const vcl::TControl& control) {
   const vcl::TPoint origin = control.WindowOrigin();

@@ -48,13 +48,27 @@ namespace vkdesign {
 namespace {
 
 constexpr GdkRGBA kSelectionColor{0.10f, 0.35f, 0.85f, 1.0f};
+constexpr GdkRGBA kRubberBandFill{0.10f, 0.35f, 0.85f, 0.15f};
 constexpr GdkRGBA kMarkerColor{230 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f};
+
+GdkModifierType StateOf(GtkGestureDrag* gesture) {
+  return gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture));
+}
 
 // Alt held turns snapping to the grid off.
 bool AltHeld(GtkGestureDrag* gesture) {
-  const GdkModifierType state =
-      gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture));
-  return (state & GDK_ALT_MASK) != 0;
+  return (StateOf(gesture) & GDK_ALT_MASK) != 0;
+}
+
+// A frame of one pixel just outside `b`.
+void AppendFrame(GtkSnapshot* snapshot, const GdkRGBA& color, const vcl::TRect& b, double out) {
+  const double l = static_cast<double>(b.Left) - out, t = static_cast<double>(b.Top) - out;
+  const double w = static_cast<double>(b.Right - b.Left) + 2 * out;
+  const double h = static_cast<double>(b.Bottom - b.Top) + 2 * out;
+  AppendFill(snapshot, color, l, t, w, 1);
+  AppendFill(snapshot, color, l, t + h - 1, w, 1);
+  AppendFill(snapshot, color, l, t, 1, h);
+  AppendFill(snapshot, color, l + w - 1, t, 1, h);
 }
 
 }  // namespace
@@ -71,7 +85,8 @@ TFormView::TFormView() {
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
   g_signal_connect(drag, "drag-begin",
                    G_CALLBACK(+[](GtkGestureDrag* gesture, double x, double y, gpointer self) {
-                     static_cast<TFormView*>(self)->DragBegin(x, y, AltHeld(gesture));
+                     const bool toggle = StateOf(gesture) & (GDK_SHIFT_MASK | GDK_CONTROL_MASK);
+                     static_cast<TFormView*>(self)->DragBegin(x, y, AltHeld(gesture), toggle);
                    }),
                    this);
   g_signal_connect(drag, "drag-update",
@@ -123,7 +138,8 @@ void TFormView::Detach() {
   FPlaces.clear();
   FDamage.clear();
   FSelfPainted.clear();
-  FSelected = nullptr;
+  FSelection.clear();
+  FRubber.reset();
   if (FForm) {
     FForm->OnControlPaint = nullptr;
     FForm->OnControlInvalidate = nullptr;
@@ -154,7 +170,7 @@ void TFormView::SetForm(vcl::TForm* form) {
   std::shared_ptr<vcl::cairo::TCairoSurface> backing;
   if (form) backing = BackingFor(*form);
   Detach();
-  if (OnSelect) OnSelect(nullptr);
+  if (OnSelect) OnSelect(FSelection);
   FForm = form;
   FBacking = std::move(backing);
   if (FForm) {
@@ -323,20 +339,27 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
       }
     }
   }
-  if (FSelected) {
-    const vcl::TRect b = BoundsOf(*FSelected);
-    const double l = static_cast<double>(b.Left) - 1, t = static_cast<double>(b.Top) - 1;
-    const double w = static_cast<double>(b.Right - b.Left) + 2;
-    const double h = static_cast<double>(b.Bottom - b.Top) + 2;
-    AppendFill(snapshot, kSelectionColor, l, t, w, 1);
-    AppendFill(snapshot, kSelectionColor, l, t + h - 1, w, 1);
-    AppendFill(snapshot, kSelectionColor, l, t, 1, h);
-    AppendFill(snapshot, kSelectionColor, l + w - 1, t, 1, h);
+  AppendSelection(snapshot);
+}
+
+void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
+  // A frame around every selected control; the handles on the primary alone,
+  // the one a resize drags.
+  for (const vcl::TControl* control : FSelection) {
+    AppendFrame(snapshot, kSelectionColor, BoundsOf(*control), 1);
+  }
+  if (const vcl::TControl* primary = Selected()) {
     const double half = kHandleSide / 2.0;
-    for (const THandle& handle : HandlesOf(b)) {
+    for (const THandle& handle : HandlesOf(BoundsOf(*primary))) {
       AppendFill(snapshot, kSelectionColor, handle.X - half, handle.Y - half, kHandleSide,
                  kHandleSide);
     }
+  }
+  if (const std::optional<vcl::TRect> band = RubberBand()) {
+    const vcl::TRect& b = *band;
+    AppendFill(snapshot, kRubberBandFill, static_cast<double>(b.Left), static_cast<double>(b.Top),
+               static_cast<double>(b.Right - b.Left), static_cast<double>(b.Bottom - b.Top));
+    AppendFrame(snapshot, kSelectionColor, b, 0);
   }
 }
 
@@ -376,11 +399,88 @@ vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
   return control;
 }
 
-void TFormView::Select(vcl::TControl* control) {
-  if (control == FSelected) return;
-  FSelected = control;
+bool TFormView::ChangeSelection(std::vector<vcl::TControl*> controls) {
+  std::vector<vcl::TControl*> selection;
+  selection.reserve(controls.size());
+  std::set<const vcl::TControl*> seen;
+  for (vcl::TControl* control : controls) {
+    if (control && seen.insert(control).second) selection.push_back(control);
+  }
+  if (selection == FSelection) return false;
+  FSelection = std::move(selection);
   QueueDraw();
-  if (OnSelect) OnSelect(control);
+  return true;
+}
+
+void TFormView::SetSelection(std::vector<vcl::TControl*> controls) {
+  if (ChangeSelection(std::move(controls)) && OnSelect) OnSelect(FSelection);
+}
+
+void TFormView::Select(vcl::TControl* control) {
+  SetSelection(control ? std::vector<vcl::TControl*>{control} : std::vector<vcl::TControl*>{});
+}
+
+bool TFormView::IsSelected(const vcl::TControl* control) const {
+  return std::find(FSelection.begin(), FSelection.end(), control) != FSelection.end();
+}
+
+void TFormView::ToggleSelected(vcl::TControl* control) {
+  if (!control) return;
+  std::vector<vcl::TControl*> selection = FSelection;
+  const auto at = std::find(selection.begin(), selection.end(), control);
+  if (at != selection.end()) {
+    selection.erase(at);
+  } else {
+    selection.insert(selection.begin(), control);
+  }
+  SetSelection(std::move(selection));
+}
+
+void TFormView::SelectAll() {
+  if (!FForm) return;
+  std::vector<vcl::TControl*> all;
+  all.reserve(FForm->Controls().size() + 1);
+  if (Selected()) all.push_back(Selected());
+  all.insert(all.end(), FForm->Controls().begin(), FForm->Controls().end());
+  SetSelection(std::move(all));
+}
+
+std::vector<vcl::TControl*> TFormView::ControlsMeeting(const vcl::TRect& area) const {
+  std::vector<vcl::TControl*> meeting;
+  if (!FForm) return meeting;
+  for (vcl::TControl* control : FForm->Controls()) {
+    if (Intersects(BoundsOf(*control), area)) meeting.push_back(control);
+  }
+  return meeting;
+}
+
+std::optional<vcl::TRect> TFormView::RubberBand() const {
+  if (!FRubber) return std::nullopt;
+  // The pixels from the press to the pointer, both included.
+  const vcl::TPoint &a = FRubber->From, &b = FRubber->To;
+  return vcl::TRect{std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X) + 1,
+                    std::max(a.Y, b.Y) + 1};
+}
+
+std::string TFormView::SelectionName() const {
+  return FSelection.size() == 1 ? FSelection.front()->Name()
+                                : std::to_string(FSelection.size()) + " rulers";
+}
+
+std::vector<vcl::TRect> TFormView::SelectionBounds() const {
+  std::vector<vcl::TRect> bounds;
+  bounds.reserve(FSelection.size());
+  for (const vcl::TControl* control : FSelection) bounds.push_back(BoundsOf(*control));
+  return bounds;
+}
+
+bool TFormView::PlaceSelection(const std::vector<vcl::TRect>& bounds) {
+  bool changed = false;
+  for (std::size_t i = 0; i < FSelection.size() && i < bounds.size(); ++i) {
+    if (PlaceControl(*FSelection[i], bounds[i])) changed = true;
+  }
+  if (changed) QueueDraw();
+  return changed;
 }
 
 vcl::TControl* TFormView::FindControl(std::string_view name) const {
@@ -408,35 +508,51 @@ TPlacementRules TFormView::Rules(bool snap) const {
 
 void TFormView::MoveSelected(int left, int top) {
   if (OnBeforeChange) OnBeforeChange();
-  if (!FSelected) return;
-  const vcl::TRect start = BoundsOf(*FSelected);
-  const bool changed =
-      PlaceControl(*FSelected, Dragged(start, kAllEdges, std::int64_t{left} - FSelected->Left(),
-                                       std::int64_t{top} - FSelected->Top(), Rules(false)));
-  QueueDraw();
-  if (changed && OnChange) OnChange("Move " + FSelected->Name());
+  const vcl::TControl* primary = Selected();
+  if (!primary) return;
+  std::vector<vcl::TRect> bounds = SelectionBounds();
+  const vcl::TPoint offset = GroupOffset(bounds, 0, std::int64_t{left} - primary->Left(),
+                                         std::int64_t{top} - primary->Top(), Rules(false));
+  for (vcl::TRect& b : bounds) b = Shifted(b, offset);
+  if (PlaceSelection(bounds) && OnChange) OnChange("Move " + SelectionName());
 }
 
 void TFormView::ResizeSelected(int width, int height) {
   if (OnBeforeChange) OnBeforeChange();
-  if (!FSelected) return;
-  const vcl::TRect start = BoundsOf(*FSelected);
+  vcl::TControl* primary = Selected();
+  if (!primary) return;
+  const vcl::TRect start = BoundsOf(*primary);
   const bool changed = PlaceControl(
-      *FSelected,
+      *primary,
       Dragged(start, kRightEdge | kBottomEdge, std::int64_t{width} - (start.Right - start.Left),
               std::int64_t{height} - (start.Bottom - start.Top), Rules(false)));
   QueueDraw();
-  if (changed && OnChange) OnChange("Resize " + FSelected->Name());
+  if (changed && OnChange) OnChange("Resize " + primary->Name());
 }
 
 void TFormView::NudgeSelected(int dx, int dy, bool resize) {
   if (OnBeforeChange) OnBeforeChange();
-  if (!FSelected) return;
-  const bool changed = PlaceControl(
-      *FSelected, Dragged(BoundsOf(*FSelected), resize ? kRightEdge | kBottomEdge : kAllEdges, dx,
-                          dy, Rules(false)));
-  QueueDraw();
-  if (changed && OnChange) OnChange((resize ? "Resize " : "Move ") + FSelected->Name());
+  if (FSelection.empty()) return;
+  std::vector<vcl::TRect> bounds = SelectionBounds();
+  if (resize) {
+    for (vcl::TRect& b : bounds) b = Dragged(b, kRightEdge | kBottomEdge, dx, dy, Rules(false));
+  } else {
+    // The group keeps its shape: it goes as far as every control may.
+    const vcl::TPoint offset = GroupOffset(bounds, 0, dx, dy, Rules(false));
+    for (vcl::TRect& b : bounds) b = Shifted(b, offset);
+  }
+  if (PlaceSelection(bounds) && OnChange)
+    OnChange((resize ? "Resize " : "Move ") + SelectionName());
+}
+
+bool TFormView::ArrangeSelected(TArrangement kind) {
+  if (OnBeforeChange) OnBeforeChange();
+  if (!CanArrange(kind)) return false;
+  std::vector<vcl::TRect> bounds = Arranged(kind, SelectionBounds(), 0);
+  // Each control keeps its few pixels on the form, as a move would.
+  for (vcl::TRect& b : bounds) b = Dragged(b, kAllEdges, 0, 0, Rules(false));
+  if (PlaceSelection(bounds) && OnChange) OnChange(InfoOf(kind).Step);
+  return true;
 }
 
 void TFormView::SetGrid(int size, bool visible) {
@@ -470,18 +586,22 @@ void TFormView::PaintBackground(const vcl::TRect& rect) {
 
 void TFormView::DeleteSelected() {
   if (OnBeforeChange) OnBeforeChange();
-  vcl::TControl* control = FSelected;
-  if (!control) return;
+  if (FSelection.empty()) return;
+  const std::vector<vcl::TControl*> doomed = FSelection;
+  const std::string step = "Delete " + SelectionName();
+  // Nothing may hold them once they are gone.
+  FDrag.Cancel();
+  FRubber.reset();
   Select(nullptr);
-  if (FDrag.Control() == control) FDrag.Cancel();
-  const auto place = FPlaces.find(control);
-  if (place != FPlaces.end()) Damage(place->second);
-  Damage(BoundsOf(*control));
-  FPlaces.erase(control);
-  FSelfPainted.erase(control);
-  const std::string name = control->Name();
-  delete control;
-  if (OnChange) OnChange("Delete " + name);
+  for (vcl::TControl* control : doomed) {
+    const auto place = FPlaces.find(control);
+    if (place != FPlaces.end()) Damage(place->second);
+    Damage(BoundsOf(*control));
+    FPlaces.erase(control);
+    FSelfPainted.erase(control);
+    delete control;
+  }
+  if (OnChange) OnChange(step);
 }
 
 void TFormView::SetMarker(std::optional<vcl::TPoint> where) {
@@ -504,23 +624,44 @@ vcl::TControl* TFormView::ControlAt(double x, double y) const {
   return nullptr;
 }
 
-void TFormView::DragBegin(double x, double y, bool noSnap) {
+void TFormView::DragBegin(double x, double y, bool noSnap, bool toggle) {
   gtk_widget_grab_focus(FWidget);
   FDrag.Cancel();
+  FRubber.reset();
   if (!FForm) return;
   if (FPending) {
     PlacePending(static_cast<int>(vcl::Trunc(x)), static_cast<int>(vcl::Trunc(y)), !noSnap);
     return;
   }
-  std::uint8_t edges = FSelected ? HandleAt(BoundsOf(*FSelected), x, y) : kNoEdge;
-  if (edges == kNoEdge) {
-    Select(ControlAt(x, y));
-    edges = kAllEdges;
-  }
-  if (FSelected) {
+  vcl::TControl* primary = Selected();
+  const std::uint8_t edges = primary && !toggle ? HandleAt(BoundsOf(*primary), x, y) : kNoEdge;
+  if (edges != kNoEdge) {
     if (OnBeforeChange) OnBeforeChange();
-    FDrag.Begin(*FSelected, edges);
+    FDrag.Begin({primary}, edges);
+    return;
   }
+  vcl::TControl* hit = ControlAt(x, y);
+  if (!hit) {
+    // The empty form: a plain press selects the form, and a drag from there
+    // is a rubber band that selects what it meets (with Shift or Ctrl, adds it).
+    if (!toggle) Select(nullptr);
+    const vcl::TPoint at{vcl::Trunc(x), vcl::Trunc(y)};
+    FRubber = TRubberBand{at, at, FSelection, FSelection};
+    return;
+  }
+  if (toggle) {
+    ToggleSelected(hit);
+    if (!IsSelected(hit)) return;
+  } else if (IsSelected(hit)) {
+    // Pressed on the selection: it stays, with this one the primary, and moves as one.
+    std::vector<vcl::TControl*> selection{hit};
+    selection.insert(selection.end(), FSelection.begin(), FSelection.end());
+    SetSelection(std::move(selection));
+  } else {
+    Select(hit);
+  }
+  if (OnBeforeChange) OnBeforeChange();
+  FDrag.Begin(FSelection, kAllEdges);
 }
 
 vcl::TControl* TFormView::PlacePending(int x, int y, bool snap) {
@@ -540,15 +681,35 @@ vcl::TControl* TFormView::PlacePending(int x, int y, bool snap) {
 }
 
 void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
+  if (FRubber) {
+    FRubber->To = {vcl::Trunc(static_cast<double>(FRubber->From.X) + dx),
+                   vcl::Trunc(static_cast<double>(FRubber->From.Y) + dy)};
+    std::vector<vcl::TControl*> selection = FRubber->Base;
+    // A press that has not moved selects nothing more.
+    if (FRubber->To != FRubber->From) {
+      const std::vector<vcl::TControl*> meeting = ControlsMeeting(*RubberBand());
+      selection.insert(selection.end(), meeting.begin(), meeting.end());
+    }
+    ChangeSelection(std::move(selection));
+    QueueDraw();
+    return;
+  }
   if (!FDrag.Control()) return;
   FDrag.Update(dx, dy, Rules(!noSnap));
   QueueDraw();
 }
 
 void TFormView::DragEnd() {
-  vcl::TControl* control = FDrag.Control();
+  if (FRubber) {
+    const bool changed = FSelection != FRubber->Told;
+    FRubber.reset();
+    QueueDraw();
+    if (changed && OnSelect) OnSelect(FSelection);
+    return;
+  }
   const bool moves = FDrag.Moves();
-  if (FDrag.End() && OnChange) OnChange((moves ? "Move " : "Resize ") + control->Name());
+  if (!FDrag.End() || !OnChange) return;
+  OnChange(moves ? "Move " + SelectionName() : "Resize " + Selected()->Name());
 }
 
 TRepaintStats TFormView::Stats() const {
@@ -587,19 +748,24 @@ bool TFormView::KeyPressed(guint keyval, GdkModifierType state) {
   if (dx != 0 || dy != 0) {
     // The arrows belong to the form while it has the focus, selection or not,
     // rather than moving the focus away.
-    if (!FSelected) return true;
+    if (FSelection.empty()) return true;
     const int step = (state & GDK_SHIFT_MASK) ? FGridSize : 1;
     NudgeSelected(dx * step, dy * step, (state & GDK_CONTROL_MASK) != 0);
     return true;
   }
   if (keyval == GDK_KEY_Delete || keyval == GDK_KEY_KP_Delete) {
-    if (!FSelected) return false;
+    if (FSelection.empty()) return false;
     DeleteSelected();
     return true;
   }
   if (keyval == GDK_KEY_Escape && FPending) {
     SetPendingClass(std::nullopt);
     if (OnPlaced) OnPlaced();
+    return true;
+  }
+  if (keyval == GDK_KEY_Escape && !FSelection.empty() && !FDrag.Control()) {
+    // Escape selects the form, as a click on it does.
+    Select(nullptr);
     return true;
   }
   return false;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Arrange.h"
 #include "FormDrag.h"
 #include "TileCache.h"
 #include "vcl/ClassRegistry.h"
@@ -71,31 +72,59 @@ class TFormView {
   // the new control, or null when it could not be placed (OnError says why).
   vcl::TControl* PlacePending(int x, int y, bool snap);
 
-  vcl::TControl* Selected() const { return FSelected; }
+  // The selection: the selected controls, the primary first (the one last
+  // clicked: the handles are on it, and arranging aligns to it); empty when
+  // the form itself is selected.
+  vcl::TControl* Selected() const { return FSelection.empty() ? nullptr : FSelection.front(); }
+  const std::vector<vcl::TControl*>& Selection() const { return FSelection; }
+  // Selects `controls`, the first the primary (nulls and repeats are dropped).
+  void SetSelection(std::vector<vcl::TControl*> controls);
+  // Selects `control` alone, or the form when it is null.
   void Select(vcl::TControl* control);
+  bool IsSelected(const vcl::TControl* control) const;
+  // As a Shift- or Ctrl-click on `control`: takes it out of the selection,
+  // or adds it to it as the primary.
+  void ToggleSelected(vcl::TControl* control);
+  // Every control on the form, in the form's order but the primary first.
+  void SelectAll();
+  // The controls of the form that meet `area`, in the form's order.
+  std::vector<vcl::TControl*> ControlsMeeting(const vcl::TRect& area) const;
   // The control called `name` on the form, or null.
   vcl::TControl* FindControl(std::string_view name) const;
-  // Moves or resizes the selected control as dragging does, without the grid;
-  // at least a few pixels of it stay on the form.
+  // Moves the selection as dragging does, without the grid, so that the
+  // primary's top-left corner is at (left, top) or as near as it can be with
+  // at least a few pixels of each control on the form.
   void MoveSelected(int left, int top);
+  // Resizes the primary as dragging its bottom-right handle does.
   void ResizeSelected(int width, int height);
-  // Moves the selection by (dx, dy), or resizes it by (dx, dy) at its right
-  // and bottom edges, as the arrow keys do.
+  // Moves the selection by (dx, dy), or resizes each selected control by
+  // (dx, dy) at its right and bottom edges, as the arrow keys do.
   void NudgeSelected(int dx, int dy, bool resize);
+  // Arranges the selection as `kind` says, relative to the primary, as one
+  // step; false, changing nothing, when fewer are selected than it needs.
+  bool ArrangeSelected(TArrangement kind);
+  bool CanArrange(TArrangement kind) const { return FSelection.size() >= InfoOf(kind).Needs; }
+  // The selection in a step's name: "HRuler1", or "3 rulers" for several.
+  std::string SelectionName() const;
 
   // The grid: its size in pixels (snapping while placing, moving and
   // resizing; Shift+arrows move by it) and whether it is drawn.
   void SetGrid(int size, bool visible);
   int GridSize() const { return FGridSize; }
   bool GridVisible() const { return FGridVisible; }
-  // Destroys the selected control.
+  // Destroys the selected controls.
   void DeleteSelected();
 
   // What the pointer's drag does: a press at (x, y), the pointer (dx, dy)
-  // from there, the release; `noSnap` as Alt held.
-  void DragBegin(double x, double y, bool noSnap);
+  // from there, the release; `noSnap` as Alt held, `toggle` as Shift or Ctrl
+  // held (the press adds a control to the selection or takes it away, and a
+  // rubber band adds what it meets).
+  void DragBegin(double x, double y, bool noSnap, bool toggle = false);
   void DragUpdate(double dx, double dy, bool noSnap);
   void DragEnd();
+
+  // The rubber band being dragged on the empty form, or none.
+  std::optional<vcl::TRect> RubberBand() const;
 
   // The pointer's place on the form for the marker, or none.
   void SetMarker(std::optional<vcl::TPoint> where);
@@ -121,12 +150,12 @@ class TFormView {
   TRepaintStats Stats() const;
   void ResetStats();
 
-  // The selection changed (the control, or null).
-  std::function<void(vcl::TControl*)> OnSelect;
+  // The selection changed (the controls, the primary first; none: the form).
+  std::function<void(const std::vector<vcl::TControl*>&)> OnSelect;
   // The user is about to change the form (the change before is complete).
   std::function<void()> OnBeforeChange;
-  // The user changed the form: placed, moved, resized or deleted a control.
-  // The text names the step ("Move HRuler1").
+  // The user changed the form: placed, moved, resized, arranged or deleted
+  // controls. The text names the step ("Move HRuler1").
   std::function<void(const std::string&)> OnChange;
   // A control was placed, which uses up the pending class.
   std::function<void()> OnPlaced;
@@ -149,6 +178,13 @@ class TFormView {
   vcl::TControl* ControlAt(double x, double y) const;
 
   TPlacementRules Rules(bool snap) const;
+  // Changes the selection without a word; returns whether it changed.
+  bool ChangeSelection(std::vector<vcl::TControl*> controls);
+  std::vector<vcl::TRect> SelectionBounds() const;
+  // Gives each selected control the bounds of the same place in `bounds`;
+  // returns whether any changed.
+  bool PlaceSelection(const std::vector<vcl::TRect>& bounds);
+  void AppendSelection(GtkSnapshot* snapshot) const;
   void PaintBackground(const vcl::TRect& rect);
   bool KeyPressed(guint keyval, GdkModifierType state);
 
@@ -169,7 +205,15 @@ class TFormView {
   int FForeignPasses = 0;
 
   std::optional<vcl::TComponentClass> FPending;
-  vcl::TControl* FSelected = nullptr;
+  std::vector<vcl::TControl*> FSelection;
+  // A rubber band: where it started and where the pointer is, the selection
+  // it adds to, and the selection last told (OnSelect comes at its end).
+  struct TRubberBand {
+    vcl::TPoint From, To;
+    std::vector<vcl::TControl*> Base;
+    std::vector<vcl::TControl*> Told;
+  };
+  std::optional<TRubberBand> FRubber;
   std::optional<vcl::TPoint> FMarker;
 
   TDrag FDrag;

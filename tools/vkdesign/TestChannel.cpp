@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "Arrange.h"
 #include "DesignApp.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
@@ -50,6 +51,19 @@ int IntWord(const std::string& word) {
 
 void Arity(const std::vector<std::string>& words, std::size_t count, const char* usage) {
   if (words.size() != count) throw ECommand(std::string("usage: ") + usage);
+}
+
+// The selected controls' names, each after a blank, the primary first.
+std::string SelectionNames(const TFormView& view) {
+  std::string names;
+  for (const vcl::TControl* control : view.Selection()) names += " " + control->Name();
+  return names;
+}
+
+vcl::TControl* ControlNamed(const TFormView& view, const std::string& name) {
+  vcl::TControl* control = view.FindControl(name);
+  if (!control) throw ECommand("the form has no control " + vcl::QuotedText(name));
+  return control;
 }
 
 // The picture GTK draws of `widget`, rendered by the window's own renderer.
@@ -440,7 +454,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       for (int i = 0; !error && i < 100000; ++i) g_main_context_iteration(nullptr, TRUE);
       if (!error) throw ECommand("the clipboard did not answer");
       if (!error->empty()) throw ECommand(*error);
-      return "ok " + (view.Selected() ? view.Selected()->Name() : std::string());
+      return "ok" + SelectionNames(view);
     }
     if (command == "action") {
       // As the action's menu item or key: PARAM is the text of a string
@@ -481,8 +495,9 @@ std::string TTestChannel::Execute(const std::string& line) {
       return "ok " + std::to_string(FApp.ShowShortcuts()) + " shortcuts";
     }
     if (command == "bounds") {
-      Arity(w, 1, "bounds");
-      const vcl::TControl* c = view.Selected();
+      // The primary's, or NAME's.
+      if (w.size() > 2) throw ECommand("usage: bounds [NAME]");
+      const vcl::TControl* c = w.size() == 2 ? ControlNamed(view, w[1]) : view.Selected();
       if (!c) throw ECommand("no ruler is selected");
       return "ok " + std::to_string(c->Left()) + " " + std::to_string(c->Top()) + " " +
              std::to_string(c->Width()) + " " + std::to_string(c->Height());
@@ -561,11 +576,24 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (!control) throw ECommand(FApp.StatusText());
       return "ok " + control->Name();
     }
+    // ---- The selection and arranging it. ----
     if (command == "select") {
-      Arity(w, 2, "select NAME");
-      vcl::TControl* control = view.FindControl(w[1]);
-      if (!control) throw ECommand("the form has no control " + vcl::QuotedText(w[1]));
-      view.Select(control);
+      // As a click on the first, then a Shift-click on each of the others;
+      // the first is the primary.
+      if (w.size() < 2) throw ECommand("usage: select NAME [NAME...]");
+      std::vector<vcl::TControl*> controls;
+      for (std::size_t i = 1; i < w.size(); ++i) controls.push_back(ControlNamed(view, w[i]));
+      view.SetSelection(std::move(controls));
+      return "ok";
+    }
+    if (command == "select-add") {
+      Arity(w, 2, "select-add NAME");
+      view.ToggleSelected(ControlNamed(view, w[1]));
+      return "ok";
+    }
+    if (command == "select-all") {
+      Arity(w, 1, "select-all");
+      view.SelectAll();
       return "ok";
     }
     if (command == "deselect") {
@@ -573,6 +601,38 @@ std::string TTestChannel::Execute(const std::string& line) {
       view.Select(nullptr);
       return "ok";
     }
+    if (command == "selection") {
+      Arity(w, 1, "selection");
+      return "ok" + SelectionNames(view);
+    }
+    if (command == "rubber") {
+      // As a drag on the empty form from (X1, Y1) to (X2, Y2), with Shift held for "add".
+      constexpr const char* kUsage = "rubber X1 Y1 X2 Y2 [add]";
+      if (w.size() != 5 && !(w.size() == 6 && w[5] == "add")) {
+        throw ECommand(std::string("usage: ") + kUsage);
+      }
+      const int x1 = IntWord(w[1]), y1 = IntWord(w[2]), x2 = IntWord(w[3]), y2 = IntWord(w[4]);
+      const std::vector<vcl::TControl*> under = view.ControlsMeeting({x1, y1, x1 + 1, y1 + 1});
+      if (!under.empty()) {
+        throw ECommand(std::to_string(x1) + " " + std::to_string(y1) + " is on " +
+                       under.back()->Name() + ", not on the empty form");
+      }
+      view.DragBegin(x1, y1, true, w.size() == 6);
+      view.DragUpdate(std::int64_t{x2} - x1, std::int64_t{y2} - y1, true);
+      view.DragEnd();
+      return "ok";
+    }
+    for (const TArrangementInfo& arrangement : Arrangements()) {
+      if (Words(arrangement.Command) != w) continue;
+      // As the Arrange menu's item.
+      if (!view.ArrangeSelected(arrangement.Kind)) {
+        throw ECommand(std::string(arrangement.Step) + " needs " +
+                       std::to_string(arrangement.Needs) + " selected rulers");
+      }
+      return "ok";
+    }
+    if (command == "align") throw ECommand("usage: align left|right|top|bottom|hcenter|vcenter");
+    if (command == "space") throw ECommand("usage: space across|down");
     if (command == "set") {
       Arity(w, 3, "set PROPERTY VALUE");
       const std::string error = FApp.Inspector().Apply(w[1], w[2]);
