@@ -224,8 +224,10 @@ TEST_F(DesignTest, CopyAndPasteOfSeveralKeepTheFormsOrderAndSelectThemAll) {
   // Offset alike, so that they keep their places to each other.
   EXPECT_EQ(design->Command("bounds HRuler1"), "ok 48 56 580 33");
   EXPECT_EQ(design->Command("bounds VRuler1"), "ok 12 16 33 240");
+  EXPECT_EQ(design->Command("select HRuler1"), "ok");
   EXPECT_EQ(design->Command("get Color"), "ok clNavy");
   // Cut takes both away as one step.
+  EXPECT_EQ(design->Command("select HRuler1 VRuler1"), "ok");
   EXPECT_EQ(design->Command("cut"), "ok");
   EXPECT_EQ(design->Command("history"), "ok undo=\"Delete 2 rulers\" redo=\"\"");
   EXPECT_EQ(design->Command("select-all"), "ok");
