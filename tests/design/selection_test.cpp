@@ -144,6 +144,43 @@ TEST_F(DesignTest, SelectionCommandsToggleAddAndSelectWhatARubberBandMeets) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// The Arrange menu's items are on only with as many rulers selected as they
+// need, and act as the test interface's commands do.
+TEST_F(DesignTest, TheArrangeMenuIsOnWithEnoughRulersSelected) {
+  auto design = Start({kRulersForm.string()});
+  // "on" or "off" for each action named, as the actions command lists them.
+  auto states = [&](std::initializer_list<const char*> names) {
+    const std::string actions = design->Command("actions");
+    std::string result;
+    for (const char* name : names) {
+      const std::size_t at = actions.find(std::string(" ") + name + " ");
+      const std::size_t end = actions.find(';', at);
+      const std::string row = actions.substr(at, end == std::string::npos ? end : end - at);
+      result += row.ends_with(" on") ? "on " : row.ends_with(" off") ? "off " : "? ";
+    }
+    return result;
+  };
+  const std::pair<const char*, const char*> selections[] = {
+      {"deselect", "off off off on "},
+      {"select InchRuler", "off off off on "},
+      {"select InchRuler ValueRuler", "on on off on "},
+      {"select-all", "on on on on "},
+  };
+  for (const auto& [command, expected] : selections) {
+    EXPECT_EQ(design->Command(command), "ok");
+    EXPECT_EQ(states({"win.align-left", "win.same-height", "win.space-down", "win.select-all"}),
+              expected)
+        << command;
+  }
+  // The menu's Align Left, one step, to the primary.
+  EXPECT_EQ(design->Command("select MillimetreRuler ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("action win.align-left"), "ok win.align-left");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"Align Left\" redo=\"\"");
+  EXPECT_EQ(design->Command("bounds ValueRuler"), "ok 4 8 580 33");
+  EXPECT_EQ(design->Command("bounds MillimetreRuler"), "ok 4 8 33 240");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 TEST_F(DesignTest, AGroupMovesAsOneKeepingItsShapeAndEachRulerOnTheForm) {
   auto design = Start({kRulersForm.string()});
   EXPECT_EQ(design->Command("select ValueRuler MillimetreRuler"), "ok");
@@ -283,11 +320,19 @@ TEST_F(DesignInputTest, ARubberBandSelectsTwoRulersThatThenMoveTogether) {
        "selection", "ok MillimetreRuler ValueRuler"},
       {"key Delete", "history", "ok undo=\"Delete 2 rulers\" redo=\"\""},
       {"key ctrl+z", "bounds ValueRuler", "ok 40 8 580 33"},
+      // Ctrl+A selects every ruler.
+      {at(300, 25) + " click 1 key ctrl+a", "selection", "ok ValueRuler InchRuler MillimetreRuler"},
   };
   for (const auto& step : steps) {
     if (!step.Events.empty()) XDo(step.Events);
     EXPECT_EQ(Await(*design, step.Command, step.Expected), step.Expected) << step.Events;
   }
+  // In an inspector field Ctrl+A selects the field's text, not the rulers.
+  EXPECT_EQ(design->Command("select InchRuler"), "ok");
+  EXPECT_EQ(design->Command("focus inspector"), "ok GtkText");
+  XDo("key ctrl+a");
+  usleep(300000);
+  EXPECT_EQ(design->Command("selection"), "ok InchRuler");
   EXPECT_EQ(design->Finish(), 0);
 }
 

@@ -9,18 +9,18 @@ namespace vkdesign {
 namespace {
 
 constexpr TArrangementInfo kArrangements[] = {
-    {TArrangement::AlignLeft, "Align Left", "align-left", "align left", 2},
-    {TArrangement::AlignRight, "Align Right", "align-right", "align right", 2},
-    {TArrangement::AlignTop, "Align Top", "align-top", "align top", 2},
-    {TArrangement::AlignBottom, "Align Bottom", "align-bottom", "align bottom", 2},
-    {TArrangement::AlignHorizontalCentres, "Align Horizontal Centres", "align-hcenter",
+    {TArrangement::AlignLeft, "Align Left", "win.align-left", "align left", 2},
+    {TArrangement::AlignRight, "Align Right", "win.align-right", "align right", 2},
+    {TArrangement::AlignTop, "Align Top", "win.align-top", "align top", 2},
+    {TArrangement::AlignBottom, "Align Bottom", "win.align-bottom", "align bottom", 2},
+    {TArrangement::AlignHorizontalCentres, "Align Horizontal Centres", "win.align-hcenter",
      "align hcenter", 2},
-    {TArrangement::AlignVerticalCentres, "Align Vertical Centres", "align-vcenter", "align vcenter",
-     2},
-    {TArrangement::SameWidth, "Make Same Width", "same-width", "same-width", 2},
-    {TArrangement::SameHeight, "Make Same Height", "same-height", "same-height", 2},
-    {TArrangement::SpaceAcross, "Space Evenly Across", "space-across", "space across", 3},
-    {TArrangement::SpaceDown, "Space Evenly Down", "space-down", "space down", 3},
+    {TArrangement::AlignVerticalCentres, "Align Vertical Centres", "win.align-vcenter",
+     "align vcenter", 2},
+    {TArrangement::SameWidth, "Make Same Width", "win.same-width", "same-width", 2},
+    {TArrangement::SameHeight, "Make Same Height", "win.same-height", "same-height", 2},
+    {TArrangement::SpaceAcross, "Space Evenly Across", "win.space-across", "space across", 3},
+    {TArrangement::SpaceDown, "Space Evenly Down", "win.space-down", "space down", 3},
 };
 
 // a / b rounded down, for b > 0.

@@ -30,7 +30,7 @@ enum class TArrangement {
 struct TArrangementInfo {
   TArrangement Kind;
   const char* Step;     // the undo step it makes, and its menu item ("Align Left")
-  const char* Action;   // the action's name ("align-left")
+  const char* Action;   // the window's action ("win.align-left")
   const char* Command;  // the test interface's words ("align left")
   std::size_t Needs;    // how many controls it needs at least
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ActionTable.h"
+#include "Arrange.h"
 #include "DesignApp.h"
 #include "vcl/Screen.h"
 
@@ -53,6 +54,20 @@ std::string ShortcutsWindowXml(const std::vector<TActionRow>& rows) {
   }
   return xml + "</object></child></object></interface>";
 }
+
+namespace {
+
+// The row of an item of the Arrange menu.
+template <TArrangement Kind>
+TActionRow ArrangeRow(const char* label, bool section = false) {
+  return {.Name = InfoOf(Kind).Action,
+          .Label = label,
+          .Menu = "_Arrange",
+          .Activate = [](TDesignApp& app, GVariant*) { app.View().ArrangeSelected(Kind); },
+          .Section = section};
+}
+
+}  // namespace
 
 const std::vector<TActionRow>& TDesignApp::ActionRows() {
   using Self = TDesignApp;
@@ -187,6 +202,12 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
        .Accels = {"Delete"},
        .Activate = [](Self& app, GVariant*) { app.FView->DeleteSelected(); },
        .ViewKey = true},
+      {.Name = "win.select-all",
+       .Label = "Select _All",
+       .Menu = "_Edit",
+       .Accels = {"<Control>a"},
+       .Activate = [](Self& app, GVariant*) { app.FView->SelectAll(); },
+       .TextAction = "selection.select-all"},
       {.Name = "app.preferences",
        .Label = "Pr_eferences",
        .Menu = "_Edit",
@@ -194,12 +215,28 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
        .Activate = [](Self& app, GVariant*) { app.ShowPreferencesDialog(); },
        .Section = true},
       // The form view's own keys, listed beside the Edit menu's.
-      {.Label = "Move the ruler by a pixel", .Menu = "_Edit", .Accels = {"Left Right Up Down"}},
-      {.Label = "Move the ruler by the grid",
+      {.Label = "Move the selected rulers by a pixel",
+       .Menu = "_Edit",
+       .Accels = {"Left Right Up Down"}},
+      {.Label = "Move the selected rulers by the grid",
        .Menu = "_Edit",
        .Accels = {"<Shift>Left <Shift>Right"}},
-      {.Label = "Resize the ruler", .Menu = "_Edit", .Accels = {"<Control>Left <Control>Down"}},
-      {.Label = "Stop placing a ruler", .Menu = "_Edit", .Accels = {"Escape"}},
+      {.Label = "Resize the selected rulers",
+       .Menu = "_Edit",
+       .Accels = {"<Control>Left <Control>Down"}},
+      {.Label = "Stop placing a ruler, or select the form", .Menu = "_Edit", .Accels = {"Escape"}},
+
+      // Relative to the primary selected ruler, the one last clicked.
+      ArrangeRow<TArrangement::AlignLeft>("Align _Left"),
+      ArrangeRow<TArrangement::AlignRight>("Align _Right"),
+      ArrangeRow<TArrangement::AlignTop>("Align _Top"),
+      ArrangeRow<TArrangement::AlignBottom>("Align _Bottom"),
+      ArrangeRow<TArrangement::AlignHorizontalCentres>("Align Horizontal _Centres"),
+      ArrangeRow<TArrangement::AlignVerticalCentres>("Align _Vertical Centres"),
+      ArrangeRow<TArrangement::SameWidth>("Make Same _Width", true),
+      ArrangeRow<TArrangement::SameHeight>("Make Same _Height"),
+      ArrangeRow<TArrangement::SpaceAcross>("Space Evenly _Across", true),
+      ArrangeRow<TArrangement::SpaceDown>("Space Evenly _Down"),
 
       {.Name = "win.calibrate",
        .Label = "_Calibrate…",

@@ -554,6 +554,9 @@ void TDesignApp::UpdateActions() {
   SetActionEnabled("win.redo", FHistory.CanRedo());
   const bool selected = FView && FView->Selected();
   for (const char* name : {"win.cut", "win.copy", "win.delete"}) SetActionEnabled(name, selected);
+  for (const TArrangementInfo& arrangement : Arrangements()) {
+    SetActionEnabled(arrangement.Action, FView && FView->CanArrange(arrangement.Kind));
+  }
   SetMenuLabel("win.undo", FHistory.CanUndo() ? "_Undo " + FHistory.UndoName() : "_Undo");
   SetMenuLabel("win.redo", FHistory.CanRedo() ? "_Redo " + FHistory.RedoName() : "_Redo");
 }
