@@ -123,6 +123,9 @@ TEST_F(DesignTest, SelectionCommandsToggleAddAndSelectWhatARubberBandMeets) {
       {"select InchRuler", "ok InchRuler"},
       {"rubber 38 4 100 20 add", "ok InchRuler ValueRuler"},
       {"rubber 2 2 2 2", "ok"},
+      // A row Ctrl-clicked in the outline is the primary too.
+      {"outline-click 1", "ok ValueRuler"},
+      {"outline-click 3 ctrl", "ok MillimetreRuler ValueRuler"},
   };
   for (const auto& [command, selection] : steps) {
     EXPECT_EQ(design->Command(command), "ok") << command;

@@ -122,7 +122,18 @@ void TDesignApp::BuildWindow() {
   };
   FInspector->OnChange = [this](const std::string& step) { Commit(step); };
   FOutline->OnSelect = [this](const std::vector<vcl::TControl*>& controls) {
-    FView->SetSelection(controls);
+    // The outline gives the form's order: a row just added is the primary,
+    // as a ruler just clicked is, and those kept keep their order.
+    std::vector<vcl::TControl*> selection;
+    for (vcl::TControl* control : controls) {
+      if (!FView->IsSelected(control)) selection.push_back(control);
+    }
+    for (vcl::TControl* control : FView->Selection()) {
+      if (std::find(controls.begin(), controls.end(), control) != controls.end()) {
+        selection.push_back(control);
+      }
+    }
+    FView->SetSelection(std::move(selection));
     // A choice the view does not take (the row already selected) still shows.
     ShowSelection();
   };
