@@ -212,28 +212,73 @@ std::string TInspector::Title() const {
   return std::to_string(FTargets.size()) + " rulers";
 }
 
+std::vector<TInspector::TRowSpec> TInspector::RowSpecs() const {
+  std::vector<TRowSpec> specs;
+  if (FTargets.empty()) return specs;
+  auto add = [&](std::string path, std::string_view resolved) {
+    std::vector<vcl::TPropTarget> targets = Shared(resolved);
+    if (!targets.empty()) specs.push_back({std::move(path), std::move(targets), {}});
+  };
+  // One component's name first, then its place on the form as a form file
+  // writes it, then the rest of its table: of several, what all of them have.
+  if (FTargets.size() == 1) add("Name", "Name");
+  const vcl::TControl& first = *FTargets.front();
+  for (const auto table : {first.PlacementProperties(), first.PublishedProperties()}) {
+    for (const vcl::TPropInfo& prop : table) {
+      const std::string path(prop.Name);
+      if (prop.Kind != vcl::TPropKind::Object) {
+        add(path, path);
+      } else if (path == "Font") {
+        // One editor for the name and the size, and one for the colour.
+        std::vector<vcl::TPropTarget> names = Shared("Font.Name");
+        add("Font", "Font.Size");
+        if (!specs.empty() && specs.back().Path == "Font") {
+          if (names.empty()) {
+            specs.pop_back();
+          } else {
+            specs.back().FontNames = std::move(names);
+          }
+        }
+        add("Font.Color", "Font.Color");
+      }
+    }
+  }
+  return specs;
+}
+
 void TInspector::Rebuild() {
+  gtk_label_set_text(GTK_LABEL(FTitle), Title().c_str());
+  std::vector<TRowSpec> specs = RowSpecs();
+  // The same rows with the same editors (another ruler of the same class):
+  // the fields stay and show the new targets' values.
+  auto fits = [](const TRow& row, const TRowSpec& spec) {
+    const vcl::TPropInfo& a = *row.Prop;
+    const vcl::TPropInfo& b = *spec.Targets.front().Prop;
+    return row.Path == spec.Path && a.Kind == b.Kind && a.Enum == b.Enum &&
+           a.MinValue == b.MinValue && a.MaxValue == b.MaxValue;
+  };
+  if (specs.size() == FRows.size() &&
+      std::equal(FRows.begin(), FRows.end(), specs.begin(),
+                 [&](const auto& row, const TRowSpec& spec) { return fits(*row, spec); })) {
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+      FRows[i]->Targets = std::move(specs[i].Targets);
+      FRows[i]->FontNames = std::move(specs[i].FontNames);
+      FRows[i]->Prop = FRows[i]->Targets.front().Prop;
+    }
+    ShowAll();
+    return;
+  }
   for (GtkWidget* child = gtk_widget_get_first_child(FGrid); child;) {
     GtkWidget* next = gtk_widget_get_next_sibling(child);
     gtk_grid_remove(GTK_GRID(FGrid), child);
     child = next;
   }
   FRows.clear();
-  gtk_label_set_text(GTK_LABEL(FTitle), Title().c_str());
-  if (FTargets.empty()) return;
-  // One component's name first, then its place on the form as a form file
-  // writes it, then the rest of its table: of several, what all of them have.
-  if (FTargets.size() == 1) AddRow("Name", Shared("Name"));
-  vcl::TControl& first = *FTargets.front();
-  for (const auto table : {first.PlacementProperties(), first.PublishedProperties()}) {
-    for (const vcl::TPropInfo& prop : table) {
-      const std::string path(prop.Name);
-      if (prop.Kind == vcl::TPropKind::Object) {
-        if (path == "Font") AddFontRow();
-        continue;
-      }
-      std::vector<vcl::TPropTarget> targets = Shared(path);
-      if (!targets.empty()) AddRow(path, std::move(targets));
+  for (TRowSpec& spec : specs) {
+    if (spec.Path == "Font") {
+      AddFontRow(std::move(spec));
+    } else {
+      AddRow(std::move(spec));
     }
   }
   ShowAll();
@@ -272,13 +317,13 @@ std::vector<vcl::TPropTarget> TInspector::SharedOrRaise(std::string_view path) c
   throw vcl::Exception("the " + Title() + " do not share a property " + vcl::QuotedText(path));
 }
 
-TInspector::TRow& TInspector::AddRow(const std::string& path,
-                                     std::vector<vcl::TPropTarget> targets) {
+void TInspector::AddRow(TRowSpec spec) {
   auto owned = std::make_unique<TRow>();
   TRow& row = *owned;
   row.Owner = this;
-  row.Path = path;
-  row.Targets = std::move(targets);
+  row.Path = std::move(spec.Path);
+  const std::string& path = row.Path;
+  row.Targets = std::move(spec.Targets);
   row.Prop = row.Targets.front().Prop;
   const vcl::TPropInfo& prop = *row.Prop;
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
@@ -432,55 +477,48 @@ TInspector::TRow& TInspector::AddRow(const std::string& path,
   gtk_grid_attach(GTK_GRID(FGrid), label, 0, index, 1, 1);
   gtk_grid_attach(GTK_GRID(FGrid), box, 1, index, 1, 1);
   FRows.push_back(std::move(owned));
-  return row;
 }
 
-void TInspector::AddFontRow() {
-  std::vector<vcl::TPropTarget> names = Shared("Font.Name");
-  std::vector<vcl::TPropTarget> sizes = Shared("Font.Size");
-  if (!names.empty() && !sizes.empty()) {
-    // One editor for the name and the size: GTK's font chooser.
-    auto owned = std::make_unique<TRow>();
-    TRow& row = *owned;
-    row.Owner = this;
-    row.Path = "Font";
-    row.Targets = std::move(sizes);
-    row.FontNames = std::move(names);
-    row.Prop = row.Targets.front().Prop;
-    row.Editor = gtk_font_button_new();
-    gtk_font_chooser_set_level(GTK_FONT_CHOOSER(row.Editor),
-                               static_cast<GtkFontChooserLevel>(GTK_FONT_CHOOSER_LEVEL_FAMILY |
-                                                                GTK_FONT_CHOOSER_LEVEL_SIZE));
-    gtk_widget_set_name(row.Editor, "Font");
-    g_signal_connect(row.Editor, "font-set", G_CALLBACK(+[](GtkFontButton* button, gpointer data) {
-                       auto* r = static_cast<TRow*>(data);
-                       PangoFontDescription* desc =
-                           gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button));
-                       if (!desc) return;
-                       const char* family = pango_font_description_get_family(desc);
-                       const double points =
-                           static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
-                       const std::string familyText = family ? family : "";
-                       pango_font_description_free(desc);
-                       r->Owner->AssignFont(*r, familyText, points);
-                     }),
-                     &row);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
-    gtk_box_append(GTK_BOX(box), row.Editor);
-    row.Error = gtk_label_new("");
-    gtk_widget_add_css_class(row.Error, "error");
-    gtk_label_set_xalign(GTK_LABEL(row.Error), 0);
-    gtk_widget_set_visible(row.Error, FALSE);
-    gtk_box_append(GTK_BOX(box), row.Error);
-    GtkWidget* label = gtk_label_new("Font");
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    const int index = static_cast<int>(FRows.size());
-    gtk_grid_attach(GTK_GRID(FGrid), label, 0, index, 1, 1);
-    gtk_grid_attach(GTK_GRID(FGrid), box, 1, index, 1, 1);
-    FRows.push_back(std::move(owned));
-  }
-  std::vector<vcl::TPropTarget> colors = Shared("Font.Color");
-  if (!colors.empty()) AddRow("Font.Color", std::move(colors));
+void TInspector::AddFontRow(TRowSpec spec) {
+  // GTK's font chooser, for the name and the size.
+  auto owned = std::make_unique<TRow>();
+  TRow& row = *owned;
+  row.Owner = this;
+  row.Path = "Font";
+  row.Targets = std::move(spec.Targets);
+  row.FontNames = std::move(spec.FontNames);
+  row.Prop = row.Targets.front().Prop;
+  row.Editor = gtk_font_button_new();
+  gtk_font_chooser_set_level(GTK_FONT_CHOOSER(row.Editor),
+                             static_cast<GtkFontChooserLevel>(GTK_FONT_CHOOSER_LEVEL_FAMILY |
+                                                              GTK_FONT_CHOOSER_LEVEL_SIZE));
+  gtk_widget_set_name(row.Editor, "Font");
+  g_signal_connect(row.Editor, "font-set", G_CALLBACK(+[](GtkFontButton* button, gpointer data) {
+                     auto* r = static_cast<TRow*>(data);
+                     PangoFontDescription* desc =
+                         gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button));
+                     if (!desc) return;
+                     const char* family = pango_font_description_get_family(desc);
+                     const double points =
+                         static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
+                     const std::string familyText = family ? family : "";
+                     pango_font_description_free(desc);
+                     r->Owner->AssignFont(*r, familyText, points);
+                   }),
+                   &row);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
+  gtk_box_append(GTK_BOX(box), row.Editor);
+  row.Error = gtk_label_new("");
+  gtk_widget_add_css_class(row.Error, "error");
+  gtk_label_set_xalign(GTK_LABEL(row.Error), 0);
+  gtk_widget_set_visible(row.Error, FALSE);
+  gtk_box_append(GTK_BOX(box), row.Error);
+  GtkWidget* label = gtk_label_new("Font");
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  const int index = static_cast<int>(FRows.size());
+  gtk_grid_attach(GTK_GRID(FGrid), label, 0, index, 1, 1);
+  gtk_grid_attach(GTK_GRID(FGrid), box, 1, index, 1, 1);
+  FRows.push_back(std::move(owned));
 }
 
 std::string TInspector::AssignFont(TRow& row, const std::string& family, double points) {

@@ -91,8 +91,16 @@ class TInspector {
   // them lacks it or has it of another type.
   std::vector<vcl::TPropTarget> Shared(std::string_view path) const;
   std::vector<vcl::TPropTarget> SharedOrRaise(std::string_view path) const;
-  TRow& AddRow(const std::string& path, std::vector<vcl::TPropTarget> targets);
-  void AddFontRow();
+  // A row to show: its path and the property on each target (for the font's
+  // row, the size, and the name beside it).
+  struct TRowSpec {
+    std::string Path;
+    std::vector<vcl::TPropTarget> Targets;
+    std::vector<vcl::TPropTarget> FontNames;
+  };
+  std::vector<TRowSpec> RowSpecs() const;
+  void AddRow(TRowSpec spec);
+  void AddFontRow(TRowSpec spec);
   // Assigns `value` to the property of every target.
   std::string Assign(TRow& row, const vcl::TPropValue& value);
   // Runs one edit, all or nothing; reports it as a change of `path`.
