@@ -359,6 +359,14 @@ void TDesignApp::SetMenuLabel(const char* name, const std::string& label) {
   const auto found = FMenuItems.find(name);
   if (found == FMenuItems.end()) return;
   const auto [section, index] = found->second;
+  // A menu changed is made again by every menu showing it: only for a new label.
+  gchar* current = nullptr;
+  if (g_menu_model_get_item_attribute(G_MENU_MODEL(section), index, G_MENU_ATTRIBUTE_LABEL, "s",
+                                      &current)) {
+    const bool same = label == current;
+    g_free(current);
+    if (same) return;
+  }
   GMenuItem* item = g_menu_item_new_from_model(G_MENU_MODEL(section), index);
   g_menu_item_set_label(item, label.c_str());
   g_menu_remove(section, index);
