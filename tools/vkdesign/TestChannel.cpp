@@ -167,6 +167,7 @@ void TTestChannel::LatencyStep() {
   TFormView& view = FApp.View();
   const int i = run.Done;
   run.Start = g_get_monotonic_time();
+  if (run.FrameEnd) run.After.push_back(run.Start - run.FrameEnd);
   if (run.Kind == "move") {
     view.NudgeSelected(i % 2 ? -1 : 1, 0, false);
   } else if (run.Kind == "drag") {
@@ -183,7 +184,9 @@ void TTestChannel::LatencyStep() {
 }
 
 std::string TTestChannel::LatencyAnswer() const {
-  auto figures = [](std::vector<gint64> values) {
+  auto figures = [](std::vector<gint64> values) -> std::string {
+    // A run of one event has no time after a frame before the next.
+    if (values.empty()) return "none";
     std::sort(values.begin(), values.end());
     auto at = [&](double q) {
       const auto index = static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5);
@@ -195,7 +198,7 @@ std::string TTestChannel::LatencyAnswer() const {
   const TLatencyRun& run = *FLatency;
   return "ok work " + figures(run.Work) + " total " + figures(run.Total) + " handling " +
          figures(run.Handling) + " layout " + figures(run.Layout) + " drawing " +
-         figures(run.Drawing) + " ending " + figures(run.Ending);
+         figures(run.Drawing) + " ending " + figures(run.Ending) + " after " + figures(run.After);
 }
 
 void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
@@ -214,6 +217,7 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
     run.Ending.push_back(now - drawn);
     run.Work.push_back(run.Handled - run.Start + now - begin);
     run.Total.push_back(now - run.Start);
+    run.FrameEnd = now;
     if (++run.Done < run.Count) {
       // The next event comes once the program is idle after this frame, as
       // a user's would (even a key's auto-repeat waits 30 ms or more).

@@ -61,7 +61,8 @@ class TTestChannel {
   // that frame, in microseconds; the work also by phase: handling the event,
   // GTK's layout (the frame clock's update and layout), drawing (the widgets'
   // snapshot and the renderer's pass), and the frame's end (the after-paint
-  // handlers before ours).
+  // handlers before ours); and the work that follows the frame until the
+  // program is idle again (the undo step's text).
   struct TLatencyRun {
     std::string Kind;
     int Count = 0;
@@ -71,8 +72,9 @@ class TTestChannel {
     gint64 PaintStart = 0;
     gint64 LayoutEnd = 0;
     gint64 DrawEnd = 0;
+    gint64 FrameEnd = 0;
     bool Waiting = false;
-    std::vector<gint64> Work, Total, Handling, Layout, Drawing, Ending;
+    std::vector<gint64> Work, Total, Handling, Layout, Drawing, Ending, After;
   };
   std::optional<TLatencyRun> FLatency;
   guint FLatencySource = 0;
