@@ -545,7 +545,8 @@ TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
 namespace design_test {
 namespace {
 
-// With 200 rulers on the form, a move repaints only the moved ruler; an
+// With 200 rulers on the form, a move repaints only the moved ruler and
+// rebuilds only the tiles under its old and new place, event after event; an
 // arrow-key move, a drag step and a property edit are timed, and the figures
 // printed (docs/vkdesign.md has them). They are not checked here: a shared or
 // sanitized build stretches any one run past what a bound could say.
@@ -561,21 +562,24 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
     out << "end\n";
   }
   auto design = Start({form.string()}, true);
+  // R55 is 100 x 24 at (550, 160): its old and new places meet the tiles of
+  // columns 8 to 10 in row 2.
   EXPECT_EQ(design->Command("select R55"), "ok");
-  // A move repaints the moved ruler and no other.
   EXPECT_EQ(design->Command("stats reset"), "ok");
   EXPECT_EQ(design->Command("nudge 1 0"), "ok");
-  EXPECT_TRUE(design->Command("stats").find(" paints=1 ") != std::string::npos);
+  EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=1 flushes=1");
   for (const char* kind : {"move", "drag", "edit"}) {
+    EXPECT_EQ(design->Command("stats reset"), "ok");
     const std::string answer = design->Command(std::string("latency ") + kind + " 200");
     double workMedian = 0, work95 = 0, totalMedian = 0, total95 = 0;
     ASSERT_EQ(std::sscanf(answer.c_str(), "ok work median=%lf p95=%lf total median=%lf p95=%lf",
                           &workMedian, &work95, &totalMedian, &total95),
               4)
         << answer;
-    std::cout << kind << ": work median " << workMedian << " ms, p95 " << work95
-              << " ms; to the end of the frame median " << totalMedian << " ms, p95 " << total95
-              << " ms\n";
+    std::cout << kind << ": " << answer.substr(3) << " (ms)\n";
+    // Each event painted the ruler once and rebuilt its three tiles, nothing else.
+    const std::string stats = design->Command("stats");
+    EXPECT_EQ(stats.substr(0, stats.find(" flushes=")), "ok tiles=600 paints=200") << kind;
   }
   EXPECT_EQ(design->Finish(), 0);
 }
