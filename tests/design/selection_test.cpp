@@ -323,6 +323,10 @@ TEST_F(DesignInputTest, ARubberBandSelectsTwoRulersThatThenMoveTogether) {
        "selection", "ok MillimetreRuler ValueRuler"},
       {"key Delete", "history", "ok undo=\"Delete 2 rulers\" redo=\"\""},
       {"key ctrl+z", "bounds ValueRuler", "ok 40 8 580 33"},
+      // Escape ends a rubber band, the form selected.
+      {at(300, 3) + " mousedown 1 " + at(305, 20) + " " + at(310, 60) + " key Escape " +
+           at(315, 70) + " mouseup 1",
+       "selection", "ok"},
       // Ctrl+A selects every ruler.
       {at(300, 25) + " click 1 key ctrl+a", "selection", "ok ValueRuler InchRuler MillimetreRuler"},
   };

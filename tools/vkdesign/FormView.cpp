@@ -763,9 +763,11 @@ bool TFormView::KeyPressed(guint keyval, GdkModifierType state) {
     if (OnPlaced) OnPlaced();
     return true;
   }
-  if (keyval == GDK_KEY_Escape && !FSelection.empty() && !FDrag.Control()) {
-    // Escape selects the form, as a click on it does.
+  if (keyval == GDK_KEY_Escape && !FDrag.Control() && (FRubber || !FSelection.empty())) {
+    // Escape selects the form, as a click on it does, and ends a rubber band.
+    FRubber.reset();
     Select(nullptr);
+    QueueDraw();
     return true;
   }
   return false;
