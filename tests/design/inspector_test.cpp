@@ -1,6 +1,8 @@
 // The inspector's names and the form's own properties, and the outline of
 // the form's components.
 #include "fixture.h"
+#include "vkrulers/RulerClasses.h"
+#include "vkrulers/VkRulers.h"
 
 namespace design_test {
 namespace {
@@ -165,6 +167,79 @@ TEST_F(DesignTest, AFormSizeThatCannotBeShownIsRefused) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// Several rulers selected: the inspector shows what they share, a value
+// where all agree and an empty field where they differ.
+TEST_F(DesignTest, SeveralRulersShowWhatTheyShareAndEmptyFieldsWhereTheyDiffer) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("select-add InchRuler"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok 2 rulers");
+  // Their class's rows, without the Name that is each one's own.
+  std::string rows = InspectorRows(vkrulers::THRuler::Properties());
+  rows.erase(rows.find(" Name"), 5);
+  EXPECT_EQ(design->Command("inspector"), rows);
+  const struct {
+    const char* Path;
+    const char* Value;  // "" where they differ
+    const char* Field;
+  } cases[] = {
+      {"Left", "40", "40"},    {"Top", "", ""},
+      {"XMax", "", ""},        {"Color", "", ""},
+      {"Decimals", "", ""},    {"ShowBorder", "true", "true"},
+      {"AutoColor", "", ""},   {"BevelInner", "bvNone", "bvNone"},
+      {"LengthUnits", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(design->Command(std::string("get ") + c.Path), std::string("ok ") + c.Value)
+        << c.Path;
+    EXPECT_EQ(design->Command(std::string("field ") + c.Path),
+              "ok \"" + std::string(c.Field) + "\"")
+        << c.Path;
+  }
+  EXPECT_EQ(design->Command("get Name"), "error: the 2 rulers do not share a property \"Name\"");
+  // A horizontal and a vertical ruler share no XMax.
+  EXPECT_EQ(design->Command("select-add MillimetreRuler"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok 3 rulers");
+  EXPECT_EQ(design->Command("get XMax"), "error: the 3 rulers do not share a property \"XMax\"");
+  EXPECT_EQ(design->Command("get Decimals"), "ok ");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// An edit of several is one step for all of them: undone and done again,
+// the form text is byte for byte as it was; a refused value changes none.
+TEST_F(DesignTest, AnEditOfSeveralIsOneStepForAll) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("select-add InchRuler"), "ok");
+  const TStep steps[] = {
+      {{"edit XMax 50"}, "Change XMax of 2 rulers"},
+      {{"edit Top 100"}, "Change Top of 2 rulers"},
+      {{"set AutoColor false"}, "Change AutoColor of 2 rulers"},
+      // A setter that rewrites other properties, on each of them.
+      {{"set LengthUnits luActualMM"}, "Change LengthUnits of 2 rulers"},
+      {{"edit Font \"DejaVu Serif 12\""}, "Change Font of 2 rulers"},
+      {{"select-add MillimetreRuler", "set Color clYellow"}, "Change Color of 3 rulers"},
+  };
+  ExpectEachStepUndoneAndDoneAgain(*design, steps);
+  EXPECT_EQ(design->Command("get Color"), "ok clYellow");
+  // Two of the three have the new font: the font button shows none.
+  EXPECT_EQ(design->Command("field Font"), "ok \"\"");
+  EXPECT_EQ(design->Command("get Font.Name"), "ok ");
+  const fs::path saved = Dir / "several.vkform";
+  EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+  const std::string text = ReadText(saved);
+  EXPECT_EQ(design->Command("edit Decimals 300"),
+            "error: invalid value \"300\" for Decimals: expected an integer from 0 to 255");
+  EXPECT_EQ(design->Command("set Decimals abc"),
+            "error: invalid value \"abc\" for Decimals: expected an integer from 0 to 255");
+  // The field shows the reason under it.
+  EXPECT_NE(design->Command("field Decimals").find(" error \"invalid value "), std::string::npos);
+  EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+  EXPECT_EQ(ReadText(saved), text);
+  EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // The outline lists the form and its rulers in the form's order, selects
 // what is clicked in it, and follows places, renames, deletes, undo and New.
 TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
@@ -200,6 +275,14 @@ TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
   EXPECT_EQ(design->Command("outline-click 3 ctrl"), "ok");
   EXPECT_EQ(design->Command("inspected"), "ok RulersForm: TForm");
   EXPECT_EQ(design->Command("outline").substr(0, 4), "ok *");
+  // Several selected on the form are all selected in the outline.
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("select-add MillimetreRuler"), "ok");
+  EXPECT_EQ(design->Command("outline"),
+            "ok RulersForm: TForm, *ValueRuler: THRuler, InchRuler: THRuler, "
+            "*MillimetreRuler: TVRuler, VRuler1: TVRuler");
+  EXPECT_EQ(design->Command("outline-click 2 ctrl"), "ok");
+  EXPECT_EQ(design->Command("inspected"), "ok 3 rulers");
   EXPECT_EQ(design->Command("outline-click 5"), "error: the outline has no row 5: it has 5");
   EXPECT_EQ(design->Command("new"), "ok");
   EXPECT_EQ(design->Command("outline"), "ok *Form1: TForm");
@@ -209,15 +292,20 @@ TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
 // A real click on an outline's row selects its ruler; one on the form's row the form.
 TEST_F(DesignInputTest, AClickInTheOutlineSelectsOnTheForm) {
   auto design = Start({kRulersForm.string()});
-  auto click = [&](int row) {
+  auto click = [&](int row, const std::string& keys = "") {
     int x = -1, y = -1;
     const std::string answer = design->Command("outline-row " + std::to_string(row));
     ASSERT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &x, &y), 2) << answer;
-    XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
+        (keys.empty() ? " click 1" : " keydown " + keys + " click 1 keyup " + keys));
   };
   click(2);
   EXPECT_EQ(Await(*design, "inspected", "ok InchRuler: THRuler"), "ok InchRuler: THRuler");
   EXPECT_EQ(design->Command("bounds"), "ok 40 48 580 33");
+  // Ctrl-click adds a row to the selection.
+  click(3, "ctrl");
+  EXPECT_EQ(Await(*design, "inspected", "ok 2 rulers"), "ok 2 rulers");
+  EXPECT_EQ(design->Command("selection"), "ok MillimetreRuler InchRuler");
   click(0);
   EXPECT_EQ(Await(*design, "inspected", "ok RulersForm: TForm"), "ok RulersForm: TForm");
   EXPECT_EQ(design->Command("bounds"), "error: no ruler is selected");
