@@ -44,8 +44,11 @@ std::string ShortcutsWindowXml(const std::vector<TActionRow>& rows) {
     for (const TActionRow& row : rows) {
       if (!row.Menu || group != row.Menu || row.Accels.empty()) continue;
       std::string accels;
-      for (const char* accel : row.Accels)
-        accels += (accels.empty() ? "" : " ") + std::string(accel);
+      // Appended, not joined with +: GCC 12 sees a false overlap in the latter (-Wrestrict).
+      for (const char* accel : row.Accels) {
+        if (!accels.empty()) accels += ' ';
+        accels += accel;
+      }
       xml += "<child><object class=\"GtkShortcutsShortcut\"><property name=\"title\">" +
              escaped(PlainLabel(row.Label)) + "</property><property name=\"accelerator\">" +
              escaped(accels) + "</property></object></child>";
@@ -432,12 +435,12 @@ std::vector<std::string> TDesignApp::DescribeActions() const {
       char* label = nullptr;
       if (g_menu_model_get_item_attribute(G_MENU_MODEL(item->second.first), item->second.second,
                                           G_MENU_ATTRIBUTE_LABEL, "s", &label)) {
-        line += " \"" + std::string(label) + "\"";
+        line.append(" \"").append(label).append("\"");
         g_free(label);
       }
     }
     char** accels = gtk_application_get_accels_for_action(FApplication, row.Name);
-    for (char** a = accels; a && *a; ++a) line += std::string(" ") + *a;
+    for (char** a = accels; a && *a; ++a) line.append(" ").append(*a);
     g_strfreev(accels);
     const GAction* action = FindAction(row.Name);
     line += !action                                              ? " missing"
