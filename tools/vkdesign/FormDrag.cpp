@@ -97,7 +97,10 @@ bool PlaceControl(vcl::TControl& control, const vcl::TRect& bounds) {
 
 void TDrag::Begin(std::vector<vcl::TControl*> controls, std::uint8_t edges) {
   // A handle resizes the control it is on, and that one alone.
-  if (edges != kAllEdges && controls.size() > 1) controls.resize(1);
+  // (Erased rather than resized: GCC 12 sees an out-of-bounds write in a
+  // resize it cannot prove to shrink, -Warray-bounds in the Release build.)
+  if (edges != kAllEdges && controls.size() > 1)
+    controls.erase(controls.begin() + 1, controls.end());
   FControls = std::move(controls);
   FEdges = edges;
   FStarts.clear();
