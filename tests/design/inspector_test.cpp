@@ -289,6 +289,25 @@ TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// In a long outline, the row of a ruler selected on the form comes into sight.
+TEST_F(DesignTest, TheOutlineScrollsToWhatIsSelected) {
+  std::string text = "object Long: TForm\n";
+  for (int i = 1; i <= 40; ++i) {
+    text += "  object HRuler" + std::to_string(i) +
+            ": THRuler\n    Top = " + std::to_string(i * 8) + "\n  end\n";
+  }
+  const fs::path form = Dir / "long.vkform";
+  std::ofstream(form) << text << "end\n";
+  auto design = Start({form.string()});
+  EXPECT_EQ(design->Command("outline-row 40"), "error: the outline shows no row 40");
+  EXPECT_EQ(design->Command("select HRuler40"), "ok");
+  EXPECT_TRUE(design->Command("outline-row 40").starts_with("ok "));
+  EXPECT_EQ(design->Command("outline-row 1"), "error: the outline shows no row 1");
+  EXPECT_EQ(design->Command("deselect"), "ok");
+  EXPECT_TRUE(design->Command("outline-row 0").starts_with("ok "));
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // A real click on an outline's row selects its ruler; one on the form's row the form.
 TEST_F(DesignInputTest, AClickInTheOutlineSelectsOnTheForm) {
   auto design = Start({kRulersForm.string()});

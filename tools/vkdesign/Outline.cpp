@@ -91,6 +91,10 @@ void TOutline::ShowSelection(const std::vector<vcl::TControl*>& selected) {
     gtk_selection_model_set_selection(FSelection, wanted, all);
     --FUpdating;
     gtk_bitset_unref(all);
+    // The primary's row comes into sight in a long list.
+    const auto primary = selected.empty() ? rows.end() : rows.find(selected.front());
+    const guint row = primary == rows.end() ? 0 : primary->second;
+    gtk_widget_activate_action(FList, "list.scroll-to-item", "u", row);
   }
   gtk_bitset_unref(current);
   gtk_bitset_unref(wanted);
@@ -111,7 +115,9 @@ GtkWidget* TOutline::RowWidget(std::size_t index) const {
   for (GtkWidget* child = gtk_widget_get_first_child(FList); child;
        child = gtk_widget_get_next_sibling(child)) {
     GtkWidget* label = gtk_widget_get_first_child(child);
-    if (std::string_view(gtk_widget_get_css_name(child)) != "row" || !GTK_IS_LABEL(label)) {
+    // Rows kept for items out of sight are not drawn.
+    if (std::string_view(gtk_widget_get_css_name(child)) != "row" || !GTK_IS_LABEL(label) ||
+        !gtk_widget_get_mapped(child) || !gtk_widget_get_child_visible(child)) {
       continue;
     }
     if (index < FTexts.size() && gtk_label_get_text(GTK_LABEL(label)) == FTexts[index]) {
