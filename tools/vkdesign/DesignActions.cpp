@@ -391,7 +391,8 @@ void TDesignApp::SetActionEnabled(const char* name, bool enabled) {
   }
 }
 
-std::string TDesignApp::ActivateAction(const std::string& detailed, GVariant* parameter) {
+std::string TDesignApp::ActivateAction(const std::string& detailed,
+                                       const std::optional<std::string>& text) {
   char* name = nullptr;
   GVariant* target = nullptr;
   GError* error = nullptr;
@@ -401,28 +402,29 @@ std::string TDesignApp::ActivateAction(const std::string& detailed, GVariant* pa
     return message;
   }
   std::unique_ptr<char, decltype(&g_free)> owned(name, g_free);
-  if (target) {
-    g_variant_ref_sink(target);
-    if (parameter) {
-      g_variant_unref(target);
-      return "the action " + detailed + " is given two parameters";
-    }
-    parameter = target;
-  } else if (parameter) {
-    g_variant_ref_sink(parameter);
-  }
-  std::unique_ptr<GVariant, decltype(&g_variant_unref)> held(parameter, g_variant_unref);
-  GAction* action = FindAction(name);
-  if (!action) return "there is no action " + std::string(name);
-  if (!g_action_get_enabled(action)) return "the action " + std::string(name) + " is disabled";
+  if (target) g_variant_ref_sink(target);
+  std::unique_ptr<GVariant, decltype(&g_variant_unref)> parameter(target, g_variant_unref);
+  const std::string n(name);
+  GAction* action = FindAction(n);
+  if (!action) return "there is no action " + n;
+  if (!g_action_get_enabled(action)) return "the action " + n + " is disabled";
   const GVariantType* type = g_action_get_parameter_type(action);
-  if (type && (!parameter || !g_variant_is_of_type(parameter, type))) {
-    return "the action " + std::string(name) + " takes a parameter of type " +
+  if (text) {
+    if (parameter) return "the action " + detailed + " is given two parameters";
+    if (!type) return "the action " + n + " takes no parameter";
+    // A string parameter is the text itself; another is read as GVariant text.
+    GVariant* value = g_variant_type_equal(type, G_VARIANT_TYPE_STRING)
+                          ? g_variant_new_string(text->c_str())
+                          : g_variant_parse(type, text->c_str(), nullptr, nullptr, nullptr);
+    if (value) parameter.reset(g_variant_ref_sink(value));
+  }
+  if (type && (!parameter || !g_variant_is_of_type(parameter.get(), type))) {
+    return "the action " + n + " takes a parameter of type " +
            std::string(g_variant_type_peek_string(type), g_variant_type_get_string_length(type));
   }
-  if (!type && parameter) return "the action " + std::string(name) + " takes no parameter";
+  if (!type && parameter) return "the action " + n + " takes no parameter";
   // As the menu item or the key does it: through the window's action muxer.
-  gtk_widget_activate_action_variant(GTK_WIDGET(FWindow), name, parameter);
+  gtk_widget_activate_action_variant(GTK_WIDGET(FWindow), name, parameter.get());
   return {};
 }
 

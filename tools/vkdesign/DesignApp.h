@@ -124,10 +124,12 @@ class TDesignApp {
   void Quit(int status);
   bool Quitting() const { return FClosing; }
   // Activates the action of the detailed name `name` ("win.undo",
-  // "win.open-recent::FILE") with `parameter` (if any, consumed), as its menu
-  // item or key does; returns why it cannot (unknown, disabled, a parameter
+  // "win.open-recent::FILE") with the parameter `text` (if any: a string
+  // parameter's text, or another's GVariant text), as its menu item or key
+  // does; returns why it cannot (unknown, disabled, a parameter missing or
   // of the wrong type), or empty when done.
-  std::string ActivateAction(const std::string& name, GVariant* parameter = nullptr);
+  std::string ActivateAction(const std::string& name,
+                             const std::optional<std::string>& text = std::nullopt);
   // Every action: NAME "MENU LABEL" ACCEL... on|off, in the rows' order.
   std::vector<std::string> DescribeActions() const;
   // Shows `text` on the status line.

@@ -464,16 +464,8 @@ std::string TTestChannel::Execute(const std::string& line) {
       // As the action's menu item or key: PARAM is the text of a string
       // parameter, or of a GVariant for other types.
       if (w.size() != 2 && w.size() != 3) throw ECommand("usage: action NAME [PARAM]");
-      GVariant* parameter = nullptr;
-      if (w.size() == 3) {
-        GError* error = nullptr;
-        parameter = g_variant_parse(nullptr, w[2].c_str(), nullptr, nullptr, &error);
-        if (!parameter) {
-          g_error_free(error);
-          parameter = g_variant_new_string(w[2].c_str());
-        }
-      }
-      const std::string error = FApp.ActivateAction(w[1], parameter);
+      const std::string error =
+          FApp.ActivateAction(w[1], w.size() == 3 ? std::optional(w[2]) : std::nullopt);
       if (!error.empty()) throw ECommand(error);
       return "ok " + w[1];
     }
