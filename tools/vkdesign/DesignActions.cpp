@@ -377,6 +377,13 @@ void TDesignApp::SetMenuLabel(const char* name, const std::string& label) {
   g_object_unref(item);
 }
 
+std::string TDesignApp::RowLabel(std::string_view name) {
+  for (const TActionRow& row : ActionRows()) {
+    if (row.Name && row.Name == name) return row.Label;
+  }
+  return std::string(name);
+}
+
 GAction* TDesignApp::FindAction(std::string_view name) const {
   if (!FApplication || !FWindow) return nullptr;
   const std::string full(name);

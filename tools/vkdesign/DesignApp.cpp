@@ -568,8 +568,14 @@ void TDesignApp::UpdateActions() {
   for (const TArrangementInfo& arrangement : Arrangements()) {
     SetActionEnabled(arrangement.Action, FView && FView->CanArrange(arrangement.Kind));
   }
-  SetMenuLabel("win.undo", FHistory.CanUndo() ? "_Undo " + FHistory.UndoName() : "_Undo");
-  SetMenuLabel("win.redo", FHistory.CanRedo() ? "_Redo " + FHistory.RedoName() : "_Redo");
+  // The rows' labels, with the step they take back or do again.
+  const auto named = [](const char* action, bool can, const std::string& step) {
+    std::string label = RowLabel(action);
+    if (can) label.append(" ").append(step);
+    return label;
+  };
+  SetMenuLabel("win.undo", named("win.undo", FHistory.CanUndo(), FHistory.UndoName()));
+  SetMenuLabel("win.redo", named("win.redo", FHistory.CanRedo(), FHistory.RedoName()));
 }
 
 void TDesignApp::NewForm() {

@@ -150,6 +150,8 @@ class TDesignApp {
   GMenuModel* BuildMenus();
   void ActivateRow(const TActionRow& row, GVariant* parameter);
   GAction* FindAction(std::string_view name) const;
+  // The menu label of the row of the action `name`.
+  static std::string RowLabel(std::string_view name);
   void SetActionEnabled(const char* name, bool enabled);
   // The label of the menu item of the action `name`.
   void SetMenuLabel(const char* name, const std::string& label);
