@@ -568,6 +568,9 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
   EXPECT_EQ(design->Command("stats reset"), "ok");
   EXPECT_EQ(design->Command("nudge 1 0"), "ok");
   EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=1 flushes=1");
+  // The form is wider than its view: the press that starts a drag gives it
+  // the focus, and it stays where it is rather than scrolling.
+  const std::string origin = design->Command("origin");
   for (const char* kind : {"move", "drag", "edit"}) {
     EXPECT_EQ(design->Command("stats reset"), "ok");
     const std::string answer = design->Command(std::string("latency ") + kind + " 200");
@@ -580,6 +583,7 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
     // Each event painted the ruler once and rebuilt its three tiles, nothing else.
     const std::string stats = design->Command("stats");
     EXPECT_EQ(stats.substr(0, stats.find(" flushes=")), "ok tiles=600 paints=200") << kind;
+    EXPECT_EQ(design->Command("origin"), origin) << kind;
   }
   EXPECT_EQ(design->Finish(), 0);
 }

@@ -140,6 +140,10 @@ void TDesignApp::BuildWindow() {
 
   GtkWidget* formScroller = gtk_scrolled_window_new();
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(formScroller), FView->Widget());
+  // A click gives the form the focus; the form stays where it is rather than
+  // scrolling to show the whole of what took the focus.
+  gtk_viewport_set_scroll_to_focus(
+      GTK_VIEWPORT(gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(formScroller))), FALSE);
   gtk_widget_set_hexpand(formScroller, TRUE);
   gtk_widget_set_vexpand(formScroller, TRUE);
   GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
