@@ -147,6 +147,24 @@ TEST_F(DesignTest, SelectionCommandsToggleAddAndSelectWhatARubberBandMeets) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// The primary has the handles; every other selected ruler shows hollow
+// corners, which stand out on a ruler of any colour.
+TEST_F(DesignTest, TheOtherSelectedRulersShowHollowCorners) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select InchRuler ValueRuler"), "ok");
+  const TPicture picture = Snapshot(*design);
+  const std::uint32_t handle = picture.At(40, 48);  // InchRuler's top-left handle
+  EXPECT_NE(handle, 0xFFFFFFu);
+  EXPECT_EQ(picture.At(620, 64), handle);  // and the middle of its right edge
+  for (const auto& [x, y] : {std::pair{40, 8}, {620, 8}, {40, 41}, {620, 41}}) {
+    EXPECT_EQ(picture.At(x, y), 0xFFFFFFu) << x << ", " << y;
+    EXPECT_EQ(picture.At(x - 3, y), handle) << x << ", " << y;
+  }
+  // No square at the middle of ValueRuler's edges.
+  EXPECT_NE(picture.At(330, 8 - 3), handle);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // The Arrange menu's items are on only with as many rulers selected as they
 // need, and act as the test interface's commands do.
 TEST_F(DesignTest, TheArrangeMenuIsOnWithEnoughRulersSelected) {

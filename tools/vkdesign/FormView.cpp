@@ -3,8 +3,10 @@
 #include "FormGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 
 #include "vcl/Arithmetic.h"
@@ -48,6 +50,7 @@ namespace vkdesign {
 namespace {
 
 constexpr GdkRGBA kSelectionColor{0.10f, 0.35f, 0.85f, 1.0f};
+constexpr GdkRGBA kHollowHandleFill{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr GdkRGBA kRubberBandFill{0.10f, 0.35f, 0.85f, 0.15f};
 constexpr GdkRGBA kMarkerColor{230 / 255.0f, 12 / 255.0f, 12 / 255.0f, 1.0f};
 
@@ -344,15 +347,27 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
 
 void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
   // A frame around every selected control; the handles on the primary alone,
-  // the one a resize drags.
+  // the one a resize drags and the others align to. The others have hollow
+  // squares at their corners, which show on a ruler of any colour.
+  const vcl::TControl* primary = Selected();
+  const double half = kHandleSide / 2.0;
   for (const vcl::TControl* control : FSelection) {
-    AppendFrame(snapshot, kSelectionColor, BoundsOf(*control), 1);
+    const vcl::TRect bounds = BoundsOf(*control);
+    AppendFrame(snapshot, kSelectionColor, bounds, 1);
+    if (control == primary) continue;
+    const std::vector<THandle> handles = HandlesOf(bounds);
+    for (const THandle& corner : std::span(handles).first(4)) {
+      const double l = std::round(corner.X - half), t = std::round(corner.Y - half);
+      const double side = kHandleSide;
+      AppendFill(snapshot, kSelectionColor, l, t, side, side);
+      AppendFill(snapshot, kHollowHandleFill, l + 1, t + 1, side - 2, side - 2);
+    }
   }
-  if (const vcl::TControl* primary = Selected()) {
-    const double half = kHandleSide / 2.0;
+  if (primary) {
     for (const THandle& handle : HandlesOf(BoundsOf(*primary))) {
-      AppendFill(snapshot, kSelectionColor, handle.X - half, handle.Y - half, kHandleSide,
-                 kHandleSide);
+      // On whole pixels, so that its edges are sharp.
+      AppendFill(snapshot, kSelectionColor, std::round(handle.X - half),
+                 std::round(handle.Y - half), kHandleSide, kHandleSide);
     }
   }
   if (const std::optional<vcl::TRect> band = RubberBand()) {
