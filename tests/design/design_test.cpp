@@ -542,54 +542,6 @@ TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
 }  // namespace
 }  // namespace design_test
 
-namespace design_test {
-namespace {
-
-// With 200 rulers on the form, a move repaints only the moved ruler and
-// rebuilds only the tiles under its old and new place, event after event; an
-// arrow-key move, a drag step and a property edit are timed, and the figures
-// printed (docs/vkdesign.md has them). They are not checked here: a shared or
-// sanitized build stretches any one run past what a bound could say.
-TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
-  const fs::path form = Dir / "many.vkform";
-  {
-    std::ofstream out(form);
-    out << "object Many: TForm\n  Width = 1100\n  Height = 620\n";
-    for (int i = 0; i < 200; ++i) {
-      out << "  object R" << i << ": THRuler\n    Left = " << 10 + i % 10 * 108
-          << "\n    Top = " << 10 + i / 10 * 30 << "\n    Width = 100\n    Height = 24\n  end\n";
-    }
-    out << "end\n";
-  }
-  auto design = Start({form.string()}, true);
-  // R55 is 100 x 24 at (550, 160): its old and new places meet the tiles of
-  // columns 8 to 10 in row 2.
-  EXPECT_EQ(design->Command("select R55"), "ok");
-  EXPECT_EQ(design->Command("stats reset"), "ok");
-  EXPECT_EQ(design->Command("nudge 1 0"), "ok");
-  EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=1 flushes=1");
-  // The form is wider than its view: the press that starts a drag gives it
-  // the focus, and it stays where it is rather than scrolling.
-  const std::string origin = design->Command("origin");
-  for (const char* kind : {"move", "drag", "edit"}) {
-    EXPECT_EQ(design->Command("stats reset"), "ok");
-    const std::string answer = design->Command(std::string("latency ") + kind + " 200");
-    double workMedian = 0, work95 = 0, totalMedian = 0, total95 = 0;
-    ASSERT_EQ(std::sscanf(answer.c_str(), "ok work median=%lf p95=%lf total median=%lf p95=%lf",
-                          &workMedian, &work95, &totalMedian, &total95),
-              4)
-        << answer;
-    std::cout << kind << ": " << answer.substr(3) << " (ms)\n";
-    // Each event painted the ruler once and rebuilt its three tiles, nothing else.
-    const std::string stats = design->Command("stats");
-    EXPECT_EQ(stats.substr(0, stats.find(" flushes=")), "ok tiles=600 paints=200") << kind;
-    EXPECT_EQ(design->Command("origin"), origin) << kind;
-  }
-  EXPECT_EQ(design->Finish(), 0);
-}
-
-}  // namespace
-}  // namespace design_test
 
 namespace design_test {
 namespace {

@@ -130,7 +130,49 @@ void TTestChannel::Start() {
   // After GDK's own handlers of the phase, which lay out and draw the window.
   FLayout = g_signal_connect(FClock, "layout", G_CALLBACK(AfterLayout), this);
   FPaint = g_signal_connect(FClock, "paint", G_CALLBACK(AfterDraw), this);
+  GtkEventController* input = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
+  g_signal_connect(input, "event", G_CALLBACK(InputEvent), this);
+  gtk_widget_add_controller(GTK_WIDGET(FApp.Window()), input);
   gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+}
+
+TTestChannel::TLatencyRun* TTestChannel::Timed() {
+  if (FLatency && FLatency->Waiting) return &*FLatency;
+  if (FInput && FInput->Waiting) return &*FInput;
+  return nullptr;
+}
+
+gboolean TTestChannel::InputEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer self) {
+  auto* channel = static_cast<TTestChannel*>(self);
+  const GdkEventType type = gdk_event_get_event_type(event);
+  if (!channel->FInput || channel->FInput->Waiting ||
+      (type != GDK_KEY_PRESS && type != GDK_BUTTON_PRESS && type != GDK_MOTION_NOTIFY)) {
+    return FALSE;
+  }
+  TLatencyRun& run = *channel->FInput;
+  const gint64 now = g_get_monotonic_time();
+  // The event's time is the X server's (or compositor's) monotonic clock in
+  // milliseconds, which is ours: the wait before GDK handed the event on
+  // (motion is held until the frame begins) counts, to a millisecond.
+  const guint32 age = static_cast<guint32>(now / 1000) - gdk_event_get_time(event);
+  run.Start = age < 1000 ? std::min(now - gint64{age} * 1000, now) : now;
+  run.Dispatched = now;
+  run.Handled = 0;
+  run.PaintStart = run.LayoutEnd = run.DrawEnd = 0;
+  run.Waiting = true;
+  // Handled once the view's repaint before the frame has run.
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE + 10,
+      +[](gpointer p) -> gboolean {
+        auto* c = static_cast<TTestChannel*>(p);
+        if (c->FInput && c->FInput->Waiting && !c->FInput->Handled) {
+          c->FInput->Handled = g_get_monotonic_time();
+        }
+        return G_SOURCE_REMOVE;
+      },
+      channel, nullptr);
+  return FALSE;
 }
 
 void TTestChannel::Note(const std::string& line) {
@@ -142,23 +184,22 @@ void TTestChannel::Answer(const std::string& line) {
 }
 
 void TTestChannel::BeforePaint(GdkFrameClock*, gpointer self) {
-  auto* channel = static_cast<TTestChannel*>(self);
-  if (channel->FLatency && channel->FLatency->Waiting) {
-    channel->FLatency->PaintStart = g_get_monotonic_time();
+  if (TLatencyRun* run = static_cast<TTestChannel*>(self)->Timed()) {
+    run->PaintStart = g_get_monotonic_time();
+    // An event handed on as the frame began was handled in it.
+    if (!run->Handled) run->Handled = run->PaintStart;
   }
 }
 
 void TTestChannel::AfterLayout(GdkFrameClock*, gpointer self) {
-  auto* channel = static_cast<TTestChannel*>(self);
-  if (channel->FLatency && channel->FLatency->Waiting) {
-    channel->FLatency->LayoutEnd = g_get_monotonic_time();
+  if (TLatencyRun* run = static_cast<TTestChannel*>(self)->Timed()) {
+    run->LayoutEnd = g_get_monotonic_time();
   }
 }
 
 void TTestChannel::AfterDraw(GdkFrameClock*, gpointer self) {
-  auto* channel = static_cast<TTestChannel*>(self);
-  if (channel->FLatency && channel->FLatency->Waiting) {
-    channel->FLatency->DrawEnd = g_get_monotonic_time();
+  if (TLatencyRun* run = static_cast<TTestChannel*>(self)->Timed()) {
+    run->DrawEnd = g_get_monotonic_time();
   }
 }
 
@@ -166,7 +207,7 @@ void TTestChannel::LatencyStep() {
   TLatencyRun& run = *FLatency;
   TFormView& view = FApp.View();
   const int i = run.Done;
-  run.Start = g_get_monotonic_time();
+  run.Start = run.Dispatched = g_get_monotonic_time();
   if (run.FrameEnd) run.After.push_back(run.Start - run.FrameEnd);
   if (run.Kind == "move") {
     view.NudgeSelected(i % 2 ? -1 : 1, 0, false);
@@ -183,7 +224,24 @@ void TTestChannel::LatencyStep() {
   gtk_widget_queue_draw(view.Widget());
 }
 
-std::string TTestChannel::LatencyAnswer() const {
+void TTestChannel::TLatencyRun::FrameDrawn(gint64 now) {
+  Waiting = false;
+  // A phase the frame did not run (no layout was needed) took no time.
+  const gint64 begin = PaintStart ? PaintStart : now;
+  const gint64 laidOut = LayoutEnd ? LayoutEnd : begin;
+  const gint64 drawn = DrawEnd ? DrawEnd : laidOut;
+  const gint64 handled = Handled ? Handled : begin;
+  Handling.push_back(handled - Dispatched);
+  Layout.push_back(laidOut - begin);
+  Drawing.push_back(drawn - laidOut);
+  Ending.push_back(now - drawn);
+  Work.push_back(handled - Dispatched + now - begin);
+  Total.push_back(now - Start);
+  FrameEnd = now;
+  ++Done;
+}
+
+std::string TTestChannel::TLatencyRun::Figures() const {
   auto figures = [](std::vector<gint64> values) -> std::string {
     // A run of one event has no time after a frame before the next.
     if (values.empty()) return "none";
@@ -195,30 +253,20 @@ std::string TTestChannel::LatencyAnswer() const {
     };
     return "median=" + at(0.5) + " p95=" + at(0.95);
   };
-  const TLatencyRun& run = *FLatency;
-  return "ok work " + figures(run.Work) + " total " + figures(run.Total) + " handling " +
-         figures(run.Handling) + " layout " + figures(run.Layout) + " drawing " +
-         figures(run.Drawing) + " ending " + figures(run.Ending) + " after " + figures(run.After);
+  return "work " + figures(Work) + " total " + figures(Total) + " handling " + figures(Handling) +
+         " layout " + figures(Layout) + " drawing " + figures(Drawing) + " ending " +
+         figures(Ending) + " after " + figures(After);
 }
 
 void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
   auto* channel = static_cast<TTestChannel*>(self);
+  if (channel->FInput && channel->FInput->Waiting) {
+    channel->FInput->FrameDrawn(g_get_monotonic_time());
+  }
   if (channel->FLatency && channel->FLatency->Waiting) {
     TLatencyRun& run = *channel->FLatency;
-    const gint64 now = g_get_monotonic_time();
-    run.Waiting = false;
-    // A phase the frame did not run (no layout was needed) took no time.
-    const gint64 begin = run.PaintStart ? run.PaintStart : now;
-    const gint64 laidOut = run.LayoutEnd ? run.LayoutEnd : begin;
-    const gint64 drawn = run.DrawEnd ? run.DrawEnd : laidOut;
-    run.Handling.push_back(run.Handled - run.Start);
-    run.Layout.push_back(laidOut - begin);
-    run.Drawing.push_back(drawn - laidOut);
-    run.Ending.push_back(now - drawn);
-    run.Work.push_back(run.Handled - run.Start + now - begin);
-    run.Total.push_back(now - run.Start);
-    run.FrameEnd = now;
-    if (++run.Done < run.Count) {
+    run.FrameDrawn(g_get_monotonic_time());
+    if (run.Done < run.Count) {
       // The next event comes once the program is idle after this frame, as
       // a user's would (even a key's auto-repeat waits 30 ms or more).
       channel->FLatencySource = g_idle_add_full(
@@ -233,7 +281,7 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
       return;
     }
     if (run.Kind == "drag") channel->FApp.View().DragEnd();
-    channel->FPendingAnswer = channel->LatencyAnswer();
+    channel->FPendingAnswer = "ok " + run.Figures();
     channel->FLatency.reset();
     channel->FWaitingFrame = true;
     gtk_widget_queue_draw(GTK_WIDGET(channel->FApp.Window()));
@@ -423,9 +471,23 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "latency") {
       // N input events of a kind, each after the frame of the one before,
       // timed: the work each causes and the time to the end of its frame.
-      Arity(w, 3, "latency move|drag|edit N");
+      // Or the real input events that come from now on, timed the same way
+      // until asked for their figures.
+      if (w.size() == 2 && w[1] == "record") {
+        FInput = TLatencyRun{};
+        FInput->Kind = "input";
+        return "ok";
+      }
+      if (w.size() == 2 && w[1] == "recorded") {
+        if (!FInput) throw ECommand("no input is being recorded (latency record)");
+        const std::string answer =
+            "ok events=" + std::to_string(FInput->Done) + " " + FInput->Figures();
+        FInput.reset();
+        return answer;
+      }
+      Arity(w, 3, "latency move|drag|edit N | latency record|recorded");
       if (w[1] != "move" && w[1] != "drag" && w[1] != "edit") {
-        throw ECommand("usage: latency move|drag|edit N");
+        throw ECommand("usage: latency move|drag|edit N | latency record|recorded");
       }
       const int count = IntWord(w[2]);
       if (count < 1 || count > 100000) throw ECommand("N is from 1 to 100000");

@@ -37,8 +37,8 @@ class TTestChannel {
   static void AfterDraw(GdkFrameClock* clock, gpointer self);
   // One input event of a latency run, as a user would give it after the last frame.
   void LatencyStep();
-  // The run's figures once its last frame is drawn.
-  std::string LatencyAnswer() const;
+  // A real input event reaching the window, before any of its widgets.
+  static gboolean InputEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer self);
   static gboolean StdinReady(GIOChannel* channel, GIOCondition condition, gpointer self);
   void Next();
   // Runs one command and returns its answer.
@@ -67,7 +67,8 @@ class TTestChannel {
     std::string Kind;
     int Count = 0;
     int Done = 0;
-    gint64 Start = 0;
+    gint64 Start = 0;       // the event's time
+    gint64 Dispatched = 0;  // when the program began to handle it
     gint64 Handled = 0;
     gint64 PaintStart = 0;
     gint64 LayoutEnd = 0;
@@ -75,8 +76,17 @@ class TTestChannel {
     gint64 FrameEnd = 0;
     bool Waiting = false;
     std::vector<gint64> Work, Total, Handling, Layout, Drawing, Ending, After;
+
+    // The event's frame was drawn, `now`.
+    void FrameDrawn(gint64 now);
+    // "work median=MS p95=MS total ... after ...".
+    std::string Figures() const;
   };
+  // The run whose event waits for its frame, or null.
+  TLatencyRun* Timed();
   std::optional<TLatencyRun> FLatency;
+  // Real input events timed from their own time to the end of their frames.
+  std::optional<TLatencyRun> FInput;
   guint FLatencySource = 0;
   bool FReady = false;
   bool FWaitingFrame = false;
