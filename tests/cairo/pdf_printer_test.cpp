@@ -129,6 +129,10 @@ TEST_F(PdfPrinter, APostScriptJobIsADocumentOfOnePageOnThePaper) {
     vcl::TPrinter& p = Use(settings);
     p.BeginDoc();
     p.Canvas().Rectangle(100, 100, 1000, 200);
+    // In the rulers' font, whatever the machine's default is: Cairo 1.16's
+    // PostScript surface loses a font subset's buffers for an OpenType (CFF)
+    // font, such as the Nimbus Sans that "Sans" is where DejaVu is missing.
+    p.Canvas().Font().SetName("arial");
     p.Canvas().TextOut(100, 300, "PostScript");
     p.EndDoc();
     const std::string text = ReadFile(dir / "out.ps");
