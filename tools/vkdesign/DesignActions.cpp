@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ActionTable.h"
 #include "Arrange.h"
@@ -269,6 +271,18 @@ std::pair<GActionMap*, const char*> MapOf(GtkApplication* application, GtkWindow
   return {G_ACTION_MAP(window), name + 4};
 }
 
+// The label of the item at `index` of `section`, if it has one.
+std::optional<std::string> ItemLabel(GMenu* section, int index) {
+  gchar* label = nullptr;
+  if (!g_menu_model_get_item_attribute(G_MENU_MODEL(section), index, G_MENU_ATTRIBUTE_LABEL, "s",
+                                       &label)) {
+    return std::nullopt;
+  }
+  std::string text = label;
+  g_free(label);
+  return text;
+}
+
 }  // namespace
 
 void TDesignApp::ActivateRow(const TActionRow& row, GVariant* parameter) {
@@ -363,13 +377,7 @@ void TDesignApp::SetMenuLabel(const char* name, const std::string& label) {
   if (found == FMenuItems.end()) return;
   const auto [section, index] = found->second;
   // A menu changed is made again by every menu showing it: only for a new label.
-  gchar* current = nullptr;
-  if (g_menu_model_get_item_attribute(G_MENU_MODEL(section), index, G_MENU_ATTRIBUTE_LABEL, "s",
-                                      &current)) {
-    const bool same = label == current;
-    g_free(current);
-    if (same) return;
-  }
+  if (ItemLabel(section, index) == label) return;
   GMenuItem* item = g_menu_item_new_from_model(G_MENU_MODEL(section), index);
   g_menu_item_set_label(item, label.c_str());
   g_menu_remove(section, index);
@@ -441,11 +449,8 @@ std::vector<std::string> TDesignApp::DescribeActions() const {
     if (!row.Name) continue;
     std::string line = row.Name;
     if (const auto item = FMenuItems.find(row.Name); item != FMenuItems.end()) {
-      char* label = nullptr;
-      if (g_menu_model_get_item_attribute(G_MENU_MODEL(item->second.first), item->second.second,
-                                          G_MENU_ATTRIBUTE_LABEL, "s", &label)) {
-        line.append(" \"").append(label).append("\"");
-        g_free(label);
+      if (const auto label = ItemLabel(item->second.first, item->second.second)) {
+        line.append(" \"").append(*label).append("\"");
       }
     }
     char** accels = gtk_application_get_accels_for_action(FApplication, row.Name);

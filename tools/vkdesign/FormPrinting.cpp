@@ -81,6 +81,13 @@ TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backe
   return print;
 }
 
+// The file name's extension in lower case (".PS" is ".ps").
+std::string LowerCaseExtension(const std::filesystem::path& path) {
+  std::string extension = path.extension().string();
+  for (char& c : extension) c = static_cast<char>(g_ascii_tolower(c));
+  return extension;
+}
+
 }  // namespace
 
 TFormPrint PrintFormToDocument(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
@@ -105,9 +112,7 @@ TPrintFile PrintFileOf(GtkPrintSettings* settings) {
   const char* format = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT);
   std::string kind = format ? format : "";
   if (kind.empty()) {
-    std::string extension = file.Path.extension().string();
-    for (char& c : extension) c = static_cast<char>(g_ascii_tolower(c));
-    kind = extension == ".ps" ? "ps" : "pdf";
+    kind = LowerCaseExtension(file.Path) == ".ps" ? "ps" : "pdf";
   }
   if (kind == "ps") {
     file.Format = vcl::cairo::TDocumentFormat::PostScript;
@@ -159,8 +164,7 @@ std::string BeyondPageNote(const TFormPrint& print) {
 }
 
 GtkPrintSettings* PrintToFileSettings(const std::filesystem::path& path) {
-  std::string extension = path.extension().string();
-  for (char& c : extension) c = static_cast<char>(g_ascii_tolower(c));
+  const std::string extension = LowerCaseExtension(path);
   GtkPrintSettings* settings = gtk_print_settings_new();
   gtk_print_settings_set_printer(settings, "Print to File");
   std::error_code error;

@@ -1,5 +1,7 @@
 #include "Inspector.h"
 
+#include "Outline.h"
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -206,8 +208,7 @@ void TInspector::Clear() {
 std::string TInspector::Title() const {
   if (FTargets.empty()) return "No form";
   if (FTargets.size() == 1) {
-    const vcl::TControl& target = *FTargets.front();
-    return target.Name() + ": " + std::string(target.ClassName());
+    return OutlineText(*FTargets.front());
   }
   return std::to_string(FTargets.size()) + " rulers";
 }

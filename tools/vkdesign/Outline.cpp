@@ -6,13 +6,10 @@
 #include "vcl/Exceptions.h"
 
 namespace vkdesign {
-namespace {
 
-std::string RowText(const vcl::TControl& control) {
-  return control.Name() + ": " + std::string(control.ClassName());
+std::string OutlineText(const vcl::TComponent& component) {
+  return component.Name() + ": " + std::string(component.ClassName());
 }
-
-}  // namespace
 
 TOutline::TOutline() {
   FNames = gtk_string_list_new(nullptr);
@@ -57,9 +54,9 @@ void TOutline::Update(const vcl::TForm* form) {
   std::vector<std::string> texts;
   FControls.clear();
   if (form) {
-    texts.push_back(form->Name() + ": " + std::string(form->ClassName()));
+    texts.push_back(OutlineText(*form));
     for (vcl::TControl* control : form->Controls()) {
-      texts.push_back(RowText(*control));
+      texts.push_back(OutlineText(*control));
       FControls.push_back(control);
     }
   }

@@ -15,6 +15,10 @@
 
 namespace vkdesign {
 
+// How a component is named in the outline and at the top of the inspector:
+// "HRuler1: THRuler".
+std::string OutlineText(const vcl::TComponent& component);
+
 class TOutline {
  public:
   TOutline();

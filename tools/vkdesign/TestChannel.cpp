@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "Arrange.h"
@@ -51,6 +52,16 @@ int IntWord(const std::string& word) {
 
 void Arity(const std::vector<std::string>& words, std::size_t count, const char* usage) {
   if (words.size() != count) throw ECommand(std::string("usage: ") + usage);
+}
+
+// `items` one after the other, `separator` between them.
+std::string Joined(const std::vector<std::string>& items, std::string_view separator) {
+  std::string text;
+  for (const std::string& item : items) {
+    if (!text.empty()) text += separator;
+    text += item;
+  }
+  return text;
 }
 
 // The selected controls' names, each after a blank, the primary first.
@@ -543,10 +554,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "actions") {
       Arity(w, 1, "actions");
       FApp.History();  // the Undo and Redo items as they stand once the last step is taken
-      std::string text;
-      for (const std::string& action : FApp.DescribeActions())
-        text += (text.empty() ? "" : "; ") + action;
-      return "ok " + text;
+      return "ok " + Joined(FApp.DescribeActions(), "; ");
     }
     if (command == "shortcuts") {
       Arity(w, 1, "shortcuts");
@@ -618,10 +626,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "palette") {
       Arity(w, 1, "palette");
-      std::string text;
-      for (const std::string& page : FApp.Palette().Describe())
-        text += (text.empty() ? "" : "; ") + page;
-      return "ok " + text;
+      return "ok " + Joined(FApp.Palette().Describe(), "; ");
     }
     if (command == "place") {
       Arity(w, 4, "place CLASS X Y");
@@ -714,9 +719,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "outline") {
       Arity(w, 1, "outline");
-      std::string text;
-      for (const std::string& row : FApp.Outline().Rows()) text += (text.empty() ? "" : ", ") + row;
-      return "ok " + text;
+      return "ok " + Joined(FApp.Outline().Rows(), ", ");
     }
     if (command == "outline-click") {
       // As a click on row ROW of the outline (0 is the form's), with Ctrl held.
