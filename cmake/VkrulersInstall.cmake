@@ -13,9 +13,10 @@ set(VKRULERS_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/vkrulers)
 set(VKRULERS_INSTALL_PACKAGEDIR ${CMAKE_INSTALL_LIBDIR}/vkrulers)
 
 # The libraries a consumer links, under the names they have in vkrulers::.
-set(_vkrulers_libraries vkrulers_platform vkrulers_rulers)
+set(_vkrulers_libraries vkrulers_platform vkrulers_rulers vkrulers_packages)
 set_target_properties(vkrulers_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(vkrulers_rulers PROPERTIES EXPORT_NAME rulers)
+set_target_properties(vkrulers_packages PROPERTIES EXPORT_NAME packages)
 if(TARGET vkrulers_cairo)
   list(APPEND _vkrulers_libraries vkrulers_cairo)
   set_target_properties(vkrulers_cairo PROPERTIES EXPORT_NAME cairo)
@@ -58,8 +59,10 @@ install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
 
 # Public headers only, each library's from its own include folder (the
 # private ones live beside the sources): the platform's with its recording
-# backend's, the rulers', and the Cairo backend's when it is built.
-set(_vkrulers_include_dirs platform/include platform/backends/recording/include rulers/include)
+# backend's, the package subsystem's, the rulers', and the Cairo backend's
+# when it is built.
+set(_vkrulers_include_dirs platform/include platform/backends/recording/include
+    platform/packages/include rulers/include)
 if(TARGET vkrulers_cairo)
   list(APPEND _vkrulers_include_dirs platform/backends/cairo/include)
 endif()
@@ -92,7 +95,8 @@ install(FILES ${PROJECT_BINARY_DIR}/cmake/vkrulersConfig.cmake
         DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT Development)
 
 # pkg-config: vkrulers for the rulers and the platform, vkrulers-cairo for the
-# screens and the PDF printer on top of them. Their prefix is the way from
+# screens and the PDF printer on top of them, vkrulers-packages for loading
+# packages and the component palette. Their prefix is the way from
 # their own directory up to the prefix, so that they hold wherever the tree is
 # installed or unpacked (`cmake --install --prefix`, a Debian package's files
 # unpacked anywhere). For /usr the flags name the system's directories by a
@@ -113,9 +117,12 @@ foreach(_vkrulers_lib IN LISTS CMAKE_DL_LIBS)
   string(APPEND VKRULERS_DL_LIBS_FLAG " -l${_vkrulers_lib}")
 endforeach()
 string(STRIP "${VKRULERS_DL_LIBS_FLAG}" VKRULERS_DL_LIBS_FLAG)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-        COMPONENT Development)
+foreach(_vkrulers_pc vkrulers vkrulers-packages)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${_vkrulers_pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${_vkrulers_pc}.pc
+                 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${_vkrulers_pc}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT Development)
+endforeach()
 if(TARGET vkrulers_cairo)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-cairo.pc.in
                  ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-cairo.pc @ONLY)
@@ -140,7 +147,7 @@ if(TARGET vkrulerspkg)
     COMMAND_ERROR_IS_FATAL ANY)" COMPONENT Runtime)
 endif()
 
-# The platform library finds its package probe at
+# The package library finds its package probe at
 # ${VKRULERS_PACKAGE_PROBE_DIR}/ beside itself: that folder under the library
 # directory is the package directory.
 if(NOT "${CMAKE_INSTALL_LIBDIR}/${VKRULERS_PACKAGE_PROBE_DIR}" STREQUAL "${VKRULERS_INSTALL_PACKAGEDIR}")

@@ -84,11 +84,11 @@ grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr/local' "$plain/CMakeCache.txt" ||
 cmake --install "$plain" --prefix "$prefix" >"$work/install.log"
 
 for header in vkrulers/VkRulers.h vkrulers/RulerClasses.h vcl/WinControl.h vcl/backends/CairoRender.h \
-  vcl/backends/PdfPrinter.h vcl/backends/Recording.h; do
+  vcl/backends/PdfPrinter.h vcl/backends/Recording.h vcl/Package.h vcl/Palette.h; do
   [[ -f "$prefix/include/$header" ]] || fail "the installed tree lacks the header $header"
 done
 # Only public headers: the private ones of the sources stay behind.
-private="$(cd "$root" && find platform/src rulers/src platform/backends/cairo -path '*/include' -prune -o \
+private="$(cd "$root" && find platform/src platform/packages rulers/src platform/backends/cairo -path '*/include' -prune -o \
   -name '*.h' -printf '%f\n')"
 for header in $private; do
   if find "$prefix/include" -name "$header" | grep -q .; then
@@ -102,6 +102,11 @@ found="$(sed -n 's/^vkrulers_DIR:PATH=//p' "$work/consumer/CMakeCache.txt")"
 [[ "$found" == "$prefix"/* ]] || fail "find_package found vkrulers in $found, not in $prefix"
 cmake --build "$work/consumer"
 run_example "$work/consumer"
+# A program that only draws rulers links nothing of the package subsystem.
+if readelf -d "$work/consumer/rulers_demo" "$prefix"/lib/libvkrulers.so.1 "$prefix"/lib/libvkrulers-cairo.so.1 |
+  grep -q 'NEEDED.*libvkrulers-packages'; then
+  fail "the example, or a library it links, needs libvkrulers-packages"
+fi
 
 step "refusing a version that is not there"
 mkdir -p "$work/version"
@@ -237,6 +242,7 @@ expect() {
 expect runtime "usr/lib/$multiarch/libvkrulers.so.1.0.0"
 expect runtime "usr/lib/$multiarch/libvkrulers-platform.so.1.0.0"
 expect runtime "usr/lib/$multiarch/libvkrulers-cairo.so.1.0.0"
+expect runtime "usr/lib/$multiarch/libvkrulers-packages.so.1.0.0"
 expect runtime "usr/lib/$multiarch/vkrulers/vkrulerspkg.so"
 expect runtime "usr/lib/$multiarch/vkrulers/vkrulers-package-probe"
 expect runtime usr/bin/vkruler
@@ -247,6 +253,7 @@ expect dev "usr/lib/$multiarch/libvkrulers.so"
 expect dev "usr/lib/$multiarch/cmake/vkrulers/vkrulersConfig.cmake"
 expect dev "usr/lib/$multiarch/cmake/vkrulers/vkrulersConfigVersion.cmake"
 expect dev "usr/lib/$multiarch/pkgconfig/vkrulers.pc"
+expect dev "usr/lib/$multiarch/pkgconfig/vkrulers-packages.pc"
 if grep -q '^usr/include/' "$work/runtime.txt"; then fail "vkrulers holds headers"; fi
 # The design program, when it was built, comes in a package of its own.
 design="$work/deb/vkdesign_1.0.0_$arch.deb"

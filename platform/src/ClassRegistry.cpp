@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
-#include "ModuleScope.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Identifier.h"
+#include "vcl/ModuleScope.h"
 
 namespace vcl {
 namespace {

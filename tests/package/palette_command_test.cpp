@@ -138,11 +138,11 @@ TEST_F(PaletteCommand, FailuresGiveTheirStatus) {
   EXPECT_THAT(blocked.Output, HasSubstr("Package vkrulerspkg"));  // the rest is still shown
 }
 
-// A platform library without its probe beside it loads no package, and says
+// A package library without its probe beside it loads no package, and says
 // where the probe belongs.
 TEST_F(PaletteCommand, AMissingProbeIsNamed) {
   std::filesystem::create_directories(FDir);
-  const auto library = kPackageFile.parent_path() / "libvkrulers-platform.so.1";
+  const auto library = kPackageFile.parent_path() / "libvkrulers-packages.so.1";
   std::filesystem::copy_file(std::filesystem::canonical(library), FDir / library.filename());
   const TRun run = RunVkruler("palette", "LD_LIBRARY_PATH=" + Quote(FDir));
   EXPECT_EQ(run.Status, 2);

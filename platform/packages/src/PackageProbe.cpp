@@ -1,8 +1,7 @@
-// Both sides of the probe: the loading process starts the probe program with
+// The loading process's side of the probe: it starts the probe program with
 // posix_spawn (not fork: a host such as vkdesign runs several threads, and a
 // forked copy of it may hang on a lock one of them held), reads what it
-// reports and waits for it within a time limit; the probe loads the packages
-// it is given and reports every step on its descriptor 3.
+// reports and waits for it within a time limit.
 #include "PackageProbe.h"
 
 #include <dlfcn.h>
@@ -10,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,7 +21,6 @@
 #include <system_error>
 #include <vector>
 
-#include "PackageLoad.h"
 #include "PackageState.h"
 #include "vcl/PropertyText.h"
 
@@ -32,8 +29,6 @@ extern char** environ;
 namespace vcl::detail {
 namespace {
 
-// The descriptor the probe reports on.
-constexpr int kReportDescriptor = 3;
 // What the host keeps of the probe's error output, and of one step.
 constexpr std::size_t kMaxErrorTail = 4096;
 constexpr std::size_t kMaxStepLength = 200;
@@ -46,13 +41,13 @@ std::string ErrorText(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-// The probe program: beside the platform library, in the folder the build
+// The probe program: beside the package library, in the folder the build
 // and the installation both give it.
 std::filesystem::path ProbeProgram(const std::string& where) {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&ProbePackage), &info) == 0 || info.dli_fname == nullptr) {
     throw EPackageError(where +
-                        "the platform library cannot tell where it lies, so it cannot "
+                        "the package library cannot tell where it lies, so it cannot "
                         "find its package probe");
   }
   return std::filesystem::path(info.dli_fname).parent_path() / VKRULERS_PACKAGE_PROBE;
@@ -89,8 +84,8 @@ struct TPipe {
       throw EPackageError(where + "the probe cannot be started: " + ErrorText(errno));
     }
     TDescriptor low[2] = {TDescriptor(ends[0]), TDescriptor(ends[1])};
-    const int read = ::fcntl(ends[0], F_DUPFD_CLOEXEC, kReportDescriptor + 1);
-    const int write = ::fcntl(ends[1], F_DUPFD_CLOEXEC, kReportDescriptor + 1);
+    const int read = ::fcntl(ends[0], F_DUPFD_CLOEXEC, kProbeReportDescriptor + 1);
+    const int write = ::fcntl(ends[1], F_DUPFD_CLOEXEC, kProbeReportDescriptor + 1);
     Read.Reset(read);
     Write.Reset(write);
     if (read < 0 || write < 0) {
@@ -246,21 +241,6 @@ std::optional<std::string> Failure(const TProbeOutcome& outcome) {
   return message;
 }
 
-// Writes all of `text` to the report, or ends the probe: nobody is listening.
-void Report(std::string text) {
-  for (char& c : text) {
-    if (c == '\n') c = ' ';
-  }
-  text += '\n';
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    const ssize_t put = ::write(kReportDescriptor, rest.data(), rest.size());
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) ::_exit(4);
-    rest.remove_prefix(static_cast<std::size_t>(put));
-  }
-}
-
 }  // namespace
 
 void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std::string& where) {
@@ -282,8 +262,8 @@ void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std:
   posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(actions.Get(), 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(actions.Get(), errors.Write.Get(), 2);
-  posix_spawn_file_actions_adddup2(actions.Get(), report.Write.Get(), kReportDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(actions.Get(), kReportDescriptor + 1);
+  posix_spawn_file_actions_adddup2(actions.Get(), report.Write.Get(), kProbeReportDescriptor);
+  posix_spawn_file_actions_addclosefrom_np(actions.Get(), kProbeReportDescriptor + 1);
   // The probe gets its own process group, so that a stopped probe takes
   // anything it started with it, default signal actions and no blocked signals.
   TSpawnAttributes attributes;
@@ -303,7 +283,7 @@ void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std:
       error != 0) {
     throw EPackageError(where + "the package probe " + QuotedPath(probe.string()) +
                         " cannot be started: " + ErrorText(error) +
-                        " (it is installed beside the platform library, in " +
+                        " (it is installed beside the package library, in " +
                         std::filesystem::path(VKRULERS_PACKAGE_PROBE).parent_path().string() +
                         "/)");
   }
@@ -311,32 +291,6 @@ void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std:
   errors.Write.Close();
   const TProbeOutcome outcome = Watch(pid, report.Read.Get(), errors.Read.Get());
   if (const auto failure = Failure(outcome)) throw EPackageError(where + *failure);
-}
-
-void RunPackageProbe(int argc, char** argv) {
-  // Ends with the process that started it, which may die before it asks.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (argc < 2 || std::to_string(::getppid()) != argv[1]) ::_exit(3);
-  // A crash must end the probe with its signal, which is what the loading
-  // process looks for, even where a sanitizer's runtime has taken it over.
-  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS}) {
-    ::signal(signal, SIG_DFL);
-  }
-  SetPackageObserver([](const std::string& step) { Report("step " + step); });
-  for (int i = 2; i + 1 < argc; i += 2) {
-    const TPackageUse use =
-        std::string_view(argv[i]) == "design" ? TPackageUse::Design : TPackageUse::Run;
-    try {
-      const TPackageHandle handle = LoadPackage(argv[i + 1], use, TProbeFirst::No);
-      // The last file is the one tried: it is unloaded, so that its
-      // finalisation runs here too.
-      if (i + 3 >= argc) PackageUnload(handle);
-    } catch (...) {
-      // A refusal is reported by the loading process itself, which repeats it.
-    }
-  }
-  Report("done");
-  ::_exit(0);
 }
 
 }  // namespace vcl::detail

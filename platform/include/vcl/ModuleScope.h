@@ -1,14 +1,14 @@
 // Which module a registration belongs to: the program itself, or the package
-// whose load is running. Package unloading removes what its module registered.
+// whose load is running. The class registry keeps, for each class, the
+// modules that registered it, so that unloading a package removes what its
+// module registered and nothing the program or another package holds. The
+// package loader (vkrulers::packages) is the one that opens module scopes.
 #pragma once
 
 #include <cstdint>
-#include <memory>
-#include <string>
-#include <string_view>
 
 #include "vcl/ClassRegistry.h"
-#include "vcl/PaletteBitmap.h"
+#include "vcl/Export.h"
 
 namespace vcl::detail {
 
@@ -17,11 +17,11 @@ using TModuleId = std::uint64_t;
 inline constexpr TModuleId kProgramModule = 0;
 
 // The module registrations are made for now.
-TModuleId CurrentModule();
+VCL_API TModuleId CurrentModule();
 
 // Makes `module` the current one for its lifetime (package loading and
 // unloading run the package's code inside one).
-class TModuleScope {
+class VCL_API TModuleScope {
  public:
   explicit TModuleScope(TModuleId module);
   TModuleScope(const TModuleScope&) = delete;
@@ -33,17 +33,10 @@ class TModuleScope {
 };
 
 // Raises the Exception RegisterClass would raise for `cls`, changing nothing.
-void CheckRegistrable(const TComponentClass& cls);
+VCL_API void CheckRegistrable(const TComponentClass& cls);
 
 // Drops `module` from every registered class; a class no module holds any
 // more leaves the registry.
-void UnRegisterModuleClasses(TModuleId module);
-// The same for the palette: a page left empty goes too.
-void RemoveModuleComponents(TModuleId module);
-
-// The name of the package `module` is, empty for the program.
-std::string ModuleName(TModuleId module);
-// The bitmap resource `name` (in any case) of the package `module`, or null.
-std::shared_ptr<const TPaletteBitmap> ModuleBitmap(TModuleId module, std::string_view name);
+VCL_API void UnRegisterModuleClasses(TModuleId module);
 
 }  // namespace vcl::detail

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "vcl/Export.h"
 #include "vcl/Package.h"
 
 namespace vcl::detail {
@@ -10,6 +11,7 @@ namespace vcl::detail {
 enum class TProbeFirst : bool { No, Yes };
 
 // PackageLoad's work. The probe program itself loads without a probe.
-TPackageHandle LoadPackage(const std::filesystem::path& file, TPackageUse use, TProbeFirst probe);
+VCL_API TPackageHandle LoadPackage(const std::filesystem::path& file, TPackageUse use,
+                                   TProbeFirst probe);
 
 }  // namespace vcl::detail

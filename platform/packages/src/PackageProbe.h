@@ -1,5 +1,5 @@
 // The probe: before the platform loads a package, a small program of its own
-// (vkrulers-package-probe, installed beside the platform library) loads it
+// (vkrulers-package-probe, installed beside the package library) loads it
 // in a separate process, so that a file which would crash or hang the
 // process that loads it is refused instead.
 #pragma once
@@ -7,13 +7,18 @@
 #include <filesystem>
 #include <string>
 
-#include "vcl/Export.h"
 #include "vcl/Package.h"
 
 namespace vcl::detail {
 
 // How long a probe may take before it is stopped and the file refused.
 inline constexpr int kPackageProbeSeconds = 5;
+
+// The probe program's arguments are the process id of the process that
+// started it, then a use ("design" or "run") and a file for each package to
+// load, the one to try last. It reports each step as "step STEP" and then
+// "done", a line each, on this descriptor, and ends the process.
+inline constexpr int kProbeReportDescriptor = 3;
 
 // Loads `file` for `use` in a probe process whose packages are those loaded
 // here, then unloads it there. Raises EPackageError (its message `where`
@@ -22,11 +27,5 @@ inline constexpr int kPackageProbeSeconds = 5;
 // load the probe finished, refused or not, lets this process load the file:
 // a refusal then happens here, with its own steps and undoing.
 void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std::string& where);
-
-// The probe program's whole work, given its arguments: the process id of the
-// process that started it, then a use ("design" or "run") and a file for each
-// package to load, the one to try last. It reports each step and then "done"
-// on file descriptor 3 and ends the process.
-[[noreturn]] VCL_API void RunPackageProbe(int argc, char** argv);
 
 }  // namespace vcl::detail

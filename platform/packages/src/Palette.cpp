@@ -4,7 +4,7 @@
 #include <list>
 #include <string>
 
-#include "ModuleScope.h"
+#include "PaletteModules.h"
 #include "vcl/Exceptions.h"
 
 namespace vcl {

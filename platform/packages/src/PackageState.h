@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ModuleScope.h"
+#include "PaletteModules.h"
 #include "vcl/Package.h"
 
 namespace vcl::detail {
