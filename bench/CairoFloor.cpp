@@ -40,7 +40,9 @@ void SetSource(cairo_t* cr, double r, double g, double b) {
 }  // namespace
 
 TCairoFloor::TCairoFloor(const std::vector<TRecord>& records,
-                         const std::map<std::string, TFloorCanvas, std::less<>>& canvases) {
+                         const std::map<std::string, TFloorCanvas, std::less<>>& canvases,
+                         TFloorKind kind)
+    : FKind(kind) {
   for (const TRecord& record : records) {
     std::visit(
         [&](const auto& r) {
@@ -95,6 +97,7 @@ TCairoFloor::TCairoFloor(const std::vector<TRecord>& records,
         },
         record);
   }
+  if (FKind == TFloorKind::Picture) EmitPicture();
 }
 
 TCairoFloor::~TCairoFloor() {
@@ -103,6 +106,123 @@ TCairoFloor::~TCairoFloor() {
 }
 
 void TCairoFloor::AddFill(const TFloorCanvas& canvas, vcl::TColor color, const TRect& rect) {
+  if (FKind == TFloorKind::Replay) {
+    AppendFill(canvas, color, rect);
+    return;
+  }
+  const TRect r = Intersection(rect, canvas.Clip);
+  if (Empty(r)) return;
+  FPaints.push_back({&canvas, color, r, FPictureTexts.size()});
+}
+
+void TCairoFloor::EmitPicture() {
+  std::vector<const TFloorCanvas*> order;
+  for (const TPaint& p : FPaints)
+    if (std::find(order.begin(), order.end(), p.Canvas) == order.end()) order.push_back(p.Canvas);
+  // The fills of each layer, layer k drawn after the first k texts.
+  std::vector<std::vector<std::pair<const TFloorCanvas*, std::pair<vcl::TColor, TRect>>>> layers(
+      FPictureTexts.size() + 1);
+  for (const TFloorCanvas* canvas : order) {
+    // The map covers the pixels the canvas's rectangles touch. Each pixel
+    // keeps the colour of the last rectangle that paints it (0: none, n: the
+    // n-th colour) and its layer: after every text that it paints over, and
+    // so before every text drawn over it.
+    TRect box{};
+    bool first = true;
+    for (const TPaint& p : FPaints) {
+      if (p.Canvas != canvas) continue;
+      box = first ? p.Rect
+                  : TRect{std::min(box.Left, p.Rect.Left), std::min(box.Top, p.Rect.Top),
+                          std::max(box.Right, p.Rect.Right), std::max(box.Bottom, p.Rect.Bottom)};
+      first = false;
+    }
+    const auto width = static_cast<std::size_t>(box.Right - box.Left);
+    const auto height = static_cast<std::size_t>(box.Bottom - box.Top);
+    const auto at = [&](std::int64_t x, std::int64_t y) {
+      return static_cast<std::size_t>(y - box.Top) * width + static_cast<std::size_t>(x - box.Left);
+    };
+    std::vector<vcl::TColor> colors;
+    std::vector<std::uint32_t> color(width * height, 0);
+    std::vector<std::size_t> textsBefore(width * height, 0), layer(width * height, 0);
+    for (const TPaint& p : FPaints) {
+      if (p.Canvas != canvas) continue;
+      auto it = std::find(colors.begin(), colors.end(), p.Color);
+      if (it == colors.end()) {
+        colors.push_back(p.Color);
+        it = colors.end() - 1;
+      }
+      const auto index = static_cast<std::uint32_t>(it - colors.begin() + 1);
+      for (std::int64_t y = p.Rect.Top; y < p.Rect.Bottom; ++y) {
+        for (std::int64_t x = p.Rect.Left; x < p.Rect.Right; ++x) {
+          color[at(x, y)] = index;
+          textsBefore[at(x, y)] = p.TextsBefore;
+        }
+      }
+    }
+    for (std::size_t i = 0; i < FPictureTexts.size(); ++i) {
+      if (FTextReach[i].first != canvas) continue;
+      const TRect ink = Intersection(FTextReach[i].second, box);
+      for (std::int64_t y = ink.Top; y < ink.Bottom; ++y)
+        for (std::int64_t x = ink.Left; x < ink.Right; ++x)
+          if (color[at(x, y)] != 0 && textsBefore[at(x, y)] > i) layer[at(x, y)] = i + 1;
+    }
+    // Each row's runs of one colour in one layer; a run under one just like
+    // it in the row above lengthens that one's rectangle.
+    struct TRun {
+      std::int64_t Left, Right;
+      std::size_t Rect;
+    };
+    struct TPiece {
+      std::uint32_t Color;
+      std::size_t Layer;
+      TRect Rect;
+    };
+    std::vector<TPiece> pieces;
+    std::vector<TRun> above, here;
+    for (std::size_t y = 0; y < height; ++y) {
+      const std::size_t row = y * width;
+      const auto same = [&](std::size_t a, std::size_t b) {
+        return color[row + a] == color[row + b] && layer[row + a] == layer[row + b];
+      };
+      here.clear();
+      std::size_t a = 0;
+      for (std::size_t x = 0; x < width;) {
+        std::size_t end = x + 1;
+        while (end < width && same(end, x)) ++end;
+        if (color[row + x] != 0) {
+          const auto left = static_cast<std::int64_t>(x), right = static_cast<std::int64_t>(end);
+          while (a < above.size() && above[a].Left < left) ++a;
+          std::size_t piece;
+          if (a < above.size() && above[a].Left == left && above[a].Right == right &&
+              pieces[above[a].Rect].Color == color[row + x] &&
+              pieces[above[a].Rect].Layer == layer[row + x]) {
+            piece = above[a].Rect;
+            ++pieces[piece].Rect.Bottom;
+          } else {
+            piece = pieces.size();
+            const std::int64_t top = box.Top + static_cast<std::int64_t>(y);
+            pieces.push_back({color[row + x], layer[row + x],
+                              TRect{box.Left + left, top, box.Left + right, top + 1}});
+          }
+          here.push_back({left, right, piece});
+        }
+        x = end;
+      }
+      std::swap(above, here);
+    }
+    // Within a layer the colours cover apart: each is filled in one go.
+    std::stable_sort(pieces.begin(), pieces.end(),
+                     [](const TPiece& a, const TPiece& b) { return a.Color < b.Color; });
+    for (const TPiece& piece : pieces)
+      layers[piece.Layer].push_back({canvas, {colors[piece.Color - 1u], piece.Rect}});
+  }
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    for (const auto& [canvas, fill] : layers[k]) AppendFill(*canvas, fill.first, fill.second);
+    if (k < FPictureTexts.size()) FOps.emplace_back(FPictureTexts[k]);
+  }
+}
+
+void TCairoFloor::AppendFill(const TFloorCanvas& canvas, vcl::TColor color, const TRect& rect) {
   const TRect r = Intersection(rect, canvas.Clip);
   if (Empty(r)) return;
   const TColorRGB rgb{vcl::GetRValue(color) / 255.0, vcl::GetGValue(color) / 255.0,
@@ -155,8 +275,8 @@ void TCairoFloor::AddText(const TTextRecord& text, const TFloorCanvas& canvas) {
   pango_font_description_free(desc);
   pango_layout_set_single_paragraph_mode(layout, TRUE);
   pango_layout_set_text(layout, text.Text.data(), static_cast<int>(text.Text.size()));
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
   const double aspect = static_cast<double>(canvas.DpiX) / canvas.DpiY;
   const double left = std::floor(logical.x / double(PANGO_SCALE) * aspect);
   const double right = std::ceil((logical.x + logical.width) / double(PANGO_SCALE) * aspect);
@@ -169,14 +289,27 @@ void TCairoFloor::AddText(const TTextRecord& text, const TFloorCanvas& canvas) {
                     cell.Bottom + height};
   if (text.Text.empty() || Empty(Intersection(reach, canvas.Clip))) return;
   const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-  FOps.emplace_back(
-      TShownText{canvas.Cr,
-                 {vcl::GetRValue(text.Color) / 255.0, vcl::GetGValue(text.Color) / 255.0,
-                  vcl::GetBValue(text.Color) / 255.0},
-                 layout,
-                 static_cast<double>(text.At.X) - left,
-                 static_cast<double>(text.At.Y) + fontBaseline - baseline,
-                 aspect});
+  const TShownText shown{canvas.Cr,
+                         {vcl::GetRValue(text.Color) / 255.0, vcl::GetGValue(text.Color) / 255.0,
+                          vcl::GetBValue(text.Color) / 255.0},
+                         layout,
+                         static_cast<double>(text.At.X) - left,
+                         static_cast<double>(text.At.Y) + fontBaseline - baseline,
+                         aspect};
+  if (FKind == TFloorKind::Replay) {
+    FOps.emplace_back(shown);
+    return;
+  }
+  FPictureTexts.push_back(shown);
+  // What the glyphs can touch: their ink, rounded out, and a pixel more on
+  // every side for their smoothed edges.
+  const double scale = PANGO_SCALE;
+  const TRect inkPixels{
+      static_cast<std::int64_t>(std::floor(shown.X + ink.x / scale * aspect)) - 1,
+      static_cast<std::int64_t>(std::floor(shown.Y + ink.y / scale)) - 1,
+      static_cast<std::int64_t>(std::ceil(shown.X + (ink.x + ink.width) / scale * aspect)) + 1,
+      static_cast<std::int64_t>(std::ceil(shown.Y + (ink.y + ink.height) / scale)) + 1};
+  FTextReach.emplace_back(&canvas, Intersection(inkPixels, canvas.Clip));
 }
 
 void TCairoFloor::Draw() const {

@@ -1,8 +1,14 @@
-// The floor of a Cairo pass: the rectangles, lines, texts and frames that the
-// pass drew, turned once into the fewest direct Cairo and Pango calls that
-// draw the same pixels (one fill per run of rectangles in one colour, one
-// shown layout per text), with every Pango layout shaped beforehand. Drawing
-// the floor costs what those primitives cost at all.
+// The floors of a Cairo pass, drawn by direct Cairo and Pango calls with
+// every Pango layout shaped beforehand:
+//
+// - the replay: the rectangles, lines, texts and frames that the pass drew,
+//   each drawn again (one fill per run of rectangles in one colour, one shown
+//   layout per text), what the pass paints over included;
+// - the picture: the least work that draws the same pixels. The rectangles
+//   are painted once into a map of the picture's final colours; each colour's
+//   pixels are filled as few rectangles in one fill, then every text is shown
+//   as its cached layout. A border that a bevel paints over, or a tick under
+//   another, is not drawn at all.
 #pragma once
 
 #include <cairo.h>
@@ -32,13 +38,16 @@ struct TFloorCanvas {
   bool GatherFills = true;
 };
 
+enum class TFloorKind { Replay, Picture };
+
 class TCairoFloor {
  public:
   // Prepares the drawing of `records` on the canvases named in `canvases`;
   // raises std::runtime_error for a record of another canvas or a slanted
   // line (the rulers draw none).
   TCairoFloor(const std::vector<vcl::recording::TRecord>& records,
-              const std::map<std::string, TFloorCanvas, std::less<>>& canvases);
+              const std::map<std::string, TFloorCanvas, std::less<>>& canvases,
+              TFloorKind kind = TFloorKind::Replay);
   ~TCairoFloor();
   TCairoFloor(const TCairoFloor&) = delete;
   TCairoFloor& operator=(const TCairoFloor&) = delete;
@@ -67,9 +76,27 @@ class TCairoFloor {
     double Aspect;  // horizontal over vertical resolution
   };
 
+  // A rectangle of the pass: drawn as it comes (replay), or painted into the
+  // picture's map.
   void AddFill(const TFloorCanvas& canvas, vcl::TColor color, const vcl::TRect& rect);
+  void AppendFill(const TFloorCanvas& canvas, vcl::TColor color, const vcl::TRect& rect);
+  // The picture's fills, one per colour (per rectangle where fills are not
+  // gathered), then its texts.
+  void EmitPicture();
   void AddText(const vcl::recording::TTextRecord& text, const TFloorCanvas& canvas);
   PangoContext* ContextFor(int dpiX, int dpiY);
+
+  // The pass's rectangles and texts as they came, for the picture.
+  struct TPaint {
+    const TFloorCanvas* Canvas;
+    vcl::TColor Color;
+    vcl::TRect Rect;
+    std::size_t TextsBefore;  // the texts the pass drew before it
+  };
+  TFloorKind FKind;
+  std::vector<TPaint> FPaints;
+  std::vector<TShownText> FPictureTexts;
+  std::vector<std::pair<const TFloorCanvas*, vcl::TRect>> FTextReach;
 
   std::vector<std::variant<TFill, TShownText>> FOps;
   std::map<std::pair<int, int>, PangoContext*> FContexts;

@@ -107,13 +107,14 @@ cairo_t* NewFloorContext(cairo_surface_t* surface) {
   return cr;
 }
 
-// The floor of a case: what its Cairo pass drew, recorded once and drawn by
-// TCairoFloor on a PNG surface like the pass's and, for a printing case, on
-// a PDF page at the printer's resolution. It is checked pixel for pixel
-// against the pass; the rig it was recorded on is gone before timing starts.
+// A floor of a case: what its Cairo pass drew, recorded once and drawn by
+// TCairoFloor (replayed, or as its picture) on a PNG surface like the pass's
+// and, for a printing case, on a PDF page at the printer's resolution. It is
+// checked pixel for pixel against the pass; the rig it was recorded on is
+// gone before timing starts.
 class TFloorSide : public TSide {
  public:
-  explicit TFloorSide(const TRulerCase& rulerCase) {
+  TFloorSide(const TRulerCase& rulerCase, TFloorKind kind) {
     auto rig = std::make_unique<TCairoRig>(rulerCase);
     rig->Pass();
     const std::vector<TRecord> records = rig->CapturePass();
@@ -134,7 +135,7 @@ class TFloorSide : public TSide {
       canvases["printer"] = {FPdfCr, caps.LogPixelsX, caps.LogPixelsY,
                              vcl::TRect{0, 0, caps.HorzRes, caps.VertRes}, false};
     }
-    FFloor = std::make_unique<TCairoFloor>(records, canvases);
+    FFloor = std::make_unique<TCairoFloor>(records, canvases, kind);
     FFloor->Draw();
     // The floor must draw what the pass drew, or it measures something else.
     const std::size_t differing = DifferingPixels(rig->Surface().Handle(), FImage);
@@ -213,13 +214,17 @@ void CairoPass(benchmark::State& state, const TRulerCase* rulerCase) {
   TimedPasses(state, BenchmarkName(kCairoPath, rulerCase->Name), side);
 }
 
-void FloorPass(benchmark::State& state, const TRulerCase* rulerCase) {
-  TFloorSide side(*rulerCase);
+std::string_view FloorPath(TFloorKind kind) {
+  return kind == TFloorKind::Picture ? kFloorPath : kReplayPath;
+}
+
+void FloorPass(benchmark::State& state, const TRulerCase* rulerCase, TFloorKind kind) {
+  TFloorSide side(*rulerCase, kind);
   if (!side.Error().empty()) {
     state.SkipWithError(side.Error().c_str());
     return;
   }
-  TimedPasses(state, BenchmarkName(kFloorPath, rulerCase->Name), side);
+  TimedPasses(state, BenchmarkName(FloorPath(kind), rulerCase->Name), side);
   state.counters["fills"] = static_cast<double>(side.Fills());
 }
 
@@ -261,10 +266,10 @@ void PairedPasses(benchmark::State& state, TSide& a, TSide& b) {
   if (medianB > 0) state.counters[kRatioCounter] = medianA / medianB;
 }
 
-void CairoAgainstFloor(benchmark::State& state, const TRulerCase* rulerCase) {
+void CairoAgainstFloor(benchmark::State& state, const TRulerCase* rulerCase, TFloorKind kind) {
   // The floor first: its rig puts the application's printer back before the
   // Cairo side installs its own for good.
-  TFloorSide floor(*rulerCase);
+  TFloorSide floor(*rulerCase, kind);
   if (!floor.Error().empty()) {
     state.SkipWithError(floor.Error().c_str());
     return;
@@ -288,13 +293,19 @@ void RegisterPaintBenchmarks() {
              [rulerCase](benchmark::State& state) { RecordingPass(state, rulerCase); });
     Register(BenchmarkName(kCairoPath, c.Name),
              [rulerCase](benchmark::State& state) { CairoPass(state, rulerCase); });
-    Register(BenchmarkName(kFloorPath, c.Name),
-             [rulerCase](benchmark::State& state) { FloorPass(state, rulerCase); });
+    for (TFloorKind kind : {TFloorKind::Picture, TFloorKind::Replay}) {
+      Register(BenchmarkName(FloorPath(kind), c.Name),
+               [rulerCase, kind](benchmark::State& state) { FloorPass(state, rulerCase, kind); });
+    }
   }
   for (const TRulerCase& c : RulerCases()) {
     const TRulerCase* rulerCase = &c;
-    Register(PairName(kCairoPath, kFloorPath, c.Name),
-             [rulerCase](benchmark::State& state) { CairoAgainstFloor(state, rulerCase); });
+    for (TFloorKind kind : {TFloorKind::Picture, TFloorKind::Replay}) {
+      Register(PairName(kCairoPath, FloorPath(kind), c.Name),
+               [rulerCase, kind](benchmark::State& state) {
+                 CairoAgainstFloor(state, rulerCase, kind);
+               });
+    }
   }
   Register(PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0"), RecordingFarAgainstNear);
 }

@@ -29,16 +29,41 @@ std::function<void(THRuler&)> Length1920(vkrulers::TLengthUnits units) {
   };
 }
 
-const std::array<TRulerCase, 11>& Cases() {
-  static const std::array<TRulerCase, 11> cases{{
+std::function<void(THRuler&)> HPlaced(vkrulers::THRDivisionPlacement placement) {
+  return [=](THRuler& r) { r.SetDivisionPlacement(placement); };
+}
+
+std::function<void(TVRuler&)> VPlaced(vkrulers::TVRDivisionPlacement placement) {
+  return [=](TVRuler& r) { r.SetDivisionPlacement(placement); };
+}
+
+// A 1920-pixel ruler's pass is held below its floor, a short one's to it.
+constexpr double kLong = 0.8;
+
+const std::array<TRulerCase, 16>& Cases() {
+  static const std::array<TRulerCase, 16> cases{{
       {"HDefault", false, {}, {}, false, 0},
       {"VDefault", true, {}, {}, false, 0},
-      {"Custom1920", false, Custom1920(0, 1000, 0), {}, false, 0},
-      {"Inches1920", false, Length1920(vkrulers::luActualInches), {}, false, 0},
-      {"Millimetres1920", false, Length1920(vkrulers::luActualMM), {}, false, 0},
+      {"HBottom", false, HPlaced(vkrulers::dpBottom), {}, false, 0},
+      {"HMiddle", false, HPlaced(vkrulers::dpHMiddle), {}, false, 0},
+      {"VRight", true, {}, VPlaced(vkrulers::dpRight), false, 0},
+      {"VMiddle", true, {}, VPlaced(vkrulers::dpVMiddle), false, 0},
+      {"Custom1920", false, Custom1920(0, 1000, 0), {}, false, 0, kLong},
+      {"VCustom1920",
+       true,
+       {},
+       [](TVRuler& r) {
+         r.SetHeight(1920);
+         r.SetYMax(1000);
+       },
+       false,
+       0,
+       kLong},
+      {"Inches1920", false, Length1920(vkrulers::luActualInches), {}, false, 0, kLong},
+      {"Millimetres1920", false, Length1920(vkrulers::luActualMM), {}, false, 0, kLong},
       {"Print600", false, {}, {}, true, 0},
-      {"XMin0", false, Custom1920(0, 100, 1), {}, false, 0},
-      {"XMin1e12", false, Custom1920(1e12, 1e12 + 100, 1), {}, false, 0},
+      {"XMin0", false, Custom1920(0, 100, 1), {}, false, 0, kLong},
+      {"XMin1e12", false, Custom1920(1e12, 1e12 + 100, 1), {}, false, 0, kLong},
       // The widest ruler a control can be with the smallest positive step: the
       // step is widened until the range holds no more ticks than the cap.
       {"TickCapWorst",
@@ -52,7 +77,13 @@ const std::array<TRulerCase, 11>& Cases() {
        1920},
       // The most ticks a custom scale draws: 0 to 255 in steps of 1, every tick
       // and every second label on a 1920-pixel ruler.
-      {"CustomAtCap", false, Custom1920(0, vkrulers::kMaxCustomTicksPerPass - 1, 1), {}, false, 0},
+      {"CustomAtCap",
+       false,
+       Custom1920(0, vkrulers::kMaxCustomTicksPerPass - 1, 1),
+       {},
+       false,
+       0,
+       kLong},
       // The most ticks an inch or millimetre scale draws: millimetres on the
       // widest ruler, seen through a 1920-pixel window.
       {"LengthAtCap",

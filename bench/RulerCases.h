@@ -26,6 +26,8 @@ struct TRulerCase {
   // The width of the screen window a Cairo pass draws in, for a ruler wider
   // than any surface (0: the ruler's own size).
   std::int32_t ViewWidth = 0;
+  // The most a Cairo pass of a ruler seen whole may take over its floor.
+  double FloorLimit = 1.0;
 };
 
 // Every case, in the order the report lists them.

@@ -89,11 +89,20 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
   // the recording pass records what the window does not show. The two ratios
   // of a pass and its drawing hold for the rulers seen whole.
   const auto whole = [](const TRulerCase& c) { return c.ViewWidth == 0; };
+  // The floor is the least drawing of the same picture: a long ruler's pass
+  // is held below it, a short one's to it. The replay of the pass's own
+  // drawing is shown beside it.
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("Cairo pass / its floor", std::string(c.Name),
                               PairRatio(m, PairName(kCairoPath, kFloorPath, c.Name),
                                         name(kCairoPath, c.Name), name(kFloorPath, c.Name)),
-                              whole(c) ? std::optional<double>{1.2} : std::nullopt));
+                              whole(c) ? std::optional<double>{c.FloorLimit} : std::nullopt));
+  }
+  for (const TRulerCase& c : RulerCases()) {
+    lines.push_back(RatioLine("Cairo pass / its replay", std::string(c.Name),
+                              PairRatio(m, PairName(kCairoPath, kReplayPath, c.Name),
+                                        name(kCairoPath, c.Name), name(kReplayPath, c.Name)),
+                              std::nullopt));
   }
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("recording pass / Cairo pass", std::string(c.Name),
