@@ -61,17 +61,16 @@ class TPixelWriter {
     if (FElements && !FElements->Take(1)) return;
     // Inside the clip every value is small (the clip is a surface's pixels),
     // so it converts through 64 bits, which is cheaper than from 128.
-    const auto pixels = [](Wide v) { return static_cast<double>(static_cast<std::int64_t>(v)); };
-    const double x = pixels(r.Left + FOffset.X);
-    const double y = pixels(r.Top + FOffset.Y);
-    const double w = pixels(r.Right - r.Left);
-    const double h = pixels(r.Bottom - r.Top);
+    const auto pixels = [](Wide v) { return static_cast<std::int64_t>(v); };
+    const TRect p{pixels(r.Left + FOffset.X), pixels(r.Top + FOffset.Y),
+                  pixels(r.Right + FOffset.X), pixels(r.Bottom + FOffset.Y)};
     if (FBatch) {
-      FBatch->Add(FCr, color, x, y, w, h);
+      FBatch->Add(FCr, color, p);
       return;
     }
     SetSourceColor(FCr, color);
-    cairo_rectangle(FCr, x, y, w, h);
+    cairo_rectangle(FCr, static_cast<double>(p.Left), static_cast<double>(p.Top),
+                    static_cast<double>(p.Right - p.Left), static_cast<double>(p.Bottom - p.Top));
     cairo_fill(FCr);
   }
   // Fills what waits, before anything else is drawn on the context.
@@ -83,7 +82,7 @@ class TPixelWriter {
   cairo_t* FCr;
   TPoint FOffset;
   TWideRect FClip;
-  TFillBatch* FBatch;
+  TDrawBatch* FBatch;
   TElementBudget* FElements;
 };
 
@@ -300,11 +299,23 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
   if (TElementBudget* elements = writer.Elements();
       elements && !elements->Take(static_cast<std::int64_t>(TTextEngine::Bytes(*line)) + clipped))
     return;
-  writer.Flush();
   cairo_t* cr = target.Cr;
   const TRect& c = target.Clip;
   const double x = static_cast<double>(Wide(at.X) + target.Offset.X);
   const double y = static_cast<double>(Wide(at.Y) + target.Offset.Y);
+  if (!clipped && target.Batch && target.Batch->TakesGlyphs()) {
+    if (const TTextEngine::TGlyphRun* run = TTextEngine::Glyphs(*line)) {
+      // Inside the clip: pixels of the surface.
+      const auto pixels = [](Wide v) { return static_cast<std::int64_t>(v); };
+      const TRect ink{pixels(seen.Left + target.Offset.X), pixels(seen.Top + target.Offset.Y),
+                      pixels(seen.Right + target.Offset.X), pixels(seen.Bottom + target.Offset.Y)};
+      target.Batch->AddGlyphs(cr, TTextEngine::Font(*run), font.Color, ink,
+                              TTextEngine::Count(*run),
+                              [&](cairo_glyph_t* out) { TTextEngine::Place(*run, x, y, out); });
+      return;
+    }
+  }
+  writer.Flush();
   const auto draw = [&] {
     FText->Draw(cr, x, y, *line, font.Color, resolution, static_cast<double>(c.Left),
                 static_cast<double>(c.Right));
@@ -326,20 +337,91 @@ TTextExtent TCairoDevice::MeasureText(const TFontSpec& font, std::string_view te
   return FText->Measure(font, text, Resolution());
 }
 
-void TFillBatch::Add(cairo_t* cr, TColor color, double x, double y, double width, double height) {
-  if (FCr && (FCr != cr || FColor != color)) Flush();
+TDrawBatch::~TDrawBatch() {
+  if (FFont) cairo_scaled_font_destroy(FFont);
+}
+
+void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
+  // A fill over waiting glyphs must come after them, and so after the fills
+  // that wait with them.
+  if (!FInk.Empty() && FInk.Touches(rect)) Flush();
+  if (FCr && (FCr != cr || FColor != color)) FlushFills();
   if (!FCr) {
-    SetSourceColor(cr, color);
     FCr = cr;
     FColor = color;
   }
-  cairo_rectangle(cr, x, y, width, height);
+  cairo_rectangle(cr, static_cast<double>(rect.Left), static_cast<double>(rect.Top),
+                  static_cast<double>(rect.Right - rect.Left),
+                  static_cast<double>(rect.Bottom - rect.Top));
+  if (FGlyphs) FFills.Add(rect);
 }
 
-void TFillBatch::Flush() {
+void TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color,
+                               const TRect& ink) {
+  // Glyphs over waiting fills come after them; over waiting glyphs, after
+  // those, in a call of their own.
+  if (!FFills.Empty() && FFills.Touches(ink)) FlushFills();
+  if (FGlyphCr && (FGlyphCr != cr || FFont != font || FGlyphColor != color || FInk.Touches(ink)))
+    FlushGlyphs();
+  if (!FGlyphCr) {
+    FGlyphCr = cr;
+    FFont = cairo_scaled_font_reference(font);
+    FGlyphColor = color;
+  }
+  FInk.Add(ink);
+}
+
+void TDrawBatch::Flush() {
+  FlushFills();
+  FlushGlyphs();
+}
+
+void TDrawBatch::FlushFills() {
   if (!FCr) return;
+  SetSourceColor(FCr, FColor);
   cairo_fill(FCr);
+  FFills.Clear();
   FCr = nullptr;
+}
+
+void TDrawBatch::FlushGlyphs() {
+  if (!FGlyphCr) return;
+  SetSourceColor(FGlyphCr, FGlyphColor);
+  cairo_set_scaled_font(FGlyphCr, FFont);
+  cairo_show_glyphs(FGlyphCr, FGlyphList.data(), static_cast<int>(FGlyphList.size()));
+  cairo_scaled_font_destroy(FFont);
+  FFont = nullptr;
+  FGlyphList.clear();
+  FInk.Clear();
+  FGlyphCr = nullptr;
+}
+
+// Pixels of a raster surface, whose sides are far below 2^31.
+void TDrawBatch::TRects::Add(const TRect& r) {
+  FLeft.push_back(static_cast<std::int32_t>(r.Left));
+  FTop.push_back(static_cast<std::int32_t>(r.Top));
+  FRight.push_back(static_cast<std::int32_t>(r.Right));
+  FBottom.push_back(static_cast<std::int32_t>(r.Bottom));
+}
+
+bool TDrawBatch::TRects::Touches(const TRect& r) const {
+  const auto left = static_cast<std::int32_t>(r.Left), top = static_cast<std::int32_t>(r.Top);
+  const auto right = static_cast<std::int32_t>(r.Right);
+  const auto bottom = static_cast<std::int32_t>(r.Bottom);
+  // Without an early exit the loop runs four rectangles at a time.
+  int touching = 0;
+  const std::size_t n = FLeft.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    touching |= (FLeft[i] < right) & (left < FRight[i]) & (FTop[i] < bottom) & (top < FBottom[i]);
+  }
+  return touching != 0;
+}
+
+void TDrawBatch::TRects::Clear() {
+  FLeft.clear();
+  FTop.clear();
+  FRight.clear();
+  FBottom.clear();
 }
 
 }  // namespace vcl::cairo::detail

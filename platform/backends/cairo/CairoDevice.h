@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "CairoContext.h"
 #include "TextEngine.h"
@@ -16,24 +17,72 @@
 
 namespace vcl::cairo::detail {
 
-// The rectangle fills waiting on one drawing context. Each Cairo fill costs
-// far more than the few pixels of a tick or a border, so fills in one colour
-// that follow each other are gathered into one path and filled together.
-// Only for raster surfaces without antialiasing, where that gives the same
-// pixels: on paper and in SVG one path of many rectangles is drawn otherwise
-// than the rectangles one by one. Whoever owns the context flushes it before
-// the pixels are read or drawn by anything but a device.
-class TFillBatch {
+// What waits to be drawn on one drawing context. Each Cairo fill, and each
+// call that shows glyphs, costs far more than the few pixels of a tick or a
+// label, so fills in one colour that follow each other are gathered into one
+// path and filled together, and the glyphs of labels in one font and colour
+// are shown together. Only for raster surfaces without antialiasing of
+// shapes, where that gives the same pixels: on paper and in SVG one path of
+// many rectangles is drawn otherwise than the rectangles one by one, and
+// text stays text. Whoever owns the context flushes it before the pixels are
+// read or drawn by anything but a device.
+//
+// The waiting fills and the waiting glyphs never touch a pixel in common,
+// and no two waiting labels do (glyphs shown in one call are blended
+// together, not one over the other): so each waiting set may be drawn
+// before or after the other, and the pixels are those of drawing every
+// operation in its turn. What would break that is drawn first.
+class TDrawBatch {
  public:
-  // Adds a rectangle of `cr`'s user space to fill in `color`; what waits for
-  // another context or colour is filled first.
-  void Add(cairo_t* cr, TColor color, double x, double y, double width, double height);
-  // Fills what waits.
+  TDrawBatch() = default;
+  ~TDrawBatch();
+  TDrawBatch(const TDrawBatch&) = delete;
+  TDrawBatch& operator=(const TDrawBatch&) = delete;
+  // Whether labels may wait too (a context without a transformation of its
+  // own).
+  void SetGlyphs(bool glyphs) { FGlyphs = glyphs; }
+  bool TakesGlyphs() const { return FGlyphs; }
+  // Adds the pixels `rect` of `cr`'s user space to fill in `color`; what
+  // waits for another context or colour is filled first.
+  void Add(cairo_t* cr, TColor color, const TRect& rect);
+  // Adds `count` glyphs of `font` in `color`, written by `place` to the
+  // buffer it is given, which touch only the pixels `ink`.
+  template <class Place>
+  void AddGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink,
+                 std::size_t count, Place place) {
+    PrepareGlyphs(cr, font, color, ink);
+    const std::size_t used = FGlyphList.size();
+    FGlyphList.resize(used + count);
+    place(FGlyphList.data() + used);
+  }
+  // Draws what waits.
   void Flush();
 
  private:
-  cairo_t* FCr = nullptr;
+  // The pixels of waiting operations, side by side for a quick search.
+  class TRects {
+   public:
+    void Add(const TRect& r);
+    bool Touches(const TRect& r) const;
+    void Clear();
+    bool Empty() const { return FLeft.empty(); }
+
+   private:
+    std::vector<std::int32_t> FLeft, FTop, FRight, FBottom;
+  };
+  void PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink);
+  void FlushFills();
+  void FlushGlyphs();
+
+  bool FGlyphs = false;
+  cairo_t* FCr = nullptr;  // of the waiting fills
   TColor FColor = 0;
+  TRects FFills;
+  cairo_t* FGlyphCr = nullptr;  // of the waiting glyphs
+  cairo_scaled_font_t* FFont = nullptr;
+  TColor FGlyphColor = 0;
+  TRects FInk;
+  std::vector<cairo_glyph_t> FGlyphList;
 };
 
 // What a vector drawing (an SVG picture, a PDF page) may still take. Every
@@ -61,8 +110,9 @@ class TElementBudget {
 
 // Where the operations of a device land at one moment: device coordinates
 // plus Offset are pixels of Cr's user space, and only pixels inside Clip
-// (in those pixels) are touched. With no Cr nothing is drawn. Fills wait in
-// Batch, the context's own; without one each rectangle is filled at once.
+// (in those pixels) are touched. With no Cr nothing is drawn. Fills, and
+// labels where it takes them, wait in Batch, the context's own; without one
+// each rectangle is filled and each label drawn at once.
 // A vector drawing counts what it is given in Elements; a raster one has
 // none, and bounds its text by the pixels it covers instead (see
 // TCairoDevice::Text).
@@ -70,7 +120,7 @@ struct TDrawTarget {
   cairo_t* Cr = nullptr;
   TPoint Offset;
   TRect Clip;
-  TFillBatch* Batch = nullptr;
+  TDrawBatch* Batch = nullptr;
   TElementBudget* Elements = nullptr;
 };
 

@@ -31,8 +31,8 @@ struct TSurfaceState {
   std::string Svg;
   bool Finished = false;
   std::shared_ptr<TTextEngine> Text = std::make_shared<TTextEngine>();
-  // The fills waiting on Cr; only a PNG surface gathers them (see TFillBatch).
-  TFillBatch Batch;
+  // What waits to be drawn on Cr; only a PNG surface gathers it (see TDrawBatch).
+  TDrawBatch Batch;
   // What an SVG drawing may still take.
   TElementBudget Elements{kMaxVectorElements};
 
@@ -182,6 +182,9 @@ TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t h
   }
   s.Cr = cairo_create(s.Surface);
   detail::PrepareContext(s.Cr);
+  // Labels are placed in the surface's own pixels: they wait with the fills
+  // unless the surface is scaled.
+  s.Batch.SetGlyphs(kind == TImageKind::Png && deviceScale == 1);
 }
 
 TCairoSurface::~TCairoSurface() = default;

@@ -88,6 +88,12 @@ std::size_t PrefixBytes(std::string_view text, std::size_t chars) {
   return i;
 }
 
+// Cairo keeps the current point in fixed point with 8 bits of fraction,
+// rounded to the nearest (ties to even): where Pango finds a layout's origin.
+double FixedPoint(double v) {
+  return std::nearbyint(v * 256.0) / 256.0;
+}
+
 // The key of a font in the cache of a context.
 std::string FontKey(const TFontSpec& font) {
   std::string key = std::to_string(font.Name.size());
@@ -123,8 +129,31 @@ struct TTextEngine::TPiece {
   std::int64_t Width = 0;
 };
 
+// A glyph as Pango positions it, in its units: across from the cell's origin
+// of its layout by RunX (the run's start) and then GlyphX, down from the
+// baseline by OffsetY.
+struct TShapedGlyph {
+  unsigned long Index = 0;
+  int RunX = 0;
+  int GlyphX = 0;
+  int OffsetY = 0;
+};
+
+struct TScaledFontRelease {
+  void operator()(cairo_scaled_font_t* p) const { cairo_scaled_font_destroy(p); }
+};
+
+struct TTextEngine::TGlyphRun {
+  std::unique_ptr<cairo_scaled_font_t, TScaledFontRelease> Font;
+  std::vector<TShapedGlyph> Glyphs;
+  int Baseline = 0;                 // of the layout's line, in Pango units below its top
+  double OriginX = 0, OriginY = 0;  // of the layout in the cell, as for its piece
+};
+
 // One shaped text: its pieces, left to right, and its extent.
 struct TTextEngine::TLine {
+  // Set when the text is one piece that cairo_show_glyphs can show alone.
+  std::unique_ptr<TGlyphRun> Run;
   std::vector<TPiece> Pieces;
   TTextExtent Extent;
   // The pixels its glyphs can touch, relative to the cell's top-left corner.
@@ -146,6 +175,55 @@ struct TTextEngine::TContext {
   std::size_t LineCount = 0;  // of every font
   std::size_t LineBytes = 0;
 };
+
+namespace {
+
+// The glyphs Pango's renderer would show for the single line of `layout`,
+// or null when it would do more than show them in one font.
+std::unique_ptr<TTextEngine::TGlyphRun> GlyphRunOf(PangoLayout* layout) {
+  if (pango_layout_get_line_count(layout) != 1) return nullptr;
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  PangoRectangle logical;
+  pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+  const int baseline = pango_layout_iter_get_baseline(iter);
+  PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+  pango_layout_iter_free(iter);
+  auto run = std::make_unique<TTextEngine::TGlyphRun>();
+  run->Baseline = baseline;
+  cairo_scaled_font_t* font = nullptr;
+  int runX = logical.x;
+  for (GSList* l = line ? line->runs : nullptr; l; l = l->next) {
+    const auto* item = static_cast<const PangoGlyphItem*>(l->data);
+    if (item->y_offset != 0 || item->start_x_offset != 0 || item->end_x_offset != 0 ||
+        !item->item->analysis.font || !PANGO_IS_CAIRO_FONT(item->item->analysis.font))
+      return nullptr;
+    cairo_scaled_font_t* runFont =
+        pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->item->analysis.font));
+    if (!runFont || cairo_scaled_font_status(runFont) != CAIRO_STATUS_SUCCESS) return nullptr;
+    if (font && runFont != font) return nullptr;
+    font = runFont;
+    int x = 0;
+    const PangoGlyphString* glyphs = item->glyphs;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+      const PangoGlyphInfo& g = glyphs->glyphs[i];
+      if (g.glyph != PANGO_GLYPH_EMPTY) {
+        // A missing character is a box Pango draws itself; a missing space is nothing.
+        if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+          if (g.glyph != (0x20 | PANGO_GLYPH_UNKNOWN_FLAG)) return nullptr;
+        } else {
+          run->Glyphs.push_back({g.glyph, runX, x + g.geometry.x_offset, g.geometry.y_offset});
+        }
+      }
+      x += g.geometry.width;
+    }
+    runX += pango_glyph_string_get_width(item->glyphs);
+  }
+  if (!font) return nullptr;
+  run->Font.reset(cairo_scaled_font_reference(font));
+  return run;
+}
+
+}  // namespace
 
 TTextEngine::TTextEngine() = default;
 TTextEngine::~TTextEngine() = default;
@@ -278,6 +356,13 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
     width += piece.Width;
     line.Pieces.push_back(std::move(piece));
   }
+  if (line.Pieces.size() == 1 && aspect == 1.0) {
+    line.Run = GlyphRunOf(line.Pieces.front().Layout.get());
+    if (line.Run) {
+      line.Run->OriginX = line.Pieces.front().OriginX;
+      line.Run->OriginY = line.Pieces.front().OriginY;
+    }
+  }
   line.Extent = TTextExtent{width, fontLine.Height};
   line.Bytes = valid.size();
   ++context.LineCount;
@@ -301,6 +386,31 @@ TRect TTextEngine::Ink(const TLine& line) {
 
 std::size_t TTextEngine::Bytes(const TLine& line) {
   return line.Bytes;
+}
+
+const TTextEngine::TGlyphRun* TTextEngine::Glyphs(const TLine& line) {
+  return line.Run.get();
+}
+
+cairo_scaled_font_t* TTextEngine::Font(const TGlyphRun& run) {
+  return run.Font.get();
+}
+
+std::size_t TTextEngine::Count(const TGlyphRun& run) {
+  return run.Glyphs.size();
+}
+
+void TTextEngine::Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out) {
+  // As Pango's renderer works it out: the layout's origin is the current
+  // point Draw moves to, each glyph placed from there in Pango units.
+  const double left = FixedPoint(x + run.OriginX);
+  const double baseline = FixedPoint(y + run.OriginY) + run.Baseline / kPango;
+  for (const TShapedGlyph& g : run.Glyphs) {
+    out->index = g.Index;
+    out->x = left + g.RunX / kPango + g.GlyphX / kPango;
+    out->y = g.OffsetY == 0 ? baseline : baseline + g.OffsetY / kPango;
+    ++out;
+  }
 }
 
 void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColor color,

@@ -54,6 +54,17 @@ class TTextEngine {
   static TRect Ink(const TLine& line);
   // The bytes of text Pango was given for `line`: no more glyphs than that.
   static std::size_t Bytes(const TLine& line);
+  // The glyphs of a line that Pango would show with one call of
+  // cairo_show_glyphs: one piece, one font, no glyph it draws itself (a box
+  // for a missing character).
+  struct TGlyphRun;
+  // Those of `line`, or null when it must be drawn by Pango.
+  static const TGlyphRun* Glyphs(const TLine& line);
+  static cairo_scaled_font_t* Font(const TGlyphRun& run);
+  static std::size_t Count(const TGlyphRun& run);
+  // Writes Count(run) glyphs of `run` to `out` where Draw would show them for
+  // a cell whose top-left corner is at (x, y) of an untransformed context.
+  static void Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out);
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution) {
     return Extent(Shape(font, text, resolution));
   }
