@@ -27,8 +27,12 @@ class TCairoRig {
   vcl::cairo::TCairoSurface& Surface() { return *FSurface; }
   bool Printing() const { return FPrinter != nullptr; }
 
-  // One paint pass on Cairo.
-  void Pass() { FRig.Pass(); }
+  // One paint pass on Cairo, up to its last pixel on the surface: what the
+  // backend keeps waiting is drawn, as before a frame is shown.
+  void Pass() {
+    FRig.Pass();
+    FSurface->Handle();
+  }
   // One pass recorded as it reaches the Cairo devices (and drawn by them).
   std::vector<vcl::recording::TRecord> CapturePass();
   // Drops the page drawn so far and opens a new job, so that a long run does

@@ -338,62 +338,96 @@ TTextExtent TCairoDevice::MeasureText(const TFontSpec& font, std::string_view te
 }
 
 TDrawBatch::~TDrawBatch() {
-  if (FFont) cairo_scaled_font_destroy(FFont);
+  for (const TGlyphRun& run : FGlyphRuns) cairo_scaled_font_destroy(run.Font);
 }
 
 void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
-  // A fill over waiting glyphs must come after them, and so after the fills
-  // that wait with them.
-  if (!FInk.Empty() && FInk.Touches(rect)) Flush();
-  if (FCr && (FCr != cr || FColor != color)) FlushFills();
-  if (!FCr) {
-    FCr = cr;
-    FColor = color;
+  // A fill over waiting glyphs must come after them.
+  if (FCr != cr || FInk.Touches(rect)) Flush();
+  FCr = cr;
+  // What waits in other colours and lies wholly under the new rectangle is
+  // painted over by it.
+  for (std::size_t i = 0; i < FRunCount; ++i) {
+    TRun& run = FRuns[i];
+    if (run.Color == color) continue;
+    std::vector<TRect>& rects = run.Rects;
+    for (std::size_t k = 0; k < rects.size();) {
+      const TRect& r = rects[k];
+      if (r.Left >= rect.Left && r.Top >= rect.Top && r.Right <= rect.Right &&
+          r.Bottom <= rect.Bottom) {
+        rects[k] = rects.back();
+        rects.pop_back();
+      } else {
+        ++k;
+      }
+    }
   }
-  cairo_rectangle(cr, static_cast<double>(rect.Left), static_cast<double>(rect.Top),
-                  static_cast<double>(rect.Right - rect.Left),
-                  static_cast<double>(rect.Bottom - rect.Top));
-  if (FGlyphs) FFills.Add(rect);
+  if (FRunCount == 0 || FRuns[FRunCount - 1].Color != color) {
+    if (FRunCount == kMaxRuns) {
+      Flush();
+      FCr = cr;
+    }
+    if (FRuns.size() == FRunCount) FRuns.emplace_back();
+    FRuns[FRunCount].Color = color;
+    ++FRunCount;
+  }
+  FRuns[FRunCount - 1].Rects.push_back(rect);
 }
 
 void TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color,
                                const TRect& ink) {
-  // Glyphs over waiting fills come after them; over waiting glyphs, after
-  // those, in a call of their own.
-  if (!FFills.Empty() && FFills.Touches(ink)) FlushFills();
-  if (FGlyphCr && (FGlyphCr != cr || FFont != font || FGlyphColor != color || FInk.Touches(ink)))
-    FlushGlyphs();
-  if (!FGlyphCr) {
-    FGlyphCr = cr;
-    FFont = cairo_scaled_font_reference(font);
-    FGlyphColor = color;
+  if (FCr != cr) Flush();
+  FCr = cr;
+  const auto area = [](const TRect& r) { return (r.Right - r.Left) * (r.Bottom - r.Top); };
+  if (!FGlyphRuns.empty()) {
+    TGlyphRun& last = FGlyphRuns.back();
+    // Glyphs shown together that overlap (the digits of one label may) are
+    // blended through a mask as large as all of them: labels far apart are
+    // shown apart.
+    const TRect box{std::min(last.Box.Left, ink.Left), std::min(last.Box.Top, ink.Top),
+                    std::max(last.Box.Right, ink.Right), std::max(last.Box.Bottom, ink.Bottom)};
+    if (last.Font == font && last.Color == color && !FInk.Touches(ink, last.FirstInk) &&
+        area(box) - last.Area - area(ink) <= kMaxSpareMaskPixels) {
+      last.Box = box;
+      last.Area += area(ink);
+      FInk.Add(ink);
+      return;
+    }
   }
+  if (FGlyphRuns.size() == kMaxGlyphRuns) {
+    Flush();
+    FCr = cr;
+  }
+  FGlyphRuns.push_back(
+      {cairo_scaled_font_reference(font), color, FGlyphList.size(), FInk.Size(), ink, area(ink)});
   FInk.Add(ink);
 }
 
 void TDrawBatch::Flush() {
-  FlushFills();
-  FlushGlyphs();
-}
-
-void TDrawBatch::FlushFills() {
-  if (!FCr) return;
-  SetSourceColor(FCr, FColor);
-  cairo_fill(FCr);
-  FFills.Clear();
-  FCr = nullptr;
-}
-
-void TDrawBatch::FlushGlyphs() {
-  if (!FGlyphCr) return;
-  SetSourceColor(FGlyphCr, FGlyphColor);
-  cairo_set_scaled_font(FGlyphCr, FFont);
-  cairo_show_glyphs(FGlyphCr, FGlyphList.data(), static_cast<int>(FGlyphList.size()));
-  cairo_scaled_font_destroy(FFont);
-  FFont = nullptr;
+  for (std::size_t i = 0; i < FRunCount; ++i) {
+    TRun& run = FRuns[i];
+    if (run.Rects.empty()) continue;
+    for (const TRect& r : run.Rects) {
+      cairo_rectangle(FCr, static_cast<double>(r.Left), static_cast<double>(r.Top),
+                      static_cast<double>(r.Right - r.Left), static_cast<double>(r.Bottom - r.Top));
+    }
+    SetSourceColor(FCr, run.Color);
+    cairo_fill(FCr);
+    run.Rects.clear();
+  }
+  FRunCount = 0;
+  for (std::size_t i = 0; i < FGlyphRuns.size(); ++i) {
+    const TGlyphRun& run = FGlyphRuns[i];
+    const std::size_t end = i + 1 < FGlyphRuns.size() ? FGlyphRuns[i + 1].Begin : FGlyphList.size();
+    SetSourceColor(FCr, run.Color);
+    cairo_set_scaled_font(FCr, run.Font);
+    cairo_show_glyphs(FCr, FGlyphList.data() + run.Begin, static_cast<int>(end - run.Begin));
+    cairo_scaled_font_destroy(run.Font);
+  }
+  FGlyphRuns.clear();
   FGlyphList.clear();
   FInk.Clear();
-  FGlyphCr = nullptr;
+  FCr = nullptr;
 }
 
 // Pixels of a raster surface, whose sides are far below 2^31.
@@ -404,14 +438,14 @@ void TDrawBatch::TRects::Add(const TRect& r) {
   FBottom.push_back(static_cast<std::int32_t>(r.Bottom));
 }
 
-bool TDrawBatch::TRects::Touches(const TRect& r) const {
+bool TDrawBatch::TRects::Touches(const TRect& r, std::size_t from) const {
   const auto left = static_cast<std::int32_t>(r.Left), top = static_cast<std::int32_t>(r.Top);
   const auto right = static_cast<std::int32_t>(r.Right);
   const auto bottom = static_cast<std::int32_t>(r.Bottom);
   // Without an early exit the loop runs four rectangles at a time.
   int touching = 0;
   const std::size_t n = FLeft.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = from; i < n; ++i) {
     touching |= (FLeft[i] < right) & (left < FRight[i]) & (FTop[i] < bottom) & (top < FBottom[i]);
   }
   return touching != 0;

@@ -27,11 +27,15 @@ namespace vcl::cairo::detail {
 // text stays text. Whoever owns the context flushes it before the pixels are
 // read or drawn by anything but a device.
 //
-// The waiting fills and the waiting glyphs never touch a pixel in common,
-// and no two waiting labels do (glyphs shown in one call are blended
-// together, not one over the other): so each waiting set may be drawn
-// before or after the other, and the pixels are those of drawing every
-// operation in its turn. What would break that is drawn first.
+// The fills wait in runs of one colour, drawn in their order, and the labels
+// in runs of glyphs drawn in theirs after all the fills; a fill that touches
+// a waiting label's ink draws what waits first. So every fill and label is
+// drawn after everything it was drawn after, as far as their pixels meet,
+// and the pixels are those of drawing every operation in its turn. No two
+// labels of one run touch (glyphs shown in one call are blended together,
+// not one over the other), and a rectangle that a later one of another
+// colour wholly covers is dropped, as its pixels would all be painted over
+// (a border under a bevel).
 class TDrawBatch {
  public:
   TDrawBatch() = default;
@@ -42,8 +46,7 @@ class TDrawBatch {
   // own).
   void SetGlyphs(bool glyphs) { FGlyphs = glyphs; }
   bool TakesGlyphs() const { return FGlyphs; }
-  // Adds the pixels `rect` of `cr`'s user space to fill in `color`; what
-  // waits for another context or colour is filled first.
+  // Adds the pixels `rect` of `cr`'s user space to fill in `color`.
   void Add(cairo_t* cr, TColor color, const TRect& rect);
   // Adds `count` glyphs of `font` in `color`, written by `place` to the
   // buffer it is given, which touch only the pixels `ink`.
@@ -59,28 +62,47 @@ class TDrawBatch {
   void Flush();
 
  private:
-  // The pixels of waiting operations, side by side for a quick search.
+  // The pixels of waiting labels, side by side for a quick search.
   class TRects {
    public:
     void Add(const TRect& r);
-    bool Touches(const TRect& r) const;
+    // Whether `r` touches one of them from the `from`-th on.
+    bool Touches(const TRect& r, std::size_t from = 0) const;
     void Clear();
-    bool Empty() const { return FLeft.empty(); }
+    std::size_t Size() const { return FLeft.size(); }
 
    private:
     std::vector<std::int32_t> FLeft, FTop, FRight, FBottom;
   };
+  // Runs that wait at most; then everything is drawn.
+  static constexpr std::size_t kMaxRuns = 16;
+  static constexpr std::size_t kMaxGlyphRuns = 64;
+  // The pixels that the mask of a run of labels may hold beyond their ink
+  // before the next label far from them starts a run of its own: a call of
+  // cairo_show_glyphs costs about as much as blending that many.
+  static constexpr std::int64_t kMaxSpareMaskPixels = 2048;
+  // A run of fills in one colour.
+  struct TRun {
+    TColor Color = 0;
+    std::vector<TRect> Rects;
+  };
+  // A run of glyphs in one font and colour: FGlyphList from Begin, the inks
+  // of FInk from FirstInk, up to the next run's.
+  struct TGlyphRun {
+    cairo_scaled_font_t* Font = nullptr;  // referenced
+    TColor Color = 0;
+    std::size_t Begin = 0;
+    std::size_t FirstInk = 0;
+    TRect Box;              // around its labels' ink
+    std::int64_t Area = 0;  // of its labels' inks
+  };
   void PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink);
-  void FlushFills();
-  void FlushGlyphs();
 
   bool FGlyphs = false;
-  cairo_t* FCr = nullptr;  // of the waiting fills
-  TColor FColor = 0;
-  TRects FFills;
-  cairo_t* FGlyphCr = nullptr;  // of the waiting glyphs
-  cairo_scaled_font_t* FFont = nullptr;
-  TColor FGlyphColor = 0;
+  cairo_t* FCr = nullptr;   // of everything waiting
+  std::vector<TRun> FRuns;  // the first FRunCount wait; the others keep their room
+  std::size_t FRunCount = 0;
+  std::vector<TGlyphRun> FGlyphRuns;
   TRects FInk;
   std::vector<cairo_glyph_t> FGlyphList;
 };
