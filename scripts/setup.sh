@@ -10,7 +10,7 @@ build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 packages=(
   g++ clang-14 libclang-rt-14-dev cmake ninja-build pkg-config
   dpkg-dev file
-  libcairo2-dev libpango1.0-dev libpng-dev fonts-liberation
+  libcairo2-dev libpango1.0-dev libpixman-1-dev libpng-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libcups2-dev cups-daemon cups-client cups-ipp-utils
   poppler-utils libgdk-pixbuf-2.0-dev libgtk-4-dev xvfb x11-apps

@@ -3,8 +3,11 @@
 // bounds.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "support.h"
 #include "vcl/Canvas.h"
@@ -429,6 +432,77 @@ TEST_F(Pixels, ASurfaceShowsEverythingDrawnWhenItsPixelsAreRead) {
   const std::uint32_t px = reinterpret_cast<const std::uint32_t*>(row)[kLeft + 4];
   EXPECT_EQ(px & 0xFFFFFFu, 0xFF0000u);  // red, in Cairo's native order
   form.SetSurface(nullptr);
+}
+
+// Labels and fills wait on a PNG surface to be drawn together; where they
+// meet, the picture must be that of drawing each in its turn, as it is when
+// the surface is read after every operation.
+TEST_F(Pixels, WaitingLabelsAndFillsKeepTheirOrderWhereTheyMeet) {
+  const auto draw = [&](bool readEachTime) {
+    vcl::cairo::TCairoSurface surface(vcl::cairo::TImageKind::Png, 40, 30);
+    form.SetSurface(std::shared_ptr<vcl::cairo::TCairoSurface>(&surface, [](auto*) {}));
+    TCanvas& canvas = sketch.Canvas();
+    const auto step = [&](const std::function<void()>& op) {
+      op();
+      if (readEachTime) surface.Handle();
+    };
+    canvas.Font().SetName("arial");
+    canvas.Font().SetSize(10);
+    canvas.Brush().SetStyle(vcl::bsClear);
+    step([&] {
+      canvas.Pen().SetColor(kPen);
+      canvas.Brush().SetStyle(vcl::bsSolid);
+      canvas.Brush().SetColor(vcl::clSilver);
+      canvas.Rectangle(0, 0, 30, 20);  // a border, partly painted over below
+      canvas.Brush().SetStyle(vcl::bsClear);
+    });
+    step([&] {
+      canvas.Font().SetColor(vcl::clBlack);
+      canvas.TextOut(2, 2, "88");  // over the fills before it
+    });
+    step([&] {
+      canvas.Pen().SetColor(kBrush);
+      canvas.MoveTo(5, 0);
+      canvas.LineTo(5, 20);  // through the label: over its glyphs
+      canvas.MoveTo(0, 0);
+      canvas.LineTo(0, 20);  // over the border's left column
+      canvas.MoveTo(0, 19);
+      canvas.LineTo(15, 19);  // over a part of its bottom row
+    });
+    step([&] { canvas.TextOut(7, 3, "88"); });  // over the first label
+    step([&] { canvas.TextOut(16, 2, "8"); });  // beside them
+    step([&] {
+      canvas.Font().SetColor(vcl::clGreen);
+      canvas.TextOut(17, 6, "8");  // another colour over the last label
+    });
+    step([&] {
+      canvas.Pen().SetColor(vcl::clYellow);
+      canvas.MoveTo(0, 10);
+      canvas.LineTo(30, 10);  // across every label
+    });
+    std::vector<std::uint32_t> pixels;
+    cairo_surface_t* image = surface.Handle();
+    for (int y = 0; y < 30; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image));
+      for (int x = 0; x < 40; ++x) pixels.push_back(row[x] & 0xFFFFFFu);
+    }
+    form.SetSurface(nullptr);
+    return pixels;
+  };
+  const std::vector<std::uint32_t> waiting = draw(false), inTurn = draw(true);
+  ASSERT_EQ(waiting.size(), inTurn.size());
+  for (std::size_t i = 0; i < waiting.size(); ++i)
+    ASSERT_EQ(waiting[i], inTurn[i]) << "at (" << i % 40 << ", " << i / 40 << ")";
+  // The lines drawn after the labels lie over them.
+  const auto at = [&](int x, int y) { return waiting[static_cast<std::size_t>(y * 40 + x)]; };
+  for (int y = 0; y < 20; ++y)
+    if (y != 10) {
+      EXPECT_EQ(at(kLeft + 5, kTop + y), 0x0000FFu) << y;
+    }
+  for (int x = 0; x < 30; ++x) EXPECT_EQ(at(kLeft + x, kTop + 10), 0xFFFF00u) << x;
+  // The border's right column is still the pen's.
+  EXPECT_EQ(at(kLeft + 29, kTop + 5), 0xFF0000u);
 }
 
 }  // namespace

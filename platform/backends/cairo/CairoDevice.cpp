@@ -1,6 +1,9 @@
 #include "CairoDevice.h"
 
+#include <pixman.h>
+
 #include <algorithm>
+#include <cstdint>
 
 namespace vcl::cairo::detail {
 namespace {
@@ -403,19 +406,71 @@ void TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor co
   FInk.Add(ink);
 }
 
-void TDrawBatch::Flush() {
+// Rows at least this wide are filled by pixman's unrolled loops; narrower
+// ones (a tick, a bevel's column) cost less row by row here.
+constexpr std::int64_t kWideFill = 32;
+
+bool TDrawBatch::WriteRuns() {
+  if (!FImage || cairo_image_surface_get_format(FImage) != CAIRO_FORMAT_RGB24) return false;
+  cairo_surface_flush(FImage);
+  unsigned char* data = cairo_image_surface_get_data(FImage);
+  if (!data) return false;
+  const std::int64_t width = cairo_image_surface_get_width(FImage);
+  const std::int64_t height = cairo_image_surface_get_height(FImage);
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(FImage));
+  TRect dirty{width, height, 0, 0};
   for (std::size_t i = 0; i < FRunCount; ++i) {
-    TRun& run = FRuns[i];
-    if (run.Rects.empty()) continue;
-    for (const TRect& r : run.Rects) {
-      cairo_rectangle(FCr, static_cast<double>(r.Left), static_cast<double>(r.Top),
-                      static_cast<double>(r.Right - r.Left), static_cast<double>(r.Bottom - r.Top));
+    const TColor color = FRuns[i].Color;
+    // Opaque, as Cairo writes an RGB24 pixel.
+    const auto channel = [](int v) { return static_cast<std::uint32_t>(v) & 0xFFu; };
+    const std::uint32_t pixel = 0xFF000000u | channel(GetRValue(color)) << 16 |
+                                channel(GetGValue(color)) << 8 | channel(GetBValue(color));
+    for (const TRect& rect : FRuns[i].Rects) {
+      const TRect r{std::max<std::int64_t>(rect.Left, 0), std::max<std::int64_t>(rect.Top, 0),
+                    std::min(rect.Right, width), std::min(rect.Bottom, height)};
+      if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
+      if (r.Right - r.Left >= kWideFill) {
+        pixman_fill(reinterpret_cast<std::uint32_t*>(data), static_cast<int>(stride / 4), 32,
+                    static_cast<int>(r.Left), static_cast<int>(r.Top),
+                    static_cast<int>(r.Right - r.Left), static_cast<int>(r.Bottom - r.Top), pixel);
+        continue;
+      }
+      for (std::int64_t y = r.Top; y < r.Bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        std::fill(row + r.Left, row + r.Right, pixel);
+      }
+      dirty = {std::min(dirty.Left, r.Left), std::min(dirty.Top, r.Top),
+               std::max(dirty.Right, r.Right), std::max(dirty.Bottom, r.Bottom)};
     }
-    SetSourceColor(FCr, run.Color);
-    cairo_fill(FCr);
-    run.Rects.clear();
   }
+  if (dirty.Left < dirty.Right) {
+    cairo_surface_mark_dirty_rectangle(
+        FImage, static_cast<int>(dirty.Left), static_cast<int>(dirty.Top),
+        static_cast<int>(dirty.Right - dirty.Left), static_cast<int>(dirty.Bottom - dirty.Top));
+  }
+  return true;
+}
+
+void TDrawBatch::FillRuns() {
+  if (!WriteRuns()) {
+    for (std::size_t i = 0; i < FRunCount; ++i) {
+      const TRun& run = FRuns[i];
+      if (run.Rects.empty()) continue;
+      for (const TRect& r : run.Rects) {
+        cairo_rectangle(FCr, static_cast<double>(r.Left), static_cast<double>(r.Top),
+                        static_cast<double>(r.Right - r.Left),
+                        static_cast<double>(r.Bottom - r.Top));
+      }
+      SetSourceColor(FCr, run.Color);
+      cairo_fill(FCr);
+    }
+  }
+  for (std::size_t i = 0; i < FRunCount; ++i) FRuns[i].Rects.clear();
   FRunCount = 0;
+}
+
+void TDrawBatch::Flush() {
+  FillRuns();
   for (std::size_t i = 0; i < FGlyphRuns.size(); ++i) {
     const TGlyphRun& run = FGlyphRuns[i];
     const std::size_t end = i + 1 < FGlyphRuns.size() ? FGlyphRuns[i + 1].Begin : FGlyphList.size();

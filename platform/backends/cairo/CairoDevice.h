@@ -46,6 +46,10 @@ class TDrawBatch {
   // own).
   void SetGlyphs(bool glyphs) { FGlyphs = glyphs; }
   bool TakesGlyphs() const { return FGlyphs; }
+  // The RGB24 image surface, unscaled, that the context draws on, if it is
+  // one: its fills are written to its pixels, the very values Cairo's fill of
+  // whole pixels in an opaque colour writes, without building a path.
+  void SetImage(cairo_surface_t* image) { FImage = image; }
   // Adds the pixels `rect` of `cr`'s user space to fill in `color`.
   void Add(cairo_t* cr, TColor color, const TRect& rect);
   // Adds `count` glyphs of `font` in `color`, written by `place` to the
@@ -98,7 +102,12 @@ class TDrawBatch {
   };
   void PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink);
 
+  // Fills the waiting runs.
+  void FillRuns();
+  bool WriteRuns();
+
   bool FGlyphs = false;
+  cairo_surface_t* FImage = nullptr;
   cairo_t* FCr = nullptr;   // of everything waiting
   std::vector<TRun> FRuns;  // the first FRunCount wait; the others keep their room
   std::size_t FRunCount = 0;

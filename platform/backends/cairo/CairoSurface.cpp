@@ -185,6 +185,7 @@ TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t h
   // Labels are placed in the surface's own pixels: they wait with the fills
   // unless the surface is scaled.
   s.Batch.SetGlyphs(kind == TImageKind::Png && deviceScale == 1);
+  if (kind == TImageKind::Png && deviceScale == 1) s.Batch.SetImage(s.Surface);
 }
 
 TCairoSurface::~TCairoSurface() = default;
