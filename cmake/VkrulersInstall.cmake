@@ -50,6 +50,9 @@ if(_vkrulers_relocatable)
     set_target_properties(vkrulerspkg PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
   endif()
   set_target_properties(vkrulers_package_probe PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
+  if(TARGET vkruler_cups)
+    set_target_properties(vkruler_cups PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
+  endif()
 endif()
 
 install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
@@ -155,6 +158,10 @@ if(NOT "${CMAKE_INSTALL_LIBDIR}/${VKRULERS_PACKAGE_PROBE_DIR}" STREQUAL "${VKRUL
 endif()
 install(TARGETS vkrulers_package_probe RUNTIME DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR}
         COMPONENT Runtime)
+# vkruler's CUPS module, which it finds in the same folder.
+if(TARGET vkruler_cups)
+  install(TARGETS vkruler_cups LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
+endif()
 
 # The programs. Without a package file named, they load the installed
 # package: VKRULER_INSTALLED_PACKAGE is its path relative to their directory.

@@ -163,6 +163,13 @@ step "running the installed vkruler"
 "$prefix/bin/vkruler" render -o "$work/demo.png"
 # Without a package file it loads the installed package.
 "$prefix/bin/vkruler" palette | grep -q 'Page "VkGraph"' || fail "the installed vkruler finds no package"
+# printers loads the CUPS module beside the installed libraries: with no
+# scheduler there, it says which one it cannot reach, not that the module is missing.
+if find "$prefix" -name vkruler-cups.so | grep -q .; then
+  said="$(CUPS_SERVER=127.0.0.1:1 "$prefix/bin/vkruler" printers 2>&1 || true)"
+  [[ "$said" == *"127.0.0.1:1"* && "$said" != *"CUPS module"* ]] ||
+    fail "the installed vkruler cannot use its CUPS module: $said"
+fi
 subcommands="$("$prefix/bin/vkruler" --help |
   awk '/^Subcommands:$/ { on = 1; next } on && /^$/ { exit } on && /^  [^ ]/ { print $1 }')"
 [[ -n "$subcommands" ]] || fail "vkruler --help lists no subcommands"
@@ -177,14 +184,15 @@ step "building the libraries alone, the other parts' packages out of reach, in $
 # Each option off, and every package only another part needs hidden from
 # find_package: the libraries need Cairo, Pango and fontconfig and no more.
 hidden=()
-for package in GTest CLI11 nlohmann_json benchmark; do hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON"); done
+for package in GTest CLI11 nlohmann_json benchmark Cups; do hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON"); done
 cmake -S "$root" -B "$libraries" -G Ninja -DVKRULERS_BUILD_GTK=OFF -DVKRULERS_BUILD_TOOLS=OFF \
   -DVKRULERS_BUILD_DESIGN=OFF -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF "${hidden[@]}" "${cmake_options[@]}" \
   >"$work/libraries.log" || { cat "$work/libraries.log"; fail "the library-only configuration failed"; }
 for line in "vkruler .*off (VKRULERS_BUILD_TOOLS=OFF)" "man page vkruler.1 .*off (it needs VKRULERS_BUILD_TOOLS" \
   "vkdesign .*off (it needs VKRULERS_BUILD_GTK" "tests .*off (it needs VKRULERS_BUILD_TOOLS" \
   "GTK 4 widgets .*off (VKRULERS_BUILD_GTK=OFF)" "introspection data .*off (it needs VKRULERS_BUILD_GTK" \
-  "benchmarks .*off (VKRULERS_BUILD_BENCH=OFF)" "Cairo backend .*on"; do
+  "benchmarks .*off (VKRULERS_BUILD_BENCH=OFF)" "CUPS printer .*off (VKRULERS_BUILD_CUPS=OFF)" \
+  "Cairo backend .*on"; do
   grep -q -- "-- *$line" "$work/libraries.log" || fail "the configuration summary does not say: $line"
 done
 cmake --build "$libraries"
@@ -245,6 +253,7 @@ expect runtime "usr/lib/$multiarch/libvkrulers-cairo.so.1.0.0"
 expect runtime "usr/lib/$multiarch/libvkrulers-packages.so.1.0.0"
 expect runtime "usr/lib/$multiarch/vkrulers/vkrulerspkg.so"
 expect runtime "usr/lib/$multiarch/vkrulers/vkrulers-package-probe"
+expect runtime "usr/lib/$multiarch/vkrulers/vkruler-cups.so"
 expect runtime usr/bin/vkruler
 expect runtime usr/share/man/man1/vkruler.1.gz
 expect dev usr/include/vkrulers/VkRulers.h

@@ -380,13 +380,26 @@ TEST_F(Command, PrintGivesEachRefusalItsStatusAndSendsNothing) {
   }
   EXPECT_EQ(scheduler->AllJobs(), 0);
 
+  // A list that cannot be written is a failure, said as such.
+  const testsupport::TProcessResult full =
+      testsupport::RunProcess("sh", {"-c", "exec \"$0\" printers >/dev/full", VKRULER_EXE});
+  EXPECT_EQ(full.Status, 1);
+  EXPECT_NE(full.Err.find("vkruler printers: cannot write the list to standard output: No space"),
+            std::string::npos)
+      << full.Err;
+
+  // The scheduler gone: each command says which one it cannot reach.
   scheduler->Stop();
+  const std::string unreachable =
+      "the scheduler at CUPS_SERVER=" + scheduler->Server() + " cannot be reached";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"print", "--new", "THRuler", "--printer"},
+        std::vector<std::string>{"print", "--new", "THRuler", "--printer", kLabQueue},
         std::vector<std::string>{"printers"}}) {
     const testsupport::TProcessResult r = Vkruler(args);
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_NE(r.Err.find("vkruler " + args[0] + ": cannot"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(unreachable), std::string::npos) << r.Err;
   }
 }
 

@@ -12,15 +12,13 @@
 
 #include "CommandSupport.h"
 #include "Commands.h"
+#include "CupsModule.h"
 #include "vcl/Arithmetic.h"
 #include "vcl/NumberText.h"
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
 #if VKRULER_HAS_CAIRO
 #include "vcl/backends/PdfPrinter.h"
-#endif
-#if VKRULER_HAS_CUPS
-#include "vcl/backends/CupsPrinter.h"
 #endif
 #include "vkrulers/FormPrinting.h"
 #include "vkrulers/VkRulers.h"
@@ -240,16 +238,7 @@ bool SetsProperty(const std::vector<std::string>& settings, std::string_view nam
   return false;
 }
 
-// The printer a job goes to, read before anything is drawn.
-struct TTarget {
-  vcl::TPrinterCaps Caps;
-  std::string PaperName;
-  std::unique_ptr<vcl::TPrintBackend> Backend;
-  // Says where the page went, once it has.
-  std::function<void(std::ostream&)> Sent;
-};
-
-TTarget PdfTarget(const TPrintOptions& options) {
+TPrintTarget PdfTarget(const TPrintOptions& options) {
   const std::filesystem::path output = options.Output;
   std::string extension = output.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -260,7 +249,7 @@ TTarget PdfTarget(const TPrintOptions& options) {
   settings.Paper = ParsePaper(options.Paper);
   std::tie(settings.DpiX, settings.DpiY) = ParseDpi(options.Dpi);
   settings.OutputFile = output;
-  TTarget target;
+  TPrintTarget target;
   target.Caps = vcl::cairo::PdfPrinterCaps(settings);
   target.PaperName = vcl::cairo::PaperInfo(settings.Paper).Name;
   target.Backend = std::make_unique<vcl::cairo::TPdfPrinter>(settings);
@@ -268,33 +257,14 @@ TTarget PdfTarget(const TPrintOptions& options) {
   return target;
 }
 
-#if VKRULER_HAS_CUPS
-TTarget CupsTarget(const TPrintOptions& options) {
-  vcl::cups::TCupsPrinterSettings settings;
-  settings.Destination = *options.Printer;
-  settings.Media = options.Media;
-  if (options.DpiGiven) {
-    const auto [x, y] = ParseDpi(options.Dpi);
-    settings.Resolution = vcl::cups::TResolution{x, y};
-  }
-  settings.Copies = IntArgument("--copies", options.Copies, 1, std::numeric_limits<int>::max());
-  std::unique_ptr<vcl::cups::TCupsPrinter> printer;
-  try {
-    printer = std::make_unique<vcl::cups::TCupsPrinter>(settings);
-  } catch (const vcl::cups::EUnsupportedSetting& e) {
-    throw EBadArgument(e.what());
-  }
-  TTarget target;
-  target.Caps = printer->Caps();
-  target.PaperName = printer->Media().Name;
-  target.Sent = [cups = printer.get()](std::ostream& note) {
-    note << "sent job " << cups->JobId() << " to " << cups->Destination().Name;
-    if (cups->Settings().Copies > 1) note << " (" << cups->Settings().Copies << " copies)";
-  };
-  target.Backend = std::move(printer);
-  return target;
+TPrintTarget CupsTarget(const TPrintOptions& options) {
+  TCupsRequest request;
+  request.Destination = *options.Printer;
+  request.Media = options.Media;
+  if (options.DpiGiven) request.Dpi = ParseDpi(options.Dpi);
+  request.Copies = IntArgument("--copies", options.Copies, 1, std::numeric_limits<int>::max());
+  return CupsCommands("send to --printer").Target(request);
 }
-#endif
 
 void Print(const TPrintOptions& options) {
   // Every argument is read before anything is drawn, so that a bad one writes nothing.
@@ -304,13 +274,7 @@ void Print(const TPrintOptions& options) {
   if (!options.Printer && options.Output.empty()) {
     throw EBadArgument("say where the page goes: -o OUT.pdf, or --printer [NAME]");
   }
-#if VKRULER_HAS_CUPS
-  TTarget target = options.Printer ? CupsTarget(options) : PdfTarget(options);
-#else
-  if (options.Printer)
-    throw std::runtime_error("vkruler is built without CUPS: --printer cannot send");
-  TTarget target = PdfTarget(options);
-#endif
+  TPrintTarget target = options.Printer ? CupsTarget(options) : PdfTarget(options);
   const vcl::TPrinterCaps& caps = target.Caps;
   const std::string_view paperName = target.PaperName;
 
@@ -364,16 +328,14 @@ void Print(const TPrintOptions& options) {
     }
   }
 
-#if VKRULER_HAS_CUPS
   // The job is called after the form, else after its first ruler (its name or its class).
-  if (auto* cups = dynamic_cast<vcl::cups::TCupsPrinter*>(target.Backend.get())) {
+  if (target.SetJobName) {
     const std::string& form = source.Form->Name();
     const vcl::TControl& ruler = rulers.front().Ruler.Control();
-    cups->SetJobName(!form.empty()           ? form
-                     : !ruler.Name().empty() ? ruler.Name()
-                                             : std::string(ruler.ClassName()));
+    target.SetJobName(!form.empty()           ? form
+                      : !ruler.Name().empty() ? ruler.Name()
+                                              : std::string(ruler.ClassName()));
   }
-#endif
   std::ostream& note = NoteStream(options.Output);
   vcl::TPrinterScope printer(std::make_unique<vcl::TPrinter>(std::move(target.Backend)));
   vkrulers::PrintRulers(rulers);
@@ -452,7 +414,8 @@ void AddPrintCommand(CLI::App& app) {
       "prints at the size it has on the screen; --screen-width 1920 maps a screen of 1920\n"
       "pixels onto the paper instead.\n"
       "On a destination the page is the printable area of its media: the offsets count\n"
-      "from the margins' corner, and nothing is scaled to fit.\n"      "\n"
+      "from the margins' corner, and nothing is scaled to fit.\n"
+      "\n"
       "Examples:\n"
       "  vkruler print -o demo.pdf                         the built-in demo form\n"
       "  vkruler print --new THRuler --set LengthUnits=luActualMM --set Color=clWhite \\\n"

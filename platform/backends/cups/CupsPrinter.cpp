@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -28,6 +29,35 @@ std::string SchedulerMessage(std::string_view fallback) {
 
 bool Failed(ipp_status_t status) {
   return status > IPP_STATUS_OK_CONFLICTING;
+}
+
+// The scheduler the client talks to, named as its user set it: CUPS_SERVER,
+// else the server the client settings name, else the local socket.
+std::string SchedulerName() {
+  const char* server = cupsServer();
+  const std::string name = server && *server ? server : "/run/cups/cups.sock";
+  if (name.front() == '/') return "the scheduler on the local socket " + name;
+  const std::string where = name + ":" + std::to_string(ippPort());
+  if (const char* env = std::getenv("CUPS_SERVER"); env && *env) {
+    return "the scheduler at CUPS_SERVER=" + std::string(env);
+  }
+  return "the scheduler at " + where;
+}
+
+// Whether the scheduler answers at all.
+bool SchedulerAnswers() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              kConnectTimeoutMs, nullptr);
+  if (!http) return false;
+  httpClose(http);
+  return true;
+}
+
+// `fallback`, or that the scheduler cannot be reached when it does not answer:
+// the client library's own words for that are a socket's error.
+std::string FailureMessage(std::string_view fallback) {
+  if (!SchedulerAnswers()) return SchedulerName() + " cannot be reached; is cupsd running?";
+  return SchedulerMessage(fallback);
 }
 
 std::string DescribeDestination(const std::string& name) {
@@ -73,8 +103,8 @@ TDestPtr NamedDest(http_t* http, const std::string& name) {
   TDestPtr dest(cupsGetNamedDest(http, name.empty() ? nullptr : queue.c_str(),
                                  instance.empty() ? nullptr : instance.c_str()));
   if (!dest) {
-    Refuse(name, SchedulerMessage(name.empty() ? "there is no default destination"
-                                               : "the scheduler knows no such destination"));
+    Refuse(name, FailureMessage(name.empty() ? "there is no default destination"
+                                             : "the scheduler knows no such destination"));
   }
   return dest;
 }
@@ -83,7 +113,7 @@ TDestPtr NamedDest(http_t* http, const std::string& name) {
 THttpPtr Connect(cups_dest_t* dest) {
   THttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                              kConnectTimeoutMs, nullptr));
-  if (!http) Refuse(DestName(dest), SchedulerMessage("the scheduler cannot be reached"));
+  if (!http) Refuse(DestName(dest), SchedulerName() + " cannot be reached; is cupsd running?");
   return http;
 }
 
@@ -226,8 +256,7 @@ std::vector<TDestinationInfo> Destinations() {
     ~TFreeAll() { cupsFreeDests(Count, Dests); }
   } freeAll{count, dests};
   if (count == 0 && Failed(cupsLastError())) {
-    throw EPrinter("cannot list the destinations: " +
-                   SchedulerMessage("the scheduler cannot be reached"));
+    throw EPrinter("cannot list the destinations: " + FailureMessage("the scheduler gave no list"));
   }
   std::vector<TDestinationInfo> result;
   for (int i = 0; i < count; ++i) {
