@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "CliSupport.h"
+#include "support/PdfCatalog.h"
 
 namespace clitest {
 namespace {
@@ -186,6 +187,11 @@ TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_THAT(run.Out, HasSubstr("2 rulers"));
     EXPECT_EQ(Info(pdf).Pages, 1);
+    // A viewer's print dialog is asked not to fit the page, and poppler reads
+    // the document without a complaint.
+    EXPECT_THAT(testsupport::PdfCatalog(pdf),
+                HasSubstr("/ViewerPreferences << /PrintScaling /None >>"));
+    EXPECT_EQ(RunProgram("pdfinfo", {pdf}).Err, "");
 
     const std::optional<TPixels> page = RasterisePdf(pdf, 600, 2400, 2000);
     ASSERT_TRUE(page);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 #include "PrivateScheduler.h"
+#include "support/PdfCatalog.h"
 #include "support/PngPixels.h"
 #include "support/ProcessRun.h"
 #include "vcl/Printer.h"
@@ -207,6 +208,8 @@ TEST_F(PrintedRuler, ArrivesAsOneJobAtTrueScaleInsideTheMargins) {
   const testsupport::TProcessResult info = testsupport::RunProcess("pdfinfo", {pdf.string()});
   EXPECT_TRUE(std::regex_search(info.Out, std::regex("Page size: +612 x 792 pts"))) << info.Out;
   EXPECT_TRUE(std::regex_search(info.Out, std::regex("Pages: +1\n"))) << info.Out;
+  EXPECT_NE(testsupport::PdfCatalog(pdf).find("/ViewerPreferences << /PrintScaling /None >>"),
+            std::string::npos);
 
   // Letter's margins are half an inch on the left and 0.75 inch at the top,
   // 300 and 450 pixels at 600 dpi; the offsets add 600 and 300 pixels.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CairoDevice.h"
+#include "PdfViewerPreferences.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/backends/CairoSurface.h"
@@ -67,13 +68,16 @@ namespace detail {
 struct TDocumentSink {
   TPdfRenderer::TWriter Writer;
   std::exception_ptr Error;
+  TPdfTail Tail;
 };
 
 cairo_status_t WriteToDocumentSink(void* closure, const unsigned char* data, unsigned int length) {
   auto* sink = static_cast<TDocumentSink*>(closure);
   if (sink->Error) return CAIRO_STATUS_WRITE_ERROR;
   try {
-    sink->Writer(std::string_view(reinterpret_cast<const char*>(data), length));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), length);
+    sink->Writer(bytes);
+    sink->Tail.Add(bytes);
     return CAIRO_STATUS_SUCCESS;
   } catch (...) {
     sink->Error = std::current_exception();
@@ -230,6 +234,10 @@ void TPdfRenderer::Finish() {
   if (cairo_status_t status = cairo_surface_status(document->Surface);
       status != CAIRO_STATUS_SUCCESS)
     throw EPrinter(cairo_status_to_string(status));
+  // The page is at true scale: a viewer's print dialog is asked not to fit it.
+  if (FState->Page.Format == TDocumentFormat::Pdf) {
+    document->Sink.Writer(detail::PrintScalingNoneUpdate(document->Sink.Tail));
+  }
 }
 
 void TPdfRenderer::Abandon() {
