@@ -1,5 +1,6 @@
 #include "vcl/Canvas.h"
 
+#include "vcl/Control.h"
 #include "vcl/Screen.h"
 
 namespace vcl {
@@ -43,7 +44,7 @@ std::int64_t TCanvas::TextHeight(std::string_view text) {
 
 TTextExtent TCanvas::TextExtent(std::string_view text) {
   if (FDevice) return FDevice->MeasureText(FontSpec(), text);
-  return SyntheticTextExtent(FFont.Size(), Screen().PixelsPerInch(), text);
+  return SyntheticTextExtent(FFont.Size(), ScreenPixelsPerInch(), text);
 }
 
 void TCanvas::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width) {
@@ -51,7 +52,11 @@ void TCanvas::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std
 }
 
 int TCanvas::PixelsPerInch() const {
-  return FDevice ? FDevice->PixelsPerInch() : Screen().PixelsPerInch();
+  return FDevice ? FDevice->PixelsPerInch() : ScreenPixelsPerInch();
+}
+
+int TCanvas::ScreenPixelsPerInch() const {
+  return (FControl ? FControl->PaintContext().Screen() : Screen()).PixelsPerInch();
 }
 
 TFontSpec TCanvas::FontSpec() const {

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
@@ -35,7 +36,10 @@ std::atomic<std::uint64_t> GPlacementStamp{0};
 constinit const TEnumInfo TAlignInfo{"TAlign", kAlignMembers};
 
 TControl::TControl(TComponent* owner) : TComponent(owner) {
-  FFont.OnChange = [this] { Invalidate(); };
+  FFont.OnChange = [this] {
+    PropertyChanged("Font");
+    Invalidate();
+  };
 }
 
 TControl::~TControl() {
@@ -66,13 +70,18 @@ void TControl::SetParent(TWinControl* parent) {
 void TControl::SetVisible(bool value) {
   if (value == FVisible) return;
   FVisible = value;
+  PropertyChanged("Visible");
   Invalidate();
 }
 
 void TControl::SetColor(TColor value) {
   if (value == FColor) return;
   FColor = value;
-  if (!FParent || value != FParent->Color()) FParentColor = false;
+  PropertyChanged("Color");
+  if ((!FParent || value != FParent->Color()) && FParentColor) {
+    FParentColor = false;
+    PropertyChanged("ParentColor");
+  }
   ColorChanged();
   Invalidate();
 }
@@ -80,8 +89,10 @@ void TControl::SetColor(TColor value) {
 void TControl::SetParentColor(bool value) {
   if (value == FParentColor) return;
   FParentColor = value;
+  PropertyChanged("ParentColor");
   if (FParentColor && FParent && FColor != FParent->Color()) {
     FColor = FParent->Color();
+    PropertyChanged("Color");
     ColorChanged();
   }
   Invalidate();
@@ -90,31 +101,45 @@ void TControl::SetParentColor(bool value) {
 void TControl::ParentColorChanged() {
   if (!FParentColor || !FParent || FColor == FParent->Color()) return;
   FColor = FParent->Color();
+  PropertyChanged("Color");
   ColorChanged();
   Invalidate();
 }
 
-void TControl::SetPlacement(std::int32_t& field, std::int32_t value) {
+void TControl::SetPlacement(std::int32_t& field, std::int32_t value, std::string_view name) {
   if (value == field) return;
   field = value;
   PlacementChanged();
+  PropertyChanged(name);
   Invalidate();
 }
 
 void TControl::SetLeft(std::int32_t value) {
-  SetPlacement(FLeft, value);
+  SetPlacement(FLeft, value, "Left");
 }
 
 void TControl::SetTop(std::int32_t value) {
-  SetPlacement(FTop, value);
+  SetPlacement(FTop, value, "Top");
 }
 
 void TControl::SetWidth(std::int32_t value) {
-  SetPlacement(FWidth, value);
+  SetPlacement(FWidth, value, "Width");
 }
 
 void TControl::SetHeight(std::int32_t value) {
-  SetPlacement(FHeight, value);
+  SetPlacement(FHeight, value, "Height");
+}
+
+void TControl::SetParentFont(bool value) {
+  if (value == FParentFont) return;
+  FParentFont = value;
+  PropertyChanged("ParentFont");
+}
+
+void TControl::SetAlign(TAlign value) {
+  if (value == FAlign) return;
+  FAlign = value;
+  PropertyChanged("Align");
 }
 
 TPoint TControl::WindowOrigin() const {
@@ -136,6 +161,78 @@ void TControl::PlacementChanged() noexcept {
 
 void TControl::Invalidate() {
   if (FParent) FParent->NotifyInvalidate(*this);
+}
+
+void TControl::PropertyChanged(std::string_view name) {
+  if (FParent) FParent->NotifyPropertyChanged(*this, name);
+}
+
+const TPaintContext& TControl::PaintContext() const {
+  for (const TControl* c = this; c; c = c->FParent) {
+    if (c->FPaintContext) return *c->FPaintContext;
+  }
+  static const TPaintContext defaults;
+  return defaults;
+}
+
+void TControl::SetPaintContext(std::optional<TPaintContext> context) {
+  FPaintContext = std::move(context);
+}
+
+void TControl::BeginUpdate() {
+  ++FUpdateCount;
+}
+
+void TControl::EndUpdate() {
+  if (FUpdateCount == 0) throw Exception("EndUpdate without BeginUpdate on " + Describe(*this));
+  if (--FUpdateCount != 0 || Updating()) return;
+  std::exception_ptr firstError;
+  UpdateEnded(firstError);
+  if (firstError) std::rethrow_exception(firstError);
+}
+
+bool TControl::Updating() const {
+  for (const TControl* c = this; c; c = c->FParent) {
+    if (c->FUpdateCount > 0) return true;
+  }
+  return false;
+}
+
+void TControl::RunDeferredPaint() {
+  if (!FPaintDeferred) return;
+  FPaintDeferred = false;
+  DeferredPaint();
+}
+
+void TControl::UpdateEnded(std::exception_ptr& firstError) {
+  try {
+    RunDeferredPaint();
+  } catch (...) {
+    if (!firstError) firstError = std::current_exception();
+  }
+}
+
+TUpdateScope::~TUpdateScope() {
+  if (!FControl) return;
+  try {
+    FControl->EndUpdate();
+  } catch (...) {
+    // A destructor must not throw; Close reports the error.
+  }
+}
+
+void TUpdateScope::Close() {
+  TControl* control = std::exchange(FControl, nullptr);
+  if (control) control->EndUpdate();
+}
+
+TPaintContextScope::TPaintContextScope(TControl& control, const TPaintContext& context)
+    : FControl(control), FPrevious(control.FPaintContext) {
+  control.SetPaintContext(context);
+}
+
+TPaintContextScope::~TPaintContextScope() {
+  FControl.SetPaintContext(std::move(FPrevious));
 }
 
 std::span<const TPropInfo> TControl::PublishedProperties() const {

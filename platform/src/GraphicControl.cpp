@@ -2,7 +2,9 @@
 
 namespace vcl {
 
-TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {}
+TGraphicControl::TGraphicControl(TComponent* owner) : TControl(owner) {
+  FCanvas.SetControl(this);
+}
 
 void TGraphicControl::SurfaceChanged() {
   AttachDevice();
@@ -23,7 +25,8 @@ void TGraphicControl::AttachDevice() {
   }
 }
 
-TGraphicControl::TPaintPass::TPaintPass(TControl& control) : FControl(control) {
+TGraphicControl::TPaintPass::TPaintPass(TGraphicControl& control) : FControl(control) {
+  FControl.PaintRan();
   if (TWinControl* parent = FControl.Parent()) parent->NotifyPaint(FControl, TPaintPhase::Begin);
 }
 

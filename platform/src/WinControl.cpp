@@ -60,6 +60,22 @@ void TWinControl::NotifyInvalidate(TControl& control) {
   }
 }
 
+void TWinControl::NotifyPropertyChanged(TControl& control, std::string_view name) {
+  for (TWinControl* w = this; w; w = w->Parent()) {
+    if (w->OnControlPropertyChanged) w->OnControlPropertyChanged(control, name);
+  }
+}
+
+void TWinControl::UpdateEnded(std::exception_ptr& firstError) {
+  TControl::UpdateEnded(firstError);
+  // A copy: a pass may not change the list being walked. A control with a
+  // scope of its own still open ends it later itself.
+  const std::vector<TControl*> controls = FControls;
+  for (TControl* control : controls) {
+    if (control->FUpdateCount == 0) control->UpdateEnded(firstError);
+  }
+}
+
 void TWinControl::SurfaceChanged() {
   // A copy: a control's reaction may not change the list being walked.
   const std::vector<TControl*> controls = FControls;

@@ -9,7 +9,6 @@
 #include "vcl/Exceptions.h"
 #include "vcl/NumberText.h"
 #include "vcl/Printer.h"
-#include "vcl/Screen.h"
 
 namespace vkrulers::detail {
 namespace {
@@ -75,12 +74,12 @@ bool StoreReal(double& field, double value) {
   return true;
 }
 
-TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX,
-                           std::int32_t& offsetY) {
-  vcl::TPrinter& printer = vcl::Printer();
+TDeviceChoice ChooseDevice(const vcl::TPaintContext& context, const vcl::TCanvas* drawCanvas,
+                           std::int32_t& offsetX, std::int32_t& offsetY) {
+  vcl::TPrinter& printer = context.Printer();
   TDeviceChoice choice;
   if (drawCanvas == &printer.Canvas()) {
-    const int screenWidth = vcl::Screen().Width();
+    const int screenWidth = context.Screen().Width();
     // Before the printer is asked: a missing printer is the later error.
     CheckPrintingScreen(screenWidth);
     choice.DeviceScale = PrintingDeviceScale(printer.PageWidth(), screenWidth);
@@ -92,7 +91,7 @@ TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX
     choice.DeviceScale = 1.0;
     offsetX = 0;
     offsetY = 0;
-    choice.PixelsPerInch = vcl::Screen().PixelsPerInch();
+    choice.PixelsPerInch = context.Screen().PixelsPerInch();
     choice.DeviceScaleY = 1.0;
     choice.PixelsPerInchY = choice.PixelsPerInch;
   }
@@ -386,7 +385,7 @@ void AbandonJob(vcl::TPrinter& printer) noexcept {
 void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
                 std::int32_t& offsetY, bool horizontal, double xOffset, double yOffset,
                 bool doBeginDoc, bool doEndDoc) {
-  vcl::TPrinter& printer = vcl::Printer();
+  vcl::TPrinter& printer = ruler.PaintContext().Printer();
   const int size = vcl::GetDeviceCaps(printer.Handle(), horizontal ? vcl::HORZSIZE : vcl::VERTSIZE);
   const int res = vcl::GetDeviceCaps(printer.Handle(), horizontal ? vcl::HORZRES : vcl::VERTRES);
   const auto [x, y] = PrintOffsets(OffsetPixelsPerInch(size, res), xOffset, yOffset);

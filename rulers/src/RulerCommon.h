@@ -13,6 +13,7 @@
 #include "vcl/Arithmetic.h"
 #include "vcl/Canvas.h"
 #include "vcl/GraphicControl.h"
+#include "vcl/PaintContext.h"
 #include "vcl/Printer.h"
 #include "vcl/Properties.h"
 #include "vkrulers/VkRulers.h"
@@ -25,6 +26,12 @@ bool Store(T& field, T value) {
   if (field == value) return false;
   field = value;
   return true;
+}
+
+// The horizontal ruler's span guard: a maximum that is not above the minimum
+// (or unordered with it) becomes the minimum plus one unit.
+inline double GuardedMax(double min, double max) {
+  return max > min ? max : min + 1.0;
 }
 
 // The range setters' rule: an unordered comparison (a NaN) counts as equal,
@@ -46,10 +53,10 @@ struct TDeviceChoice {
 // are equal (or the horizontal one is not positive).
 double VerticalDeviceScale(double deviceScale, std::int32_t logPixelsX, std::int32_t logPixelsY);
 
-// A printing pass when `drawCanvas` is the printer's canvas; any other pass
-// targets the screen and puts both offsets back to 0.
-TDeviceChoice ChooseDevice(const vcl::TCanvas* drawCanvas, std::int32_t& offsetX,
-                           std::int32_t& offsetY);
+// A printing pass when `drawCanvas` is the canvas of the context's printer;
+// any other pass targets the context's screen and puts both offsets back to 0.
+TDeviceChoice ChooseDevice(const vcl::TPaintContext& context, const vcl::TCanvas* drawCanvas,
+                           std::int32_t& offsetX, std::int32_t& offsetY);
 
 // The custom scale of a pass. Drawn is false for a range the scale cannot be
 // divided over (an infinite end, a span that is zero, not finite, or negative

@@ -111,26 +111,45 @@ struct TRulerCore {
   // When a setter that stored a new value paints.
   enum class TRepaint : std::uint8_t { IfVisible, Always };
 
+  // A setter's repaint: the pass now, or, inside an update scope, the
+  // automatic values it would settle now and the pass at the scope's end, so
+  // that later setters compare with the values a pass would have left.
   template <class R>
   static void Repaint(R& r, TRepaint when) {
-    if (when == TRepaint::Always || r.Visible()) r.Paint();
+    if (when != TRepaint::Always && !r.Visible()) return;
+    if (!r.Updating()) {
+      r.Paint();
+      return;
+    }
+    Settle(r);
+    r.DeferPaint();
   }
-  // The common setter: stores a value that differs and repaints.
+  // The common setter: stores a value that differs, tells the windows and repaints.
   template <class R, class T>
-  static void Assign(R& r, T& field, T value, TRepaint when) {
-    if (Store(field, value)) Repaint(r, when);
+  static void Assign(R& r, T& field, T value, TRepaint when, std::string_view name) {
+    if (!Store(field, value)) return;
+    r.PropertyChanged(name);
+    Repaint(r, when);
   }
   // The range setters' version, with their rule of equal reals.
   template <class R>
-  static void AssignReal(R& r, double& field, double value) {
-    if (StoreReal(field, value)) Repaint(r, TRepaint::IfVisible);
+  static void AssignReal(R& r, double& field, double value, std::string_view name) {
+    if (!StoreReal(field, value)) return;
+    r.PropertyChanged(name);
+    Repaint(r, TRepaint::IfVisible);
+  }
+  // An automatic rule's write into a field, told to the windows when it changes it.
+  template <class R, class T>
+  static void Settled(R& r, T& field, T value, std::string_view name) {
+    if (Store(field, value)) r.PropertyChanged(name);
   }
 
   template <class R>
   static void SetDecimals(R& r, std::uint8_t value) {
     if (value == r.FDecimals) return;
-    r.FAutoDecimals = false;
+    Settled(r, r.FAutoDecimals, false, "AutoDecimals");
     r.FDecimals = value;
+    r.PropertyChanged("Decimals");
     Repaint(r, TRepaint::IfVisible);
   }
   template <class R>
@@ -138,20 +157,53 @@ struct TRulerCore {
     if (value == r.FTicColor) return;
     r.SetAutoColor(false);
     r.FTicColor = value;
+    r.PropertyChanged("TicColor");
     Repaint(r, TRepaint::IfVisible);
   }
   template <class R>
   static void SetBevelColor(R& r, TColor value) {
     if (value == r.FBevelColor) return;
-    r.FAutoColor = false;
+    Settled(r, r.FAutoColor, false, "AutoColor");
     r.FBevelColor = value;
+    r.PropertyChanged("BevelColor");
     Repaint(r, TRepaint::Always);
+  }
+
+  // The automatic values at the start of a pass: the colours, the decimals
+  // and the horizontal ruler's span guard (an empty or reversed range is
+  // widened to one unit).
+  template <class R>
+  static void SettleColorsAndDecimals(R& r) {
+    TColor tic = r.FTicColor, bevel = r.FBevelColor;
+    ApplyAutoColors(r, r.FAutoColor, tic, bevel);
+    Settled(r, r.FTicColor, tic, "TicColor");
+    Settled(r, r.FBevelColor, bevel, "BevelColor");
+    if (r.FAutoDecimals) Settled(r, r.FDecimals, DecimalsField(r.SetProperDecimals()), "Decimals");
+  }
+  template <class R>
+  static void GuardSpan(R& r) {
+    using A = Axis<R>;
+    if constexpr (A::GuardsSpan) {
+      if (!(r.*A::Max > r.*A::Min)) {
+        r.*A::Max = GuardedMax(r.*A::Min, r.*A::Max);
+        r.PropertyChanged(A::MaxName);
+      }
+    }
+  }
+  template <class R>
+  static void Settle(R& r) {
+    SettleColorsAndDecimals(r);
+    GuardSpan(r);
   }
 
   template <class R>
   static std::string DoubleToString(R& r, double value) {
     using A = Axis<R>;
-    return LabelText(value, r.*A::Min, r.*A::Max, r.FDecimals, r.FAutoLabelFormat, r.FLabelFormat);
+    TLabelFormat format = r.FLabelFormat;
+    std::string text =
+        LabelText(value, r.*A::Min, r.*A::Max, r.FDecimals, r.FAutoLabelFormat, format);
+    Settled(r, r.FLabelFormat, format, "LabelFormat");
+    return text;
   }
   template <class R>
   static int SetProperDecimals(const R& r) {
@@ -171,13 +223,12 @@ struct TRulerCore {
   static void Paint(R& r) {
     using A = Axis<R>;
     typename R::TPaintPass pass(r);
-    ApplyAutoColors(r, r.FAutoColor, r.FTicColor, r.FBevelColor);
-    if (r.FAutoDecimals) r.FDecimals = DecimalsField(r.SetProperDecimals());
-    const TDeviceChoice device = ChooseDevice(r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY);
-    // The span guard: an empty or reversed range is widened to one unit.
-    if constexpr (A::GuardsSpan) {
-      if (!(r.*A::Max > r.*A::Min)) r.*A::Max = r.*A::Min + 1.0;
-    }
+    SettleColorsAndDecimals(r);
+    // The context is asked once: the whole pass maps with the same screen.
+    const vcl::TPaintContext& context = r.PaintContext();
+    const TDeviceChoice device =
+        ChooseDevice(context, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY);
+    GuardSpan(r);
     const TCustomScale scale =
         SettleCustomScale(r.*A::Min, r.*A::Max, r.*A::Div, A::ReversedRangeWithStep);
     double tickPos = A::UnmappedFirstTick(r);

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "RulerCommon.h"
-#include "vcl/Screen.h"
 
 namespace vkrulers {
 namespace {
@@ -15,8 +14,7 @@ constexpr double kMillimetresPerTick = 5;
 // The length of one ruler unit in pixels, or none: inches at the screen's
 // resolution, millimetres at the spacing the millimetre scale draws its
 // ticks with (a whole number of pixels per 5 mm).
-std::optional<double> LengthUnitPixels(TLengthUnits units) {
-  const int ppi = vcl::Screen().PixelsPerInch();
+std::optional<double> LengthUnitPixels(TLengthUnits units, int ppi) {
   if (ppi <= 0) return std::nullopt;
   if (units == luActualInches) return static_cast<double>(ppi);
   const double spacing = detail::LengthTickSpacing(luActualMM, ppi, 1);
@@ -27,6 +25,7 @@ std::optional<double> LengthUnitPixels(TLengthUnits units) {
 // One axis of a ruler: its length in pixels, whether it runs from its far
 // end, its scale and its range.
 struct TAxis {
+  int PixelsPerInch;
   double Length;
   bool Reversed;
   TLengthUnits Units;
@@ -36,17 +35,27 @@ struct TAxis {
 
 TAxis AxisOf(const THRuler& r) {
   // The span guard of the paint pass: a range that is not ordered is one unit long.
-  const double max = r.XMax() > r.XMin() ? r.XMax() : r.XMin() + 1.0;
-  return {static_cast<double>(r.Width()), !r.LeftToRight(), r.LengthUnits(), r.XMin(), max};
+  const double max = detail::GuardedMax(r.XMin(), r.XMax());
+  return {r.PaintContext().Screen().PixelsPerInch(),
+          static_cast<double>(r.Width()),
+          !r.LeftToRight(),
+          r.LengthUnits(),
+          r.XMin(),
+          max};
 }
 
 TAxis AxisOf(const TVRuler& r) {
-  return {static_cast<double>(r.Height()), r.BottomToTop(), r.LengthUnits(), r.YMin(), r.YMax()};
+  return {r.PaintContext().Screen().PixelsPerInch(),
+          static_cast<double>(r.Height()),
+          r.BottomToTop(),
+          r.LengthUnits(),
+          r.YMin(),
+          r.YMax()};
 }
 
 // Pixels per unit along the axis, counted from its start.
 std::optional<double> Scale(const TAxis& axis) {
-  if (axis.Units != luCustom) return LengthUnitPixels(axis.Units);
+  if (axis.Units != luCustom) return LengthUnitPixels(axis.Units, axis.PixelsPerInch);
   const double span = axis.Max - axis.Min;
   if (!std::isfinite(axis.Min) || !std::isfinite(span) || !(span > 0) || !(axis.Length > 0))
     return std::nullopt;

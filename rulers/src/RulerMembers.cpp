@@ -99,59 +99,59 @@ void TVRuler::SetDecimals(std::uint8_t value) {
 }
 
 void THRuler::SetXMin(double value) {
-  Core::AssignReal(*this, FXMin, value);
+  Core::AssignReal(*this, FXMin, value, "XMin");
 }
 
 void TVRuler::SetYMin(double value) {
-  Core::AssignReal(*this, FYMin, value);
+  Core::AssignReal(*this, FYMin, value, "YMin");
 }
 
 void THRuler::SetXMax(double value) {
-  Core::AssignReal(*this, FXMax, value);
+  Core::AssignReal(*this, FXMax, value, "XMax");
 }
 
 void TVRuler::SetYMax(double value) {
-  Core::AssignReal(*this, FYMax, value);
+  Core::AssignReal(*this, FYMax, value, "YMax");
 }
 
 void THRuler::SetXDiv(double value) {
-  Core::AssignReal(*this, FXDiv, value);
+  Core::AssignReal(*this, FXDiv, value, "XDiv");
 }
 
 void TVRuler::SetYDiv(double value) {
-  Core::AssignReal(*this, FYDiv, value);
+  Core::AssignReal(*this, FYDiv, value, "YDiv");
 }
 
 void THRuler::SetLefttoRight(bool value) {
-  Core::Assign(*this, FLeftToRight, value, IfVisible);
+  Core::Assign(*this, FLeftToRight, value, IfVisible, "LeftToRight");
 }
 
 void TVRuler::SetBottomToTop(bool value) {
-  Core::Assign(*this, FBottomToTop, value, IfVisible);
+  Core::Assign(*this, FBottomToTop, value, IfVisible, "BottomToTop");
 }
 
 void THRuler::SetBorderBoolean(bool value) {
-  Core::Assign(*this, FShowBorder, value, IfVisible);
+  Core::Assign(*this, FShowBorder, value, IfVisible, "ShowBorder");
 }
 
 void TVRuler::SetBorderBoolean(bool value) {
-  Core::Assign(*this, FShowBorder, value, IfVisible);
+  Core::Assign(*this, FShowBorder, value, IfVisible, "ShowBorder");
 }
 
 void THRuler::SetDivisionPlacement(THRDivisionPlacement value) {
-  Core::Assign(*this, FDivisionPlacement, value, IfVisible);
+  Core::Assign(*this, FDivisionPlacement, value, IfVisible, "DivisionPlacement");
 }
 
 void TVRuler::SetDivisionPlacement(TVRDivisionPlacement value) {
-  Core::Assign(*this, FDivisionPlacement, value, IfVisible);
+  Core::Assign(*this, FDivisionPlacement, value, IfVisible, "DivisionPlacement");
 }
 
 void THRuler::SetLengthUnits(TLengthUnits value) {
-  Core::Assign(*this, FLengthUnits, value, IfVisible);
+  Core::Assign(*this, FLengthUnits, value, IfVisible, "LengthUnits");
 }
 
 void TVRuler::SetLengthUnits(TLengthUnits value) {
-  Core::Assign(*this, FLengthUnits, value, IfVisible);
+  Core::Assign(*this, FLengthUnits, value, IfVisible, "LengthUnits");
 }
 
 void THRuler::SetTicColor(TColor value) {
@@ -163,35 +163,35 @@ void TVRuler::SetTicColor(TColor value) {
 }
 
 void THRuler::SetAutoColor(bool value) {
-  Core::Assign(*this, FAutoColor, value, IfVisible);
+  Core::Assign(*this, FAutoColor, value, IfVisible, "AutoColor");
 }
 
 void TVRuler::SetAutoColor(bool value) {
-  Core::Assign(*this, FAutoColor, value, IfVisible);
+  Core::Assign(*this, FAutoColor, value, IfVisible, "AutoColor");
 }
 
 void THRuler::SetBevelInner(TBevelCut value) {
-  Core::Assign(*this, FBevelInner, value, Always);
+  Core::Assign(*this, FBevelInner, value, Always, "BevelInner");
 }
 
 void TVRuler::SetBevelInner(TBevelCut value) {
-  Core::Assign(*this, FBevelInner, value, Always);
+  Core::Assign(*this, FBevelInner, value, Always, "BevelInner");
 }
 
 void THRuler::SetBevelOuter(TBevelCut value) {
-  Core::Assign(*this, FBevelOuter, value, Always);
+  Core::Assign(*this, FBevelOuter, value, Always, "BevelOuter");
 }
 
 void TVRuler::SetBevelOuter(TBevelCut value) {
-  Core::Assign(*this, FBevelOuter, value, Always);
+  Core::Assign(*this, FBevelOuter, value, Always, "BevelOuter");
 }
 
 void THRuler::SetBevelWidth(std::int32_t value) {
-  Core::Assign(*this, FBevelWidth, value, Always);
+  Core::Assign(*this, FBevelWidth, value, Always, "BevelWidth");
 }
 
 void TVRuler::SetBevelWidth(std::int32_t value) {
-  Core::Assign(*this, FBevelWidth, value, Always);
+  Core::Assign(*this, FBevelWidth, value, Always, "BevelWidth");
 }
 
 void THRuler::SetBevelColor(TColor value) {
@@ -203,35 +203,35 @@ void TVRuler::SetBevelColor(TColor value) {
 }
 
 void THRuler::SetAutoDecimals(bool value) {
-  Core::Assign(*this, FAutoDecimals, value, Always);
+  Core::Assign(*this, FAutoDecimals, value, Always, "AutoDecimals");
 }
 
 void TVRuler::SetAutoDecimals(bool value) {
-  Core::Assign(*this, FAutoDecimals, value, Always);
+  Core::Assign(*this, FAutoDecimals, value, Always, "AutoDecimals");
 }
 
 void THRuler::SetInchDivisions(std::int32_t value) {
-  Core::Assign(*this, FInchDivisions, value, Always);
+  Core::Assign(*this, FInchDivisions, value, Always, "InchDivisions");
 }
 
 void TVRuler::SetInchDivisions(std::int32_t value) {
-  Core::Assign(*this, FInchDivisions, value, Always);
+  Core::Assign(*this, FInchDivisions, value, Always, "InchDivisions");
 }
 
 void THRuler::SetLabelFormat(TLabelFormat value) {
-  Core::Assign(*this, FLabelFormat, value, Always);
+  Core::Assign(*this, FLabelFormat, value, Always, "LabelFormat");
 }
 
 void TVRuler::SetLabelFormat(TLabelFormat value) {
-  Core::Assign(*this, FLabelFormat, value, Always);
+  Core::Assign(*this, FLabelFormat, value, Always, "LabelFormat");
 }
 
 void THRuler::SetAutoLabelFormat(bool value) {
-  Core::Assign(*this, FAutoLabelFormat, value, Always);
+  Core::Assign(*this, FAutoLabelFormat, value, Always, "AutoLabelFormat");
 }
 
 void TVRuler::SetAutoLabelFormat(bool value) {
-  Core::Assign(*this, FAutoLabelFormat, value, Always);
+  Core::Assign(*this, FAutoLabelFormat, value, Always, "AutoLabelFormat");
 }
 
 }  // namespace vkrulers

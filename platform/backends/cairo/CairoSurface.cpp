@@ -116,7 +116,7 @@ class TControlDevice : public TCairoDevice {
     return *FPlaced;
   }
   TResolution Resolution() const override {
-    const int ppi = Screen().PixelsPerInch();
+    const int ppi = FControl.PaintContext().Screen().PixelsPerInch();
     return {ppi, ppi};
   }
 

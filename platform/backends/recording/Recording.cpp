@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vcl/Control.h"
 #include "vcl/Screen.h"
 
 namespace vcl::recording {
@@ -38,9 +39,11 @@ void TRecordingDevice::Frame3D(const TRect& rect, TColor topLeft, TColor bottomR
   if (FSink) FSink->Record(TFrameRecord{FName, rect, topLeft, bottomRight, width});
 }
 
-std::shared_ptr<TDevice> TRecordingSurface::DeviceFor(const TControl&) {
-  return std::make_shared<TRecordingDevice>(kControlCanvas, FSink,
-                                            [] { return Screen().PixelsPerInch(); });
+std::shared_ptr<TDevice> TRecordingSurface::DeviceFor(const TControl& control) {
+  // The control outlives its canvas's device.
+  return std::make_shared<TRecordingDevice>(kControlCanvas, FSink, [&control] {
+    return control.PaintContext().Screen().PixelsPerInch();
+  });
 }
 
 TRecordingPrinter::TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps)

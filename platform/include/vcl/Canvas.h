@@ -14,11 +14,14 @@
 
 namespace vcl {
 
+class TControl;
+
 class VCL_API TCanvas {
  public:
   // A canvas with the font of a new control, a solid black pen, a solid white
   // brush and its pen at (0, 0). Without a device it draws nothing and measures
-  // text with the synthetic metrics at the screen's resolution.
+  // text with the synthetic metrics at the screen's resolution: the screen of
+  // its control's paint context, or the application's.
   explicit TCanvas(std::shared_ptr<TDevice> device = nullptr);
   TCanvas(const TCanvas&) = delete;
   TCanvas& operator=(const TCanvas&) = delete;
@@ -45,11 +48,15 @@ class VCL_API TCanvas {
   TDevice* Device() const { return FDevice.get(); }
   void SetDevice(std::shared_ptr<TDevice> device) { FDevice = std::move(device); }
   int PixelsPerInch() const;
+  // The control whose canvas this is (it outlives the canvas), or none.
+  void SetControl(const TControl* control) { FControl = control; }
 
  private:
+  int ScreenPixelsPerInch() const;
   TFontSpec FontSpec() const;
 
   std::shared_ptr<TDevice> FDevice;
+  const TControl* FControl = nullptr;
   TFont FFont;
   TPen FPen;
   TBrush FBrush;

@@ -24,17 +24,21 @@ class VCL_API TGraphicControl : public TControl {
 
  protected:
   // Marks one paint pass for the windows the control lives on: a Paint override
-  // opens one at its start; it reports the end when it goes out of scope.
+  // opens one at its start; it reports the end when it goes out of scope. A
+  // repaint an update scope put off is done with once a pass starts.
   class TPaintPass {
    public:
-    explicit TPaintPass(TControl& control);
+    explicit TPaintPass(TGraphicControl& control);
     ~TPaintPass();
     TPaintPass(const TPaintPass&) = delete;
     TPaintPass& operator=(const TPaintPass&) = delete;
 
    private:
-    TControl& FControl;
+    TGraphicControl& FControl;
   };
+
+  // The repaint an update scope put off: Paint.
+  void DeferredPaint() override { Paint(); }
 
  private:
   void AttachDevice();

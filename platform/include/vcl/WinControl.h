@@ -32,9 +32,14 @@ class VCL_API TWinControl : public TControl {
   std::function<void(TControl&, TPaintPhase)> OnControlPaint;
   // Called when a control on this window is invalidated.
   std::function<void(TControl&)> OnControlInvalidate;
+  // Called when a published property of a control on this window (or on a
+  // window inside it) has a new value, by name ("XMax", "Font", ...), whoever
+  // changed it: a setter, or a paint pass that settles an automatic value.
+  std::function<void(TControl&, std::string_view)> OnControlPropertyChanged;
 
   void NotifyPaint(TControl& control, TPaintPhase phase);
   void NotifyInvalidate(TControl& control);
+  void NotifyPropertyChanged(TControl& control, std::string_view name);
 
   void SurfaceChanged() override;
   std::string_view ClassName() const override { return "TWinControl"; }
@@ -42,6 +47,7 @@ class VCL_API TWinControl : public TControl {
  protected:
   // Tells the controls with ParentColor that this window's colour is new.
   void ColorChanged() override;
+  void UpdateEnded(std::exception_ptr& firstError) override;
 
  private:
   friend class TControl;

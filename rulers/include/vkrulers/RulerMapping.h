@@ -3,7 +3,7 @@
 // place off it. A position is a value of the custom scale, or millimetres or
 // inches from the ruler's start (its left or top end, or the other end when
 // the ruler runs the other way) on the length scales, as the ruler draws them
-// on the screen at Screen.PixelsPerInch.
+// on the screen of the ruler's paint context, at its PixelsPerInch.
 #pragma once
 
 #include <optional>

@@ -93,7 +93,8 @@ class VCL_API TRecordingDevice : public TDevice {
   std::function<int()> FPixelsPerInch;
 };
 
-// Hands every control a recording device named "control" at Screen.PixelsPerInch.
+// Hands every control a recording device named "control" at the resolution of
+// the screen of the control's paint context.
 class VCL_API TRecordingSurface : public TSurface {
  public:
   explicit TRecordingSurface(TRecordSink* sink) : FSink(sink) {}
