@@ -22,6 +22,7 @@
 #include "PropertyBridge.h"
 #include "vcl/Color.h"
 #include "vcl/Exceptions.h"
+#include "vcl/PaintContext.h"
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
 #include "vcl/Screen.h"
@@ -52,23 +53,10 @@ TClassInfo gVInfo;
 enum { PROP_0, PROP_POSITION, PROP_SHOW_MARKER, N_BASE_PROPS };
 GParamSpec* gBaseProps[N_BASE_PROPS];
 
-// The platform's Screen as one widget's monitor gives it, for the length of a
-// call into its ruler; the application's own values come back afterwards.
-class TScreenScope {
- public:
-  explicit TScreenScope(const TScreenValues& values) : FSaved(vcl::Screen()) {
-    vcl::TScreen& s = vcl::Screen();
-    s.SetWidth(values.Width);
-    s.SetHeight(values.Height);
-    s.SetPixelsPerInch(values.PixelsPerInch);
-  }
-  ~TScreenScope() { vcl::Screen() = FSaved; }
-  TScreenScope(const TScreenScope&) = delete;
-  TScreenScope& operator=(const TScreenScope&) = delete;
-
- private:
-  vcl::TScreen FSaved;
-};
+// The screen one widget's monitor gives its form's passes.
+vcl::TPaintContext ContextOf(const TScreenValues& values) {
+  return vcl::TPaintContext(vcl::TScreen(values.Width, values.Height, values.PixelsPerInch));
+}
 
 struct THost;
 
@@ -102,6 +90,9 @@ struct THost {
   bool TextureStale = true;
 
   bool NeedsPass = false;
+  // Until the first allocation brings a surface, the form is in an update
+  // scope: the properties a .ui file or g_object_new set cost no pass.
+  bool Unshown = true;
   guint FlushSource = 0;
   guint SyncSource = 0;
   int Changing = 0;  // inside a change this widget makes: it syncs afterwards itself
@@ -114,6 +105,9 @@ struct THost {
   bool DescriptionStale = false;
 
   std::vector<vkrulers::gtk::detail::TShownValue> Known;
+  // The entries whose property the ruler told changed since the last notify.
+  std::vector<bool> Touched;
+  bool AnyTouched = false;
   std::string Description;
   // The description's first part and the unit of the marker's place, made
   // again when a property has changed since (PropertiesStamp counts the changes).
@@ -129,9 +123,12 @@ struct THost {
   }
   void Pass();
   void RunPendingPass() {
-    if (NeedsPass) Pass();
+    if (NeedsPass && !Unshown) Pass();
   }
   void SyncNotify();
+  void Touch(std::string_view name);
+  // Ends the update scope of a widget not shown yet; its pass has just run.
+  void EndUnshown();
   void ScheduleFlush();
   void ScheduleSync();
   void Resize(int width, int height, int scale);
@@ -172,7 +169,8 @@ THost* HostOf(gpointer ruler) {
 
 THost::THost(GtkWidget* widget, bool horizontal)
     : Widget(widget), Horizontal(horizontal), Info(horizontal ? gHInfo : gVInfo) {
-  const TScreenScope scope(Screen);
+  Form.SetPaintContext(ContextOf(Screen));
+  Form.BeginUpdate();
   if (horizontal)
     Ruler = new vkrulers::THRuler(&Form);
   else
@@ -194,8 +192,22 @@ THost::THost(GtkWidget* widget, bool horizontal)
     NeedsPass = true;
     if (Changing == 0) ScheduleFlush();
   };
+  Form.OnControlPropertyChanged = [this](vcl::TControl&, std::string_view name) {
+    Touch(name);
+  };
   for (const TEntry& e : Info.Entries)
     Known.push_back(vkrulers::gtk::detail::ShownValue(e, *Ruler, Thickness));
+  Touched.assign(Info.Entries.size(), false);
+}
+
+void THost::Touch(std::string_view name) {
+  for (std::size_t i = 0; i < Info.Entries.size(); ++i) {
+    const TEntry& e = Info.Entries[i];
+    if (e.Prop && e.Prop->Name == name) {
+      Touched[i] = true;
+      AnyTouched = true;
+    }
+  }
 }
 
 THost::~THost() {
@@ -204,6 +216,7 @@ THost::~THost() {
   g_clear_object(&Texture);
   Form.OnControlPaint = nullptr;
   Form.OnControlInvalidate = nullptr;
+  Form.OnControlPropertyChanged = nullptr;
   try {
     Form.SetSurface(nullptr);
   } catch (...) {
@@ -215,7 +228,6 @@ void THost::Pass() {
   NeedsPass = false;
   if (FlushSource) g_source_remove(FlushSource);
   FlushSource = 0;
-  const TScreenScope scope(Screen);
   ++Changing;
   try {
     if (Surface) Surface->Fill(vcl::ColorToRGB(Form.Color()));
@@ -224,6 +236,16 @@ void THost::Pass() {
     g_warning("%s: the ruler could not be drawn: %s", TypeName(), e.what());
   }
   --Changing;
+}
+
+void THost::EndUnshown() {
+  if (!Unshown) return;
+  Unshown = false;
+  try {
+    Form.EndUpdate();
+  } catch (const std::exception& e) {
+    g_warning("%s: the ruler could not be drawn: %s", TypeName(), e.what());
+  }
 }
 
 void THost::ScheduleFlush() {
@@ -254,13 +276,18 @@ void THost::ScheduleSync() {
       this, nullptr);
 }
 
-// Every property whose value differs from the one last seen is notified,
-// once, whoever changed it: the caller, the ruler's own pass, the allocation.
+// Every property the ruler told changed whose value differs from the one
+// last seen is notified, once, whoever changed it: the caller, the ruler's
+// own pass, the allocation.
 void THost::SyncNotify() {
   if (SyncSource) g_source_remove(SyncSource);
   SyncSource = 0;
+  if (!AnyTouched) return;
+  AnyTouched = false;
   std::vector<GParamSpec*> changed;
   for (std::size_t i = 0; i < Info.Entries.size(); ++i) {
+    if (!Touched[i]) continue;
+    Touched[i] = false;
     auto now = vkrulers::gtk::detail::ShownValue(Info.Entries[i], *Ruler, Thickness);
     if (now == Known[i]) continue;
     Known[i] = std::move(now);
@@ -295,7 +322,6 @@ void THost::Resize(int width, int height, int scale) {
     }
   }
   try {
-    const TScreenScope scope(Screen);
     Form.SetWidth(width);
     Form.SetHeight(height);
     Ruler->SetWidth(width);
@@ -308,6 +334,7 @@ void THost::Resize(int width, int height, int scale) {
   g_clear_object(&Texture);
   --Changing;
   Pass();
+  EndUnshown();
   SyncNotify();
 }
 
@@ -329,6 +356,7 @@ void THost::UpdateScreen() {
                     values.PixelsPerInch == Screen.PixelsPerInch;
   Screen = values;
   if (same) return;
+  Form.SetPaintContext(ContextOf(Screen));
   // Before the first allocation there is nothing to draw on: that pass comes with it.
   if (!Surface) return;
   Pass();
@@ -336,12 +364,10 @@ void THost::UpdateScreen() {
 }
 
 std::optional<double> THost::PixelOf(double position) const {
-  const TScreenScope scope(Screen);
   return Ref().Visit([&](auto& ruler) { return vkrulers::PixelOfPosition(ruler, position); });
 }
 
 std::optional<double> THost::PositionAt(double pixel) const {
-  const TScreenScope scope(Screen);
   return Ref().Visit([&](auto& ruler) { return vkrulers::PositionOfPixel(ruler, pixel); });
 }
 
@@ -618,11 +644,14 @@ void SetRulerProperty(GObject* object, guint id, const GValue* value, GParamSpec
   if (request->Thickness) {
     if (*request->Thickness != host->Thickness) {
       host->Thickness = *request->Thickness;
+      host->Touch(entry.Prop->Name);
       gtk_widget_queue_resize(host->Widget);
     }
   } else {
-    const TScreenScope scope(host->Screen);
     ++host->Changing;
+    // One pass for the set, whatever the setter and the automatic values do;
+    // before the widget is shown, none until it is.
+    vcl::TUpdateScope update(host->Form);
     try {
       if (request->Font)
         host->Ruler->SetFont(*request->Font);
@@ -631,6 +660,11 @@ void SetRulerProperty(GObject* object, guint id, const GValue* value, GParamSpec
     } catch (const std::exception& e) {
       g_warning("%s:%s: %s; the property keeps its value", host->TypeName(),
                 g_param_spec_get_name(spec), e.what());
+    }
+    try {
+      update.Close();
+    } catch (const std::exception& e) {
+      g_warning("%s: the ruler could not be drawn: %s", host->TypeName(), e.what());
     }
     --host->Changing;
   }
@@ -789,7 +823,6 @@ gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset, GErr
   THost* host = HostOf(ruler);
   gboolean done = TRUE;
   {
-    const TScreenScope scope(host->Screen);
     host->Printing = true;
     ++host->Changing;
     try {

@@ -164,6 +164,7 @@ void TControl::Invalidate() {
 }
 
 void TControl::PropertyChanged(std::string_view name) {
+  ++FPropertyChanges;
   if (FParent) FParent->NotifyPropertyChanged(*this, name);
 }
 

@@ -163,7 +163,9 @@ class TReader {
 
  private:
   struct TScratch {
+    TScratch() { Form->BeginUpdate(); }
     TQuietMessages Quiet;
+    // In an update scope that never ends: a prototype is never painted.
     std::unique_ptr<TForm> Form = std::make_unique<TForm>();
     std::map<std::string, TComponent*, std::less<>> Prototypes;  // owned by Form
   };
@@ -584,6 +586,9 @@ class TReader {
     auto form = std::make_unique<TForm>();
     form->SetName(FPlans[0].Name);
     Assign(*form, FPlans[0]);
+    // Each control paints once, when its properties are all set, rather than
+    // at its construction and at every setter.
+    form->BeginUpdate();
     for (std::size_t i = 1; i < FPlans.size(); ++i) {
       const TObjectPlan& plan = FPlans[i];
       TComponent* component = nullptr;
@@ -597,7 +602,13 @@ class TReader {
       });
       component->SetName(plan.Name);
       Assign(*component, plan);
+      if (auto* control = dynamic_cast<TControl*>(component)) {
+        Guard(plan.At, "cannot paint " + Describe(plan) + " with its properties",
+              [&] { control->RunDeferredPaint(); });
+      }
     }
+    // Nothing is left to paint: every control had its pass above.
+    form->EndUpdate();
     return form;
   }
 

@@ -7,7 +7,6 @@
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
-#include "vcl/Screen.h"
 
 namespace vkrulers {
 namespace {
@@ -30,7 +29,7 @@ void Collect(const vcl::TWinControl& window, int ppi, std::vector<TPrintedRuler>
 }  // namespace
 
 std::vector<TPrintedRuler> PrintableRulers(const vcl::TForm& form) {
-  const int ppi = vcl::Screen().PixelsPerInch();
+  const int ppi = form.PaintContext().Screen().PixelsPerInch();
   if (ppi <= 0) {
     throw vcl::Exception("the screen's resolution is " + std::to_string(ppi) +
                          " pixels per inch, so rulers cannot be placed on paper");
@@ -41,7 +40,8 @@ std::vector<TPrintedRuler> PrintableRulers(const vcl::TForm& form) {
 }
 
 void PrintRulers(const std::vector<TPrintedRuler>& rulers) {
-  vcl::TPrinter& printer = vcl::Printer();
+  vcl::TPrinter& printer =
+      rulers.empty() ? vcl::Printer() : rulers.front().Ruler.Control().PaintContext().Printer();
   printer.BeginDoc();
   try {
     for (const TPrintedRuler& r : rulers) r.Ruler.Print(r.XOffset, r.YOffset, false, false);

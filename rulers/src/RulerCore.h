@@ -122,6 +122,7 @@ struct TRulerCore {
       return;
     }
     Settle(r);
+    r.FSettledAt = r.PropertyChanges();
     r.DeferPaint();
   }
   // The common setter: stores a value that differs, tells the windows and repaints.
@@ -219,16 +220,24 @@ struct TRulerCore {
 
   // ---- the paint pass ----
 
+  // The pass an update scope put off. When nothing changed since its last
+  // setter settled the automatic values, they are not settled again: the
+  // scope ends with the pass that setter would have run.
   template <class R>
-  static void Paint(R& r) {
+  static void DeferredPaint(R& r) {
+    Paint(r, r.FSettledAt == r.PropertyChanges());
+  }
+
+  template <class R>
+  static void Paint(R& r, bool settled = false) {
     using A = Axis<R>;
     typename R::TPaintPass pass(r);
-    SettleColorsAndDecimals(r);
+    if (!settled) SettleColorsAndDecimals(r);
     // The context is asked once: the whole pass maps with the same screen.
     const vcl::TPaintContext& context = r.PaintContext();
     const TDeviceChoice device =
         ChooseDevice(context, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY);
-    GuardSpan(r);
+    if (!settled) GuardSpan(r);
     const TCustomScale scale =
         SettleCustomScale(r.*A::Min, r.*A::Max, r.*A::Div, A::ReversedRangeWithStep);
     double tickPos = A::UnmappedFirstTick(r);

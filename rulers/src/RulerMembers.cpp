@@ -34,6 +34,14 @@ void TVRuler::Paint() {
   Core::Paint(*this);
 }
 
+void THRuler::DeferredPaint() {
+  Core::DeferredPaint(*this);
+}
+
+void TVRuler::DeferredPaint() {
+  Core::DeferredPaint(*this);
+}
+
 void THRuler::Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc) {
   Core::Print(*this, XOffset, YOffset, DoBeginDoc, DoEndDoc);
 }

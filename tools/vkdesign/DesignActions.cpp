@@ -248,7 +248,7 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
        .Menu = "_Screen",
        .Activate =
            [](Self& app, GVariant*) {
-             RunCalibrationDialog(app.FWindow, vcl::Screen().PixelsPerInch(),
+             RunCalibrationDialog(app.FWindow, app.FScreen.PixelsPerInch(),
                                   app.FMonitor.PixelsPerInch,
                                   [&app](std::optional<double> ppi) { app.Calibrate(ppi); });
            }},

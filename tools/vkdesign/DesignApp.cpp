@@ -289,6 +289,7 @@ void TDesignApp::ShowSelection() {
 }
 
 void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
+  if (form) form->SetPaintContext(vcl::TPaintContext(FScreen));
   FView->SetForm(form.get());
   FForm = std::move(form);
   ShowSelection();
@@ -514,6 +515,7 @@ void TDesignApp::RestoreText(const std::string& text) {
     }
     kept.push_back(std::move(k));
   }
+  form->SetPaintContext(vcl::TPaintContext(FScreen));
   FView->SetForm(form.get());
   FForm = std::move(form);
   std::vector<vcl::TControl*> selection;
@@ -796,21 +798,20 @@ void TDesignApp::UpdateScreen() {
     Status(e.what());
   }
   FCalibrated = FSettings.CalibratedPixelsPerInch(FMonitor.Id);
-  vcl::TScreen& screen = vcl::Screen();
   const vkrulers::gtk::TScreenValues values =
-      vkrulers::gtk::ScreenValuesOf(FMonitor, FCalibrated, screen);
+      vkrulers::gtk::ScreenValuesOf(FMonitor, FCalibrated, FScreen);
   FScreenSource = values.Source;
-  if (screen.Width() == values.Width && screen.PixelsPerInch() == values.PixelsPerInch) return;
-  screen.SetWidth(values.Width);
-  screen.SetHeight(values.Height);
-  screen.SetPixelsPerInch(values.PixelsPerInch);
+  if (FScreen.Width() == values.Width && FScreen.PixelsPerInch() == values.PixelsPerInch) return;
+  FScreen = vcl::TScreen(values.Width, values.Height, values.PixelsPerInch);
+  // The form's passes map with the monitor's screen; the application's is left alone.
+  if (FForm) FForm->SetPaintContext(vcl::TPaintContext(FScreen));
   if (FView) FView->RepaintAll();
 }
 
 std::string TDesignApp::ScreenText() const {
   const char* source = vkrulers::gtk::SourceName(FScreenSource);
-  return std::to_string(vcl::Screen().Width()) + " " +
-         std::to_string(vcl::Screen().PixelsPerInch()) + " " + source;
+  return std::to_string(FScreen.Width()) + " " + std::to_string(FScreen.PixelsPerInch()) + " " +
+         source;
 }
 
 void TDesignApp::Calibrate(std::optional<double> ppi) {
@@ -821,7 +822,7 @@ void TDesignApp::Calibrate(std::optional<double> ppi) {
     throw;
   }
   UpdateScreen();
-  Status(ppi ? "the screen is calibrated to " + std::to_string(vcl::Screen().PixelsPerInch()) +
+  Status(ppi ? "the screen is calibrated to " + std::to_string(FScreen.PixelsPerInch()) +
                    " pixels per inch"
              : "the screen uses the monitor's resolution again");
 }

@@ -223,6 +223,8 @@ class TDesignApp {
   TSettings FSettings;
   TPreferences FPreferences{TSettings::DefaultFile()};
   TMonitorInfo FMonitor;
+  // The screen of the monitor the window is on, which the form's passes map with.
+  vcl::TScreen FScreen;
   std::optional<double> FCalibrated;
   vkrulers::gtk::TScreenSource FScreenSource = vkrulers::gtk::TScreenSource::Default;
   vcl::TShowMessageHandler FPreviousMessageHandler;

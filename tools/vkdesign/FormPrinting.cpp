@@ -24,18 +24,6 @@ struct TDialogJob {
   std::string TempFile;
 };
 
-// The application's screen as it was, put back when this goes.
-class TScreenKept {
- public:
-  TScreenKept() : FScreen(vcl::Screen()) {}
-  ~TScreenKept() { vcl::Screen() = FScreen; }
-  TScreenKept(const TScreenKept&) = delete;
-  TScreenKept& operator=(const TScreenKept&) = delete;
-
- private:
-  vcl::TScreen FScreen;
-};
-
 #if VKDESIGN_HAS_CUPS
 // The media a destination is asked for for the dialog's paper: its PPD name
 // (A4, Letter), which the destination's own list knows, else GTK's PWG name.
@@ -47,7 +35,7 @@ std::string DestinationMedia(GtkPaperSize* paper) {
 #endif
 
 // Prints the rulers of `form` in one job of `backend` at `size`; `sent` is
-// told of the backend while it is still the application's printer.
+// told of the backend once the job is closed, while the printer still holds it.
 TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backend, TPrintSize size,
                      const std::function<void(vcl::TPrintBackend&)>& sent = {}) {
   const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(form);
@@ -55,29 +43,31 @@ TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backe
   TFormPrint print;
   print.Rulers = static_cast<int>(rulers.size());
   const vcl::TPrinterCaps caps = backend->Caps();
-  // The printing passes read Screen.Width: for the size on the screen it is
-  // the paper's width in screen pixels while they run.
-  TScreenKept kept;
+  // The printing passes map with the screen's width: for the size on the
+  // screen it is the paper's width in screen pixels.
+  vcl::TScreen screen = form.PaintContext().Screen();
   if (size == TPrintSize::AsOnScreen) {
-    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, vcl::Screen().PixelsPerInch());
+    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, screen.PixelsPerInch());
     if (width > std::numeric_limits<std::int32_t>::max()) {
       throw vcl::Exception("the paper is " + std::to_string(width) +
                            " pixels wide at the screen's resolution, too wide to print on");
     }
-    vcl::Screen().SetWidth(static_cast<int>(width));
+    screen.SetWidth(static_cast<int>(width));
   }
   // Where the rulers land, as their Print will put them; a ruler beyond every
   // page the printer can address stops the print here, before anything is written.
   for (const vkrulers::TPrintedRuler& r : rulers) {
     const vkrulers::TPrintPlacement placement =
-        vkrulers::PrintPlacement(r.Ruler, r.XOffset, r.YOffset, caps, vcl::Screen().Width());
+        vkrulers::PrintPlacement(r.Ruler, r.XOffset, r.YOffset, caps, screen.Width());
     if (!vkrulers::OnPage(placement, caps))
       print.BeyondPage.push_back(vcl::Describe(r.Ruler.Control()));
   }
-  vcl::TPrintBackend& printer = *backend;
-  vcl::TPrinterScope scope(std::make_unique<vcl::TPrinter>(std::move(backend)));
-  vkrulers::PrintRulers(rulers);
-  if (sent) sent(printer);
+  vcl::TPrinter printer(std::move(backend));
+  {
+    const vcl::TPaintContextScope scope(form, vcl::TPaintContext(screen, &printer));
+    vkrulers::PrintRulers(rulers);
+  }
+  if (sent) sent(printer.Backend());
   return print;
 }
 

@@ -86,17 +86,14 @@ int ScreenPixelsPerInch(const TScreenOptions& options) {
   return IntArgument("--screen-ppi", options.PixelsPerInch, 1, kMaxScreenPixelsPerInch);
 }
 
-TScreenScope::TScreenScope(const TScreenOptions& options, std::optional<int> width)
-    : FPrevious(vcl::Screen()) {
+vcl::TScreen CommandScreen(const TScreenOptions& options, std::optional<int> width) {
   const int ppi = ScreenPixelsPerInch(options);
   const int pixels =
       width ? *width : IntArgument("--screen-width", options.Width, 1, kMaxScreenWidth);
-  vcl::Screen().SetWidth(pixels);
-  vcl::Screen().SetPixelsPerInch(ppi);
-}
-
-TScreenScope::~TScreenScope() {
-  vcl::Screen() = FPrevious;
+  vcl::TScreen screen;
+  screen.SetWidth(pixels);
+  screen.SetPixelsPerInch(ppi);
+  return screen;
 }
 
 void AddFormOptions(CLI::App& command, TFormOptions& options) {
@@ -152,7 +149,7 @@ void ApplySetting(vcl::TControl& control, std::string_view setting) {
   }
 }
 
-TCommandForm MakeCommandForm(const TFormOptions& options) {
+TCommandForm MakeCommandForm(const TFormOptions& options, const vcl::TPaintContext& context) {
   vkrulers::RegisterRulerClasses();
   TCommandForm result;
   if (options.Form && options.Form->count() > 0) {
@@ -175,13 +172,16 @@ TCommandForm MakeCommandForm(const TFormOptions& options) {
     } catch (const vcl::EReadError& e) {
       throw EBadArgument(e.what());
     }
+    result.Form->SetPaintContext(context);
     return result;
   }
   if (options.NewClass.empty()) {
     result.Form = MakeDemoForm();
+    result.Form->SetPaintContext(context);
     return result;
   }
   result.Form = std::make_unique<vcl::TForm>(nullptr);
+  result.Form->SetPaintContext(context);
   result.Form->SetColor(vcl::clBtnFace);
   if (options.NewClass == "THRuler") {
     result.NewRuler = new vkrulers::THRuler(result.Form.get());

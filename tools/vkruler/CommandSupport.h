@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vcl/GraphicControl.h"
+#include "vcl/PaintContext.h"
 #include "vcl/Screen.h"
 #include "vcl/WinControl.h"
 
@@ -51,20 +52,10 @@ inline constexpr int kMaxScreenPixelsPerInch = 9600;
 // also takes "page" for the width, and has it by default.
 void AddScreenOptions(CLI::App& command, TScreenOptions& options, bool pageWidth = false);
 
-// The application's screen with the options' width and resolution for as long
-// as it lives; the screen is put back as it was afterwards.
-class TScreenScope {
- public:
-  // Raises EBadArgument for a width or a resolution that is not a whole
-  // number in range. `width` replaces the width option when given.
-  explicit TScreenScope(const TScreenOptions& options, std::optional<int> width = {});
-  ~TScreenScope();
-  TScreenScope(const TScreenScope&) = delete;
-  TScreenScope& operator=(const TScreenScope&) = delete;
-
- private:
-  vcl::TScreen FPrevious;
-};
+// The screen of the options' width and resolution, which a command's form
+// paints with. Raises EBadArgument for a width or a resolution that is not a
+// whole number in range. `width` replaces the width option when given.
+vcl::TScreen CommandScreen(const TScreenOptions& options, std::optional<int> width = {});
 
 // The screen resolution the options ask for; raises EBadArgument.
 int ScreenPixelsPerInch(const TScreenOptions& options);
@@ -88,10 +79,10 @@ struct TCommandForm {
 };
 
 // Loads FORM (from standard input for "-", within the form file's bound), or builds the ruler of
-// --new on a clBtnFace form and assigns it the --set values in order, or builds the demo. The ruler
-// classes are registered first. Raises EBadArgument for a form file that cannot be read (with its
-// FILE:LINE:COLUMN message) and for a bad --set.
-TCommandForm MakeCommandForm(const TFormOptions& options);
+// --new on a clBtnFace form and assigns it the --set values in order, or builds the demo; the form
+// paints with `context`. The ruler classes are registered first. Raises EBadArgument for a form
+// file that cannot be read (with its FILE:LINE:COLUMN message) and for a bad --set.
+TCommandForm MakeCommandForm(const TFormOptions& options, const vcl::TPaintContext& context);
 
 // Assigns one "NAME=VALUE" to `control` through its property table, the
 // words read as `vkruler trace` reads a set command. Raises EBadArgument

@@ -300,10 +300,10 @@ void Print(const TPrintOptions& options) {
     }
     screenWidth = static_cast<int>(width);
   }
-  TScreenScope screen(options.Screen, screenWidth);
-  const TPageGeometry page(caps, vcl::Screen().Width());
-
-  TCommandForm source = MakeCommandForm(options.Form);
+  const vcl::TScreen screen = CommandScreen(options.Screen, screenWidth);
+  const TPageGeometry page(caps, screen.Width());
+  vcl::TPrinter printer(std::move(target.Backend));
+  const TCommandForm source = MakeCommandForm(options.Form, vcl::TPaintContext(screen, &printer));
   const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(*source.Form);
   if (rulers.empty()) {
     throw EBadArgument(options.Form.FormFile.empty()
@@ -337,7 +337,6 @@ void Print(const TPrintOptions& options) {
                                               : std::string(ruler.ClassName()));
   }
   std::ostream& note = NoteStream(options.Output);
-  vcl::TPrinterScope printer(std::make_unique<vcl::TPrinter>(std::move(target.Backend)));
   vkrulers::PrintRulers(rulers);
 
   target.Sent(note);

@@ -45,8 +45,8 @@ void Render(const TRenderOptions& options) {
     throw EBadArgument("-o " + options.Output +
                        ": the picture's name must end in .png or .svg, which choose its type");
   }
-  TScreenScope screen(options.Screen);
-  TCommandForm source = MakeCommandForm(options.Form);
+  TCommandForm source =
+      MakeCommandForm(options.Form, vcl::TPaintContext(CommandScreen(options.Screen)));
   std::ostream& note = NoteStream(options.Output);
   if (source.NewRuler) {
     CheckPictureSize("the " + std::string(source.NewRuler->ClassName()), source.NewRuler->Width(),

@@ -170,8 +170,12 @@ void TRun::Guarded(F&& action) {
 
 void TRun::Screen(const TCommand& command, const std::vector<std::string>& words) {
   const auto v = ReadValues(words, 1, command.Params);
-  vcl::Screen().SetWidth(static_cast<int>(std::get<std::int64_t>(v[0])));
-  vcl::Screen().SetPixelsPerInch(static_cast<int>(std::get<std::int64_t>(v[1])));
+  vcl::TPaintContext context = FForm->PaintContext();
+  vcl::TScreen screen = context.Screen();
+  screen.SetWidth(static_cast<int>(std::get<std::int64_t>(v[0])));
+  screen.SetPixelsPerInch(static_cast<int>(std::get<std::int64_t>(v[1])));
+  context.SetScreen(screen);
+  FForm->SetPaintContext(context);
 }
 
 void TRun::Printer(const TCommand& command, const std::vector<std::string>& words) {

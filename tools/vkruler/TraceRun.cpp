@@ -9,27 +9,24 @@
 
 namespace vkruler::trace {
 
-TGlobals::TGlobals(TJsonLines& sink) : FScreen(vcl::Screen()) {
+TGlobals::TGlobals(TJsonLines& sink) {
   auto backend = std::make_unique<vcl::recording::TRecordingPrinter>(&sink, vcl::TPrinterCaps{});
   Printer = backend.get();
-  auto printer = std::make_unique<vcl::TPrinter>(std::move(backend));
+  FPrinter = std::make_unique<vcl::TPrinter>(std::move(backend));
   FHandler = vcl::SetShowMessageHandler([&sink](std::string_view text) {
     sink.Write({{"op", "message"}, {"text", text}});
   });
-  FPrinter = vcl::SetPrinter(std::move(printer));
-  vcl::Screen().SetWidth(1920);
-  vcl::Screen().SetPixelsPerInch(96);
 }
 
 TGlobals::~TGlobals() {
-  vcl::Screen() = FScreen;
-  vcl::SetPrinter(std::move(FPrinter));
   vcl::SetShowMessageHandler(std::move(FHandler));
 }
 
 TRun::TRun(std::ostream& out, std::ostream& err, std::string_view source, std::uint64_t maxOutput)
     : FErr(err), FSource(source), FSink(out, maxOutput), FGlobals(FSink) {
   FForm = std::make_unique<vcl::TForm>(nullptr);
+  // The screen of a run is 1920 pixels wide at 96 pixels per inch until the script says otherwise.
+  FForm->SetPaintContext(vcl::TPaintContext(vcl::TScreen(1920, 1080, 96), &FGlobals.RunPrinter()));
   FForm->SetColor(vcl::clBtnFace);
   FForm->SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&FSink));
   FForm->OnControlPaint = [this](vcl::TControl&, vcl::TPaintPhase phase) {
@@ -40,7 +37,7 @@ TRun::TRun(std::ostream& out, std::ostream& err, std::string_view source, std::u
 TRun::~TRun() {
   FSink.Close();
   // A job the script left open is abandoned; being clean-up, it is not recorded.
-  vcl::Printer().Abort();
+  FGlobals.RunPrinter().Abort();
   // The form destroys the ruler; FGlobals then puts back what the run replaced.
   FForm.reset();
 }

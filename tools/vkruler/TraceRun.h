@@ -16,6 +16,7 @@
 #include "TraceJson.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Printer.h"
+#include "vcl/PaintContext.h"
 #include "vcl/Screen.h"
 #include "vcl/WinControl.h"
 #include "vcl/backends/Recording.h"
@@ -25,8 +26,9 @@ namespace vkruler::trace {
 
 struct TCommand;
 
-// The application-wide state a run replaces: the screen, the printer and the
-// ShowMessage handler, put back when the run ends however it ends.
+// What a run draws and reports with: its own recording printer, which the
+// run's form hands its passes (the application's printer is left alone), and
+// the ShowMessage handler it replaces, put back when the run ends however it ends.
 class TGlobals {
  public:
   explicit TGlobals(TJsonLines& sink);
@@ -34,11 +36,11 @@ class TGlobals {
   TGlobals(const TGlobals&) = delete;
   TGlobals& operator=(const TGlobals&) = delete;
 
-  // The backend of the run's printer (owned by the installed TPrinter).
+  // The backend of the run's printer (owned by RunPrinter).
   vcl::recording::TRecordingPrinter* Printer = nullptr;
+  vcl::TPrinter& RunPrinter() { return *FPrinter; }
 
  private:
-  vcl::TScreen FScreen;
   std::unique_ptr<vcl::TPrinter> FPrinter;
   vcl::TShowMessageHandler FHandler;
 };

@@ -89,6 +89,9 @@ class VCL_API TControl : public TComponent {
   void EndUpdate();
   // Whether an update scope is open on this control or on a window it lives on.
   bool Updating() const;
+  // How many times a published property of this control has changed so far:
+  // what is worked out from the properties holds while the count stays.
+  std::uint64_t PropertyChanges() const { return FPropertyChanges; }
   // Whether a repaint has been put off by an update scope and not run since.
   bool PaintDeferred() const { return FPaintDeferred; }
   // Runs the repaint put off, now, even while the scope is open; nothing when
@@ -134,6 +137,7 @@ class VCL_API TControl : public TComponent {
   TWinControl* FParent = nullptr;
   std::optional<TPaintContext> FPaintContext;
   int FUpdateCount = 0;
+  std::uint64_t FPropertyChanges = 0;
   bool FPaintDeferred = false;
   bool FVisible = true;
   TColor FColor = clWindow;

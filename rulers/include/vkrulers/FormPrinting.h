@@ -1,6 +1,7 @@
 // Printing the rulers of a form on one page: each ruler prints itself with its
 // own Print at its place on the form, its window origin turned into inches by
-// Screen.PixelsPerInch; and where on the page a ruler's Print puts it.
+// the PixelsPerInch of the form's screen; and where on the page a ruler's
+// Print puts it.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,7 @@ struct TPrintedRuler {
 // resolution is not positive, since the rulers cannot be placed then.
 VKRULERS_API std::vector<TPrintedRuler> PrintableRulers(const vcl::TForm& form);
 
-// Prints `rulers` in one job on the application's printer, one page: the job
+// Prints `rulers` in one job on the printer of their paint context, one page: the job
 // is opened first and closed after the last ruler; any error abandons it and
 // goes on to the caller (a failure of the abandoning itself is not reported
 // in its place).

@@ -145,9 +145,17 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   // The 26 published properties, in streaming order.
   static std::span<const vcl::TPropInfo> Properties();
 
+ protected:
+  // The pass an update scope put off: the automatic values its setters
+  // settled are not settled again.
+  void DeferredPaint() override;
+
  private:
   friend struct detail::TRulerCore;
 
+  // PropertyChanges() when a setter inside an update scope last settled the
+  // automatic values.
+  std::uint64_t FSettledAt = 0;
   vcl::TCanvas* FDrawCanvas = nullptr;
   bool FLeftToRight = false;
   double FXMin = 0;
@@ -233,9 +241,13 @@ class VKRULERS_API TVRuler : public vcl::TGraphicControl {
   std::span<const vcl::TPropInfo> PublishedProperties() const override { return Properties(); }
   static std::span<const vcl::TPropInfo> Properties();
 
+ protected:
+  void DeferredPaint() override;
+
  private:
   friend struct detail::TRulerCore;
 
+  std::uint64_t FSettledAt = 0;
   double FYMin = 0;
   double FYMax = 0;
   std::uint8_t FDecimals = 0;
