@@ -54,9 +54,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
 
-  // The screen every case assumes: 1920 pixels at 96 pixels per inch.
-  vcl::Screen().SetWidth(1920);
-  vcl::Screen().SetPixelsPerInch(96);
+  // Every case assumes the application's screen as it starts: 1920 pixels at
+  // 96 pixels per inch.
   vkrulers::RegisterRulerClasses();
   vkbench::RegisterPaintBenchmarks();
   vkbench::RegisterFormBenchmarks();

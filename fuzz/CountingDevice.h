@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "vcl/Control.h"
 #include "vcl/Device.h"
 #include "vcl/Printer.h"
 #include "vcl/Screen.h"
@@ -61,13 +62,13 @@ class TCountingDevice : public vcl::TDevice {
   std::function<int()> FPixelsPerInch;
 };
 
-// Hands every control a counting device at Screen.PixelsPerInch.
+// Hands every control a counting device at the resolution of its paint context's screen.
 class TCountingSurface : public vcl::TSurface {
  public:
   explicit TCountingSurface(TDeviceCounts& counts) : FCounts(counts) {}
-  std::shared_ptr<vcl::TDevice> DeviceFor(const vcl::TControl&) override {
-    return std::make_shared<TCountingDevice>("control", FCounts,
-                                             [] { return vcl::Screen().PixelsPerInch(); });
+  std::shared_ptr<vcl::TDevice> DeviceFor(const vcl::TControl& control) override {
+    return std::make_shared<TCountingDevice>(
+        "control", FCounts, [&control] { return control.PaintContext().Screen().PixelsPerInch(); });
   }
 
  private:

@@ -192,9 +192,7 @@ THost::THost(GtkWidget* widget, bool horizontal)
     NeedsPass = true;
     if (Changing == 0) ScheduleFlush();
   };
-  Form.OnControlPropertyChanged = [this](vcl::TControl&, std::string_view name) {
-    Touch(name);
-  };
+  Form.OnControlPropertyChanged = [this](vcl::TControl&, std::string_view name) { Touch(name); };
   for (const TEntry& e : Info.Entries)
     Known.push_back(vkrulers::gtk::detail::ShownValue(e, *Ruler, Thickness));
   Touched.assign(Info.Entries.size(), false);

@@ -28,7 +28,10 @@ class Text : public ::testing::Test {
     canvas().Font().SetName("arial");
     canvas().Font().SetSize(8);
   }
-  ~Text() override { vcl::Screen().SetPixelsPerInch(96); }
+  // The form's screen at `ppi` pixels per inch.
+  void SetResolution(int ppi) {
+    form.SetPaintContext(vcl::TPaintContext(vcl::TScreen(1920, 1080, ppi)));
+  }
 
   vcl::TCanvas& canvas() { return sketch.Canvas(); }
 
@@ -89,7 +92,7 @@ TEST_F(Text, SizeFollowsPointsAndTheScreenResolution) {
   canvas().Font().SetSize(16);
   const vcl::TTextExtent twice = canvas().TextExtent("1234567890");
   canvas().Font().SetSize(8);
-  vcl::Screen().SetPixelsPerInch(192);
+  SetResolution(192);
   const vcl::TTextExtent at192 = canvas().TextExtent("1234567890");
   EXPECT_EQ(canvas().PixelsPerInch(), 192);
   // Hinting moves each size by a pixel or so; the scale is what matters.
@@ -120,9 +123,9 @@ TEST_F(Text, DegenerateSizesAndResolutionsMeasureSafely) {
   canvas().Font().SetSize(8);
   EXPECT_EQ(negative, canvas().TextExtent("20")) << "a negative size measures as its magnitude";
 
-  vcl::Screen().SetPixelsPerInch(0);
+  SetResolution(0);
   EXPECT_EQ(canvas().TextExtent("20"), (vcl::TTextExtent{0, 0}));
-  vcl::Screen().SetPixelsPerInch(96);
+  SetResolution(96);
 
   // The largest sizes are capped, and neither measuring nor drawing takes long.
   const auto start = std::chrono::steady_clock::now();

@@ -331,6 +331,47 @@ TEST_F(FormFiles, FailedSaveLeavesTheFileAsItWas) {
   EXPECT_THROW(vcl::SaveForm(vcl::TForm(), dir_ / "missing" / "x.vkform"), vcl::Exception);
 }
 
+// Rulers that count their passes: the setters' own, and those an update
+// scope put off.
+template <class R>
+class TCounted : public R {
+ public:
+  using R::R;
+  static inline int Passes = 0;
+  void Paint() override {
+    ++Passes;
+    R::Paint();
+  }
+
+ protected:
+  void DeferredPaint() override {
+    ++Passes;
+    R::DeferredPaint();
+  }
+};
+
+std::string Replaced(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// Reading a form paints each ruler once, with every property set, and leaves
+// the state that a pass after every setter leaves.
+TEST_F(FormFiles, ReadingAFormPaintsEachRulerOnce) {
+  vcl::RegisterClass(vcl::ClassOf<TCounted<THRuler>>("TCountedHRuler"));
+  vcl::RegisterClass(vcl::ClassOf<TCounted<TVRuler>>("TCountedVRuler"));
+  const std::string sample = Read(fs::path(VKRULERS_SOURCE_DIR) / "examples" / "rulers.vkform");
+  const std::string counted =
+      Replaced(Replaced(sample, ": THRuler", ": TCountedHRuler"), ": TVRuler", ": TCountedVRuler");
+  TCounted<THRuler>::Passes = TCounted<TVRuler>::Passes = 0;
+  const auto form = vcl::FormFromText(counted, "counted.vkform");
+  EXPECT_EQ(TCounted<THRuler>::Passes + TCounted<TVRuler>::Passes, form->ComponentCount());
+  EXPECT_EQ(vcl::FormToText(*form), sample);
+  vcl::UnRegisterClass("TCountedHRuler");
+  vcl::UnRegisterClass("TCountedVRuler");
+}
+
 TEST_F(FormFiles, SampleFormIsCanonical) {
   const fs::path sample = fs::path(VKRULERS_SOURCE_DIR) / "examples" / "rulers.vkform";
   const auto form = vcl::LoadForm(sample);

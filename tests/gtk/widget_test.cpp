@@ -406,6 +406,43 @@ TEST_F(Widget, BuilderMakesBothRulers) {
   g_object_unref(builder);
 }
 
+// A ruler built from a .ui file with ten properties is drawn once, when it is
+// first shown, and looks as one given the same properties one by one in code.
+TEST_F(Widget, BuilderRulerWithTenPropertiesRunsOnePass) {
+  const char* ui = R"(<interface>
+  <object class="VkHRuler" id="ruler">
+    <property name="length-units">custom</property>
+    <property name="x-min">-20</property>
+    <property name="x-max">180</property>
+    <property name="x-div">5</property>
+    <property name="left-to-right">false</property>
+    <property name="division-placement">h-middle</property>
+    <property name="color">#FFFFE0</property>
+    <property name="bevel-width">2</property>
+    <property name="show-border">false</property>
+    <property name="font">Liberation Sans 7</property>
+  </object>
+</interface>)";
+  GtkBuilder* builder = gtk_builder_new_from_string(ui, -1);
+  GtkWidget* built = GTK_WIDGET(g_object_ref(gtk_builder_get_object(builder, "ruler")));
+  g_object_unref(builder);
+  EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(built)), 0u);
+  GtkWidget* coded = vk_hruler_new();
+  GdkRGBA light;
+  gdk_rgba_parse(&light, "#FFFFE0");
+  g_object_set(coded, "length-units", VK_LENGTH_UNITS_CUSTOM, "x-min", -20.0, "x-max", 180.0,
+               "x-div", 5.0, "left-to-right", FALSE, "division-placement",
+               VK_HR_DIVISION_PLACEMENT_H_MIDDLE, "color", &light, "bevel-width", 2, "show-border",
+               FALSE, "font", "Liberation Sans 7", nullptr);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(box), built);
+  gtk_box_append(GTK_BOX(box), coded);
+  TWindow window(box, 300, -1);
+  EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(built)), 1u);
+  EXPECT_EQ(Picture(built).Values, Picture(coded).Values);
+  g_object_unref(built);
+}
+
 // Real pointer motion over a tracked canvas (XTest through xdotool) puts both
 // rulers' markers at the pointer's place in millimetres, drawn over the
 // kept picture with no ruler pass; leaving hides them.

@@ -75,7 +75,7 @@ const std::vector<TWorst>& Worst() {
 
 class BoundedDrawing : public ::testing::Test {
  protected:
-  BoundedDrawing() : FSavedScreen(vcl::Screen()) {
+  BoundedDrawing() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "vkrulers-drawing-XXXXXX").string();
     if (mkdtemp(pattern.data())) FDir = pattern;
@@ -83,8 +83,6 @@ class BoundedDrawing : public ::testing::Test {
     FForm.SetHeight(static_cast<std::int32_t>(vcl::cairo::kMaxSurfaceSide));
   }
   ~BoundedDrawing() override {
-    vcl::Screen() = FSavedScreen;
-    if (FSavedPrinter) vcl::SetPrinter(std::move(FSavedPrinter));
     if (!FDir.empty()) std::filesystem::remove_all(FDir);
   }
 
@@ -130,7 +128,7 @@ class BoundedDrawing : public ::testing::Test {
 
   template <class R>
   void DrawEverywhere(const TWorst& row) {
-    vcl::Screen().SetPixelsPerInch(row.ScreenPixelsPerInch);
+    FForm.SetPaintContext(vcl::TPaintContext(vcl::TScreen(1920, 1080, row.ScreenPixelsPerInch)));
     const std::unique_ptr<R> ruler = Make<R>(row);
     vcl::recording::TRecordLog log;
     FForm.SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&log));
@@ -156,9 +154,9 @@ class BoundedDrawing : public ::testing::Test {
     vcl::cairo::TPdfPrinterSettings settings;
     settings.OutputFile = FDir / "ruler.pdf";
     settings.DpiX = settings.DpiY = vcl::cairo::kMaxPrinterDpi;
-    auto previous = vcl::SetPrinter(
-        std::make_unique<vcl::TPrinter>(std::make_unique<vcl::cairo::TPdfPrinter>(settings)));
-    if (!FSavedPrinter) FSavedPrinter = std::move(previous);
+    vcl::TPrinter printer(std::make_unique<vcl::cairo::TPdfPrinter>(settings));
+    const vcl::TPaintContextScope onPaper(
+        FForm, vcl::TPaintContext(FForm.PaintContext().Screen(), &printer));
     Timed("printed to PDF", [&] { ruler->Print(0, 0, true, true); });
     EXPECT_TRUE(std::filesystem::exists(FDir / "ruler.pdf"));
   }
@@ -167,8 +165,6 @@ class BoundedDrawing : public ::testing::Test {
   std::filesystem::path FDir;
 
  private:
-  vcl::TScreen FSavedScreen;
-  std::unique_ptr<vcl::TPrinter> FSavedPrinter;
 };
 
 TEST_F(BoundedDrawing, TheHeaviestRulersTakeLessThanTheBoundOnEveryDevice) {

@@ -210,23 +210,18 @@ const std::vector<TTarget>& Targets() {
 
 class BoundedWork : public ::testing::TestWithParam<std::size_t> {
  protected:
-  BoundedWork() : FSavedScreen(vcl::Screen()) {
+  BoundedWork() {
     FSavedHandler = vcl::SetShowMessageHandler([this](std::string_view) { ++FMessages; });
     FForm.SetSurface(std::make_shared<vkfuzz::TCountingSurface>(FCounts));
   }
-  ~BoundedWork() override {
-    vcl::Screen() = FSavedScreen;
-    if (FSavedPrinter) vcl::SetPrinter(std::move(FSavedPrinter));
-    vcl::SetShowMessageHandler(std::move(FSavedHandler));
-  }
+  ~BoundedWork() override { vcl::SetShowMessageHandler(std::move(FSavedHandler)); }
 
+  // The target's screen and printer, on the form's paint context.
   void Use(const TTarget& target) {
-    vcl::Screen().SetWidth(target.ScreenWidth);
-    vcl::Screen().SetPixelsPerInch(target.ScreenPixelsPerInch);
-    auto printer = std::make_unique<vcl::TPrinter>(
+    FPrinter = std::make_unique<vcl::TPrinter>(
         std::make_unique<vkfuzz::TCountingPrinter>(FCounts, target.Caps));
-    auto previous = vcl::SetPrinter(std::move(printer));
-    if (!FSavedPrinter) FSavedPrinter = std::move(previous);
+    FForm.SetPaintContext(vcl::TPaintContext(
+        vcl::TScreen(target.ScreenWidth, 1080, target.ScreenPixelsPerInch), FPrinter.get()));
   }
 
   template <class R>
@@ -282,7 +277,7 @@ class BoundedWork : public ::testing::TestWithParam<std::size_t> {
     EXPECT_LE(FCounts.LongestText, vkrulers::kMaxLabelLength);
     EXPECT_LE(FCounts.JobEvents, target.Printing ? vkrulers::kMaxJobEventsPerPrint : 0);
     EXPECT_EQ(ruler->DrawCanvas(), &ruler->Canvas());
-    EXPECT_FALSE(vcl::Printer().Printing());
+    EXPECT_FALSE(FPrinter->Printing());
     return result;
   }
 
@@ -291,8 +286,7 @@ class BoundedWork : public ::testing::TestWithParam<std::size_t> {
   int FMessages = 0;
 
  private:
-  vcl::TScreen FSavedScreen;
-  std::unique_ptr<vcl::TPrinter> FSavedPrinter;
+  std::unique_ptr<vcl::TPrinter> FPrinter;
   vcl::TShowMessageHandler FSavedHandler;
 };
 

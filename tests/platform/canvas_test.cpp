@@ -6,6 +6,8 @@
 #include "vcl/Bevel.h"
 #include "vcl/Canvas.h"
 #include "vcl/Exceptions.h"
+#include "vcl/GraphicControl.h"
+#include "vcl/PaintContext.h"
 #include "vcl/Screen.h"
 #include "vcl/backends/Recording.h"
 
@@ -140,17 +142,21 @@ TEST(SyntheticTextExtent, HugeSizeRaisesInsteadOfOverflowing) {
   EXPECT_THROW(SyntheticTextExtent(INT_MAX, INT_MAX, std::string(1000, 'x')), EIntOverflow);
 }
 
-TEST(Canvas, WithoutDeviceDrawsNothingAndMeasuresAtScreenResolution) {
-  const int saved = Screen().PixelsPerInch();
-  Screen().SetPixelsPerInch(600);
-  TCanvas canvas;
+// A canvas without a device measures at the resolution of its control's
+// screen, else at the application's.
+TEST(Canvas, WithoutDeviceDrawsNothingAndMeasuresAtTheScreensResolution) {
+  TForm form;
+  form.SetPaintContext(TPaintContext(TScreen(1920, 1080, 600)));
+  TGraphicControl control(&form);
+  control.SetParent(&form);
+  TCanvas& canvas = control.Canvas();
   canvas.LineTo(5, 5);
   canvas.Rectangle(0, 0, 1, 1);
   canvas.TextOut(0, 0, "x");
   EXPECT_EQ(canvas.PenPos(), (TPoint{5, 5}));
   EXPECT_EQ(canvas.PixelsPerInch(), 600);
   EXPECT_EQ(canvas.TextExtent("100"), (TTextExtent{102, 83}));
-  Screen().SetPixelsPerInch(saved);
+  EXPECT_EQ(TCanvas().PixelsPerInch(), Screen().PixelsPerInch());
 }
 
 TEST_F(RecordedCanvas, Frame3DRecordsTheRectPassedInAndShrinksByPositiveWidths) {

@@ -52,30 +52,38 @@ void PrintTo(const TJobRecord& r, std::ostream* os) {
 
 namespace rulertest {
 
-RulerTest::RulerTest()
-    : FSavedScreenWidth(vcl::Screen().Width()), FSavedPixelsPerInch(vcl::Screen().PixelsPerInch()) {
-  vcl::Screen().SetWidth(1920);
-  vcl::Screen().SetPixelsPerInch(96);
+RulerTest::RulerTest() {
+  UsePrinter({});
   Form.SetSurface(std::make_shared<vcl::recording::TRecordingSurface>(&Log));
   Form.OnControlPaint = [this](vcl::TControl&, vcl::TPaintPhase phase) {
     if (phase == vcl::TPaintPhase::Begin) ++Paints;
   };
   FSavedHandler =
       vcl::SetShowMessageHandler([this](std::string_view text) { Messages.emplace_back(text); });
-  FSavedPrinter = vcl::SetPrinter(nullptr);
-  UsePrinter({});
 }
 
 RulerTest::~RulerTest() {
-  vcl::SetPrinter(std::move(FSavedPrinter));
   vcl::SetShowMessageHandler(std::move(FSavedHandler));
-  vcl::Screen().SetWidth(FSavedScreenWidth);
-  vcl::Screen().SetPixelsPerInch(FSavedPixelsPerInch);
 }
 
 void RulerTest::UsePrinter(const vcl::TPrinterCaps& caps) {
-  vcl::SetPrinter(std::make_unique<vcl::TPrinter>(
-      std::make_unique<vcl::recording::TRecordingPrinter>(&Log, caps)));
+  FPrinter = std::make_unique<vcl::TPrinter>(
+      std::make_unique<vcl::recording::TRecordingPrinter>(&Log, caps));
+  UpdateContext();
+}
+
+void RulerTest::SetScreenWidth(int width) {
+  FScreen.SetWidth(width);
+  UpdateContext();
+}
+
+void RulerTest::SetScreenPixelsPerInch(int ppi) {
+  FScreen.SetPixelsPerInch(ppi);
+  UpdateContext();
+}
+
+void RulerTest::UpdateContext() {
+  Form.SetPaintContext(vcl::TPaintContext(FScreen, FPrinter.get()));
 }
 
 }  // namespace rulertest

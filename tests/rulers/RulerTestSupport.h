@@ -84,8 +84,9 @@ void PrintTo(const TJobRecord& record, std::ostream* os);
 
 namespace rulertest {
 
-// The form, screen, printer and message box of one test; everything global is
-// put back when it ends.
+// The form of one test, whose paint context holds the test's screen and
+// printer (the application's are left alone), and the message box, which is
+// put back when the test ends.
 class RulerTest : public ::testing::Test {
  public:
   RulerTest();
@@ -100,8 +101,13 @@ class RulerTest : public ::testing::Test {
     return *ruler;
   }
 
-  // Installs a recording printer with these capabilities.
+  // Gives the form a recording printer with these capabilities.
   void UsePrinter(const vcl::TPrinterCaps& caps);
+  // The form's printer.
+  vcl::TPrinter& Printer() { return *FPrinter; }
+  // The form's screen: 1920 pixels wide at 96 pixels per inch until changed.
+  void SetScreenWidth(int width);
+  void SetScreenPixelsPerInch(int ppi);
 
   vcl::recording::TRecordLog Log;
   vcl::TForm Form;
@@ -109,9 +115,11 @@ class RulerTest : public ::testing::Test {
   std::vector<std::string> Messages;
 
  private:
-  std::unique_ptr<vcl::TPrinter> FSavedPrinter;
+  void UpdateContext();
+
+  std::unique_ptr<vcl::TPrinter> FPrinter;
+  vcl::TScreen FScreen{1920, 1080, 96};
   vcl::TShowMessageHandler FSavedHandler;
-  int FSavedScreenWidth, FSavedPixelsPerInch;
 };
 
 }  // namespace rulertest

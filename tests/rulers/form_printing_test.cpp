@@ -52,12 +52,12 @@ TEST_F(FormPrinting, VisibleRulersPrintAtTheirPlaceInOneJob) {
 TEST_F(FormPrinting, AFailingRulerAbandonsTheJob) {
   auto& v = Make<TVRuler>();
   // A printing pass divides by the screen width.
-  vcl::Screen().SetWidth(0);
+  SetScreenWidth(0);
   EXPECT_THROW(vkrulers::PrintRulers(vkrulers::PrintableRulers(Form)), vcl::Exception);
   const auto jobs = Only<TJobRecord>(Log.Records);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs.back().Event, TJobEvent::Abort);
-  EXPECT_FALSE(vcl::Printer().Printing());
+  EXPECT_FALSE(Printer().Printing());
   EXPECT_EQ(v.DrawCanvas(), &v.Canvas());
 }
 
@@ -71,7 +71,7 @@ class TAbortFails : public vcl::recording::TRecordingPrinter {
 TEST_F(FormPrinting, TheErrorThatStoppedThePrintReachesTheCaller) {
   vcl::TPrinterScope printer(std::make_unique<vcl::TPrinter>(std::make_unique<TAbortFails>(&Log)));
   Make<TVRuler>();
-  vcl::Screen().SetWidth(0);
+  SetScreenWidth(0);
   try {
     vkrulers::PrintRulers(vkrulers::PrintableRulers(Form));
     FAIL() << "the print went through";
@@ -79,7 +79,7 @@ TEST_F(FormPrinting, TheErrorThatStoppedThePrintReachesTheCaller) {
     EXPECT_NE(std::string(e.what()).find("the screen is 0 pixels wide"), std::string::npos)
         << e.what();
   }
-  EXPECT_FALSE(vcl::Printer().Printing());
+  EXPECT_FALSE(Printer().Printing());
 }
 
 TEST_F(FormPrinting, APlacementIsWhereAndHowLargePrintPutsTheRuler) {
@@ -102,7 +102,7 @@ TEST_F(FormPrinting, APlacementIsWhereAndHowLargePrintPutsTheRuler) {
     v.SetLengthUnits(vkrulers::luActualInches);
     for (const vkrulers::TRulerRef ruler : {vkrulers::TRulerRef(h), vkrulers::TRulerRef(v)}) {
       const vkrulers::TPrintPlacement placement =
-          vkrulers::PrintPlacement(ruler, c.X, c.Y, c.Caps, vcl::Screen().Width());
+          vkrulers::PrintPlacement(ruler, c.X, c.Y, c.Caps, Form.PaintContext().Screen().Width());
       Log.Clear();
       ruler.Print(c.X, c.Y, true, true);
       ruler.Visit([&](const auto& r) {
@@ -117,7 +117,7 @@ TEST_F(FormPrinting, APlacementIsWhereAndHowLargePrintPutsTheRuler) {
       EXPECT_NEAR(static_cast<double>(rects.front().Rect.Right), placement.Right, 0.5);
       EXPECT_NEAR(static_cast<double>(rects.front().Rect.Bottom), placement.Bottom, 0.5);
       EXPECT_DOUBLE_EQ(placement.Scale.DeviceScale,
-                       static_cast<double>(c.Caps.HorzRes) / vcl::Screen().Width());
+                       static_cast<double>(c.Caps.HorzRes) / Form.PaintContext().Screen().Width());
       EXPECT_EQ(placement.Scale.PixelsPerInch, c.Caps.LogPixelsX);
     }
   }
@@ -173,7 +173,7 @@ TEST_F(FormPrinting, ARulerRefIsEitherClassAndNothingElse) {
 
 TEST_F(FormPrinting, AnUnknownScreenResolutionCannotPlaceRulers) {
   Make<THRuler>();
-  vcl::Screen().SetPixelsPerInch(0);
+  SetScreenPixelsPerInch(0);
   EXPECT_THROW(vkrulers::PrintableRulers(Form), vcl::Exception);
 }
 

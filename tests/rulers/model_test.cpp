@@ -7,6 +7,7 @@
 
 #include "RulerTestSupport.h"
 #include "vcl/Properties.h"
+#include "vcl/PropertyText.h"
 
 namespace rulertest {
 namespace {
@@ -321,6 +322,104 @@ TEST_F(ModelTest, LoadingInTableOrderRestoresAutoDecimalsAfterDecimals) {
     // The paint of SetAutoDecimals worked the decimals out again for 0 to 100.
     EXPECT_EQ(std::get<std::int64_t>(vcl::GetPropValue(*ruler, decimals)), 0);
   }
+}
+
+}  // namespace
+}  // namespace rulertest
+
+namespace rulertest {
+namespace {
+
+// Every published value of a ruler, in table order.
+template <class R>
+std::vector<vcl::TPropValue> Values(const R& ruler) {
+  std::vector<vcl::TPropValue> values;
+  for (const vcl::TPropInfo& prop : R::Properties())
+    if (prop.Kind != vcl::TPropKind::Object) values.push_back(vcl::GetPropValue(ruler, prop));
+  values.push_back(vcl::TPropValue(std::int64_t{ruler.Font().Color()}));
+  return values;
+}
+
+template <class R>
+void Apply(R& ruler, const std::vector<std::pair<std::string, std::string>>& settings) {
+  for (const auto& [name, text] : settings) {
+    const vcl::TPropTarget target = vcl::ResolveProperty(ruler, name);
+    ASSERT_TRUE(target.Prop) << name;
+    vcl::SetPropValue(*target.Object, *target.Prop,
+                      vcl::PropValueFromText(*target.Prop, text, name));
+  }
+}
+
+// Setters inside an update scope paint once, at the scope's end, and leave
+// every value (the automatic ones included) as painting after each setter
+// does: later setters compare with what the earlier passes settled.
+TEST_F(ModelTest, AnUpdateScopePaintsOnceAndSettlesAsEverySetterWould) {
+  const std::vector<std::vector<std::pair<std::string, std::string>>> sequences = {
+      {{"XMin", "500"}},
+      {{"XMin", "500"}, {"XMax", "100"}, {"XDiv", "0.5"}},
+      // The automatic tick colour is white on navy: the same value set keeps AutoColor on.
+      {{"Color", "clNavy"}, {"XMax", "50"}, {"TicColor", "clWhite"}},
+      {{"XMin", "0"}, {"XMax", "0.001"}, {"Decimals", "4"}, {"AutoDecimals", "true"}},
+      {{"Visible", "false"}, {"XMax", "7"}, {"BevelWidth", "3"}, {"Visible", "true"}},
+      {{"LengthUnits", "luActualMM"}, {"AutoLabelFormat", "true"}, {"XMax", "1e-7"}},
+  };
+  for (const auto& settings : sequences) {
+    SCOPED_TRACE(settings.front().first + "... " + std::to_string(settings.size()) + " settings");
+    auto& each = Make<THRuler>();
+    Apply(each, settings);
+    auto& batched = Make<THRuler>();
+    {
+      vcl::TUpdateScope scope(Form);
+      Apply(batched, settings);
+      EXPECT_EQ(Paints, 0);
+      EXPECT_EQ(Values(batched), Values(each)) << "the automatic values are settled at once";
+    }
+    EXPECT_EQ(Paints, 1);
+    EXPECT_EQ(Values(batched), Values(each));
+    delete &each;
+    delete &batched;
+  }
+}
+
+// Scopes nest, on the ruler and on its windows; a scope with nothing put off
+// paints nothing, and a pass run meanwhile leaves nothing to paint.
+TEST_F(ModelTest, UpdateScopesNestAndPaintOnlyWhatWasPutOff) {
+  auto& ruler = Make<TVRuler>();
+  Form.BeginUpdate();
+  ruler.BeginUpdate();
+  ruler.SetYMax(20);
+  ruler.EndUpdate();
+  EXPECT_EQ(Paints, 0) << "the form's scope is still open";
+  EXPECT_TRUE(ruler.PaintDeferred());
+  Form.EndUpdate();
+  EXPECT_EQ(Paints, 1);
+  EXPECT_FALSE(ruler.PaintDeferred());
+
+  Form.BeginUpdate();
+  Form.EndUpdate();
+  EXPECT_EQ(Paints, 1);
+  Form.BeginUpdate();
+  ruler.SetYMin(5);
+  ruler.Paint();
+  Form.EndUpdate();
+  EXPECT_EQ(Paints, 2);
+  EXPECT_THROW(Form.EndUpdate(), vcl::Exception);
+}
+
+// A pass that fails at the scope's end reaches whoever ends it; the other
+// rulers have had their passes.
+TEST_F(ModelTest, TheFirstErrorOfTheDeferredPassesLeavesEndUpdate) {
+  auto& failing = Make<TVRuler>();
+  auto& other = Make<THRuler>();
+  {
+    vcl::TUpdateScope scope(Form);
+    failing.SetYMin(0.5);
+    failing.SetYDiv(1e300);  // the first tick, 1e300, cannot be mapped
+    other.SetXMax(3);
+    EXPECT_THROW(scope.Close(), vcl::EInvalidOp);
+  }
+  EXPECT_EQ(Paints, 2);
+  EXPECT_FALSE(Form.Updating());
 }
 
 }  // namespace

@@ -453,11 +453,11 @@ TEST_F(PaintTest, VerticalInchesAndMillimetres) {
 }
 
 TEST_F(PaintTest, ScreenPassesAtOtherResolutionsChangeTheLengthScalesOnly) {
-  vcl::Screen().SetPixelsPerInch(2);
+  SetScreenPixelsPerInch(2);
   auto& mm = Make<THRuler>();
   mm.SetLengthUnits(vkrulers::luActualMM);  // 2 / 5.08 rounds to a spacing of 0
   EXPECT_EQ(Log.Records, (std::vector<TRecord>{Rect(0, 0, 200, 33), Frame(0, 0, 200, 33)}));
-  vcl::Screen().SetPixelsPerInch(-96);
+  SetScreenPixelsPerInch(-96);
   Log.Clear();
   auto& in = Make<TVRuler>();
   in.SetLengthUnits(vkrulers::luActualInches);

@@ -72,7 +72,7 @@ TEST_F(PrintTest, APrintingPassScalesEveryCoordinateAndLeavesTheBevelOnTheScreen
   caps.HorzRes = 6000;
   caps.HorzSize = 254;
   UsePrinter(caps);
-  vcl::Screen().SetWidth(1500);
+  SetScreenWidth(1500);
   auto& h = Make<THRuler>();
   h.Print(0.5, 1.0 / 3, true, true);
   EXPECT_EQ(Paints, 1);
@@ -101,7 +101,7 @@ TEST_F(PrintTest, APrintingPassScalesEveryCoordinateAndLeavesTheBevelOnTheScreen
 }
 
 TEST_F(PrintTest, BottomInchTicksTakeTheirLengthOffBeforeScaling) {
-  vcl::Screen().SetWidth(1920);  // 4800 / 1920 = 2.5
+  SetScreenWidth(1920);  // 4800 / 1920 = 2.5
   vcl::TPrinterCaps caps;
   caps.HorzRes = 4800;
   UsePrinter(caps);
@@ -120,7 +120,7 @@ TEST_F(PrintTest, BottomInchTicksTakeTheirLengthOffBeforeScaling) {
 
 TEST_F(PrintTest, AVerticalRulerRunsDownThePageAtTheVerticalResolution) {
   // 600 dpi across, 300 down: DeviceScale 4960 / 1920, DeviceScaleY half of it.
-  vcl::Screen().SetWidth(1920);
+  SetScreenWidth(1920);
   vcl::TPrinterCaps caps;
   caps.LogPixelsY = 300;
   caps.VertRes = 3508;
@@ -186,11 +186,11 @@ TEST_F(PrintTest, MiddleLabelsWhilePrintingAreMeasuredOnTheScreenCanvas) {
 
 TEST_F(PrintTest, AFailingBeginDocLeavesTheRulerOnItsOwnCanvas) {
   auto& h = Make<THRuler>();
-  vcl::Printer().BeginDoc();  // the job of the caller
+  Printer().BeginDoc();  // the job of the caller
   Log.Clear();
   EXPECT_THROW(h.Print(1, 1, true, true), vcl::EPrinter);
   EXPECT_EQ(h.DrawCanvas(), &h.Canvas());
-  EXPECT_TRUE(vcl::Printer().Printing());  // not this call's job to abandon
+  EXPECT_TRUE(Printer().Printing());  // not this call's job to abandon
   EXPECT_TRUE(Log.Records.empty());
   h.Paint();
   EXPECT_EQ(On(kControl, Log.Records), Log.Records);
@@ -206,11 +206,11 @@ TEST_F(PrintTest, AFailingPaintAbandonsTheJobThisCallOpened) {
   EXPECT_THROW(v.Print(0, 0, true, true), vcl::EInvalidOp);
   EXPECT_EQ(Log.Records, (std::vector<TRecord>{Job(TJobEvent::Begin), Job(TJobEvent::Abort)}));
   EXPECT_EQ(v.DrawCanvas(), &v.Canvas());
-  EXPECT_FALSE(vcl::Printer().Printing());
+  EXPECT_FALSE(Printer().Printing());
   // A job the caller opened stays open.
-  vcl::Printer().BeginDoc();
+  Printer().BeginDoc();
   EXPECT_THROW(v.Print(0, 0, false, true), vcl::EInvalidOp);
-  EXPECT_TRUE(vcl::Printer().Printing());
+  EXPECT_TRUE(Printer().Printing());
 }
 
 TEST_F(PrintTest, UnusablePrinterValuesRaiseBeforeAnythingChanges) {
@@ -223,9 +223,9 @@ TEST_F(PrintTest, UnusablePrinterValuesRaiseBeforeAnythingChanges) {
   EXPECT_THROW(h.Print(1e10, 0, true, true), vcl::EIntOverflow);
   EXPECT_THROW(h.Print(std::numeric_limits<double>::quiet_NaN(), 0, true, true), vcl::EIntOverflow);
   EXPECT_EQ(h.PrintOffsetX(), 0);
-  vcl::Screen().SetWidth(0);
+  SetScreenWidth(0);
   EXPECT_THROW(h.Print(0, 0, true, true), vcl::Exception);
-  EXPECT_FALSE(vcl::Printer().Printing());
+  EXPECT_FALSE(Printer().Printing());
   EXPECT_EQ(h.DrawCanvas(), &h.Canvas());
   EXPECT_EQ(Only<TJobRecord>(Log.Records),
             (std::vector<TJobRecord>{{TJobEvent::Begin}, {TJobEvent::Abort}}));

@@ -24,9 +24,7 @@ TEST(TraceRun, StartsFromItsDefaultsAndLeavesTheApplicationAsItFoundIt) {
   std::vector<std::string> shown;
   vcl::TShowMessageHandler previousHandler =
       vcl::SetShowMessageHandler([&](std::string_view text) { shown.emplace_back(text); });
-  const vcl::TScreen previousScreen = vcl::Screen();
-  vcl::Screen().SetWidth(1000);
-  vcl::Screen().SetPixelsPerInch(120);
+  const vcl::TScreen application = vcl::Screen();
 
   // The first print paints at the default screen and printer; the script then
   // changes both, leaves a job open, shows a message and, in the second
@@ -46,8 +44,7 @@ TEST(TraceRun, StartsFromItsDefaultsAndLeavesTheApplicationAsItFoundIt) {
     if (first.empty()) first = out.str();
     EXPECT_EQ(out.str(), first);
 
-    EXPECT_EQ(vcl::Screen().Width(), 1000);
-    EXPECT_EQ(vcl::Screen().PixelsPerInch(), 120);
+    EXPECT_EQ(vcl::Screen(), application);
     EXPECT_EQ(&vcl::Printer(), mine);
     EXPECT_FALSE(vcl::Printer().Printing());
     EXPECT_TRUE(log.Records.empty());
@@ -56,7 +53,6 @@ TEST(TraceRun, StartsFromItsDefaultsAndLeavesTheApplicationAsItFoundIt) {
   vcl::ShowMessage("after");
   EXPECT_EQ(shown, std::vector<std::string>{"after"});
 
-  vcl::Screen() = previousScreen;
   vcl::SetShowMessageHandler(std::move(previousHandler));
   vcl::SetPrinter(std::move(previousPrinter));
 }

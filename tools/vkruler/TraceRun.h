@@ -15,8 +15,8 @@
 
 #include "TraceJson.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Printer.h"
 #include "vcl/PaintContext.h"
+#include "vcl/Printer.h"
 #include "vcl/Screen.h"
 #include "vcl/WinControl.h"
 #include "vcl/backends/Recording.h"
