@@ -98,4 +98,12 @@ std::optional<double> PositionOfPixel(const TVRuler& ruler, double pixel) {
   return ToPosition(AxisOf(ruler), pixel);
 }
 
+std::optional<double> LengthScaleError(TLengthUnits units, int pixelsPerInch) {
+  if (units != luActualMM) return 0.0;
+  const double spacing = detail::LengthTickSpacing(luActualMM, pixelsPerInch, 1);
+  if (!(spacing > 0) || pixelsPerInch <= 0) return std::nullopt;
+  const double truePixelsPerTick = pixelsPerInch * kMillimetresPerTick / kMillimetresPerInch;
+  return spacing / truePixelsPerTick - 1.0;
+}
+
 }  // namespace vkrulers

@@ -1,10 +1,8 @@
 // What the commands' outputs do to what they name: devices and standard
 // output are written to, not replaced, and an interrupted command leaves
 // no temporary file.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -14,8 +12,6 @@
 #include <thread>
 
 #include "CliSupport.h"
-
-extern char** environ;
 
 namespace clitest {
 namespace {
@@ -78,17 +74,8 @@ TEST_F(OutputsTest, AnInterruptedCommandLeavesNoTemporaryFile) {
     SCOPED_TRACE(strsignal(signal));
     WriteFile(Path("big.png"), "old");
     const std::string output = Path("big.png"), form = Path("big.vkform");
-    std::vector<std::string> argv{VKRULER_EXE, "render", form, "-o", output};
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, cargv[0], &actions, nullptr, cargv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = testsupport::StartQuietly({VKRULER_EXE, "render", form, "-o", output});
+    ASSERT_GT(pid, 0);
 
     bool seen = false;
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);

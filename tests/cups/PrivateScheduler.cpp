@@ -31,7 +31,8 @@ out="${DEVICE_URI#copyfile:}"
 if [ $# -ge 6 ]; then cp "$6" "$out-$1.pdf"; else cat > "$out-$1.pdf"; fi
 )SH";
 
-std::string PpdText() {
+template <std::size_t N>
+std::string PpdText(const TPpdResolution (&resolutions)[N]) {
   std::string ppd = R"PPD(*PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
 *FileVersion: "1.0"
@@ -80,8 +81,8 @@ std::string PpdText() {
                       : std::to_string(r.X) + "x" + std::to_string(r.Y) + "dpi";
   };
   ppd += "*OpenUI *Resolution: PickOne\n*OrderDependency: 20 AnySetup *Resolution\n";
-  ppd += "*DefaultResolution: " + dpi(kPpdResolutions[0]) + "\n";
-  for (const TPpdResolution& r : kPpdResolutions) {
+  ppd += "*DefaultResolution: " + dpi(resolutions[0]) + "\n";
+  for (const TPpdResolution& r : resolutions) {
     ppd += "*Resolution " + dpi(r) + ": \"<</HWResolution[" + std::to_string(r.X) + " " +
            std::to_string(r.Y) + "]>>setpagedevice\"\n";
   }
@@ -162,7 +163,9 @@ std::unique_ptr<TPrivateScheduler> TPrivateScheduler::Start(std::string& error) 
                              fs::perms::group_read | fs::perms::others_read;
   Write(root / "bin/backend/copyfile", kCopyBackend, executable);
   s->FPpd = root / "lab.ppd";
-  Write(s->FPpd, PpdText(), readable);
+  Write(s->FPpd, PpdText(kPpdResolutions), readable);
+  const fs::path coarsePpd = root / "coarse.ppd";
+  Write(coarsePpd, PpdText(kCoarseResolutions), readable);
 
   s->FPort = FreePort();
   std::string files =
@@ -230,8 +233,13 @@ std::unique_ptr<TPrivateScheduler> TPrivateScheduler::Start(std::string& error) 
 
   const std::string uri = "copyfile:" + (root / "out").string() + "/";
   std::string out;
-  for (const char* queue : {kLabQueue, kStoppedQueue}) {
-    if (!s->Run("lpadmin", {"-p", queue, "-E", "-v", uri + queue, "-P", s->FPpd.string()}, &out)) {
+  for (const std::string& queue : Queues()) {
+    std::vector<std::string> args{"-p", queue, "-E", "-v", uri + queue};
+    if (queue != kRawQueue) {
+      args.insert(args.end(),
+                  {"-P", queue == kCoarseQueue ? coarsePpd.string() : s->FPpd.string()});
+    }
+    if (!s->Run("lpadmin", args, &out)) {
       error = "lpadmin: " + out;
       return nullptr;
     }
@@ -248,6 +256,10 @@ TPrivateScheduler::~TPrivateScheduler() {
   Stop();
   std::error_code ignored;
   fs::remove_all(FRoot, ignored);
+}
+
+std::vector<std::string> TPrivateScheduler::Queues() {
+  return {kLabQueue, kStoppedQueue, kRawQueue, kCoarseQueue};
 }
 
 std::string TPrivateScheduler::Server() const {

@@ -16,6 +16,11 @@ namespace cupstest {
 // The queues the scheduler offers.
 inline constexpr const char* kLabQueue = "vk-lab";          // the default destination
 inline constexpr const char* kStoppedQueue = "vk-stopped";  // stopped, still accepting
+// A raw queue, as many network printers are added: no PPD, so it names no
+// media and no resolutions.
+inline constexpr const char* kRawQueue = "vk-raw";
+// A PPD queue of coarse resolutions, 150 dpi its default (kCoarseResolutions).
+inline constexpr const char* kCoarseQueue = "vk-coarse";
 
 class TPrivateScheduler {
  public:
@@ -32,6 +37,8 @@ class TPrivateScheduler {
   std::string Server() const;
   const std::filesystem::path& Root() const { return FRoot; }
   const std::filesystem::path& Ppd() const { return FPpd; }
+  // Every queue, in the order they were added.
+  static std::vector<std::string> Queues();
   // Stops the scheduler now; the process keeps pointing at its port.
   void Stop();
   // Runs a CUPS tool against the scheduler; its output when it fails.
@@ -77,5 +84,6 @@ struct TPpdResolution {
   int X, Y;
 };
 inline constexpr TPpdResolution kPpdResolutions[] = {{300, 300}, {600, 600}, {600, 300}};
+inline constexpr TPpdResolution kCoarseResolutions[] = {{150, 150}, {300, 300}};
 
 }  // namespace cupstest

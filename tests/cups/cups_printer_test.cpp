@@ -3,12 +3,18 @@
 // abandoned, and the errors of queues and schedulers that refuse.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,7 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using cupstest::kCoarseQueue;
 using cupstest::kLabQueue;
+using cupstest::kRawQueue;
 using cupstest::kStoppedQueue;
 using cupstest::TPrivateScheduler;
 using vcl::cups::TCupsPrinter;
@@ -100,7 +108,7 @@ TEST_F(CupsPrinter, CapabilitiesAreWhatThePpdDeclares) {
   // The default destination, and the list of all of them.
   EXPECT_EQ(vcl::cups::FindDestination().Name, kLabQueue);
   const std::vector<vcl::cups::TDestinationInfo> all = vcl::cups::Destinations();
-  ASSERT_EQ(all.size(), 2u);
+  ASSERT_EQ(all.size(), TPrivateScheduler::Queues().size());
   for (const vcl::cups::TDestinationInfo& d : all) {
     EXPECT_EQ(d.IsDefault, d.Name == kLabQueue) << d.Name;
     EXPECT_EQ(d.State, d.Name == kStoppedQueue ? "stopped" : "idle") << d.Name;
@@ -237,13 +245,11 @@ TEST_F(PrintedRuler, ArrivesAsOneJobAtTrueScaleInsideTheMargins) {
 TEST_F(PrintedRuler, AbortLeavesNoJob) {
   TCupsPrinter& cups = Use({.Destination = kLabQueue});
   ruler->Print(0, 0, true, false);
-  const int id = cups.JobId();
-  ASSERT_GT(id, 0);
-  EXPECT_EQ(scheduler->ActiveJobs(), 1) << "the job waits for its document";
+  EXPECT_TRUE(cups.JobOpen());
+  EXPECT_EQ(scheduler->AllJobs(), 0) << "the job is made when the document is whole";
   vcl::Printer().Abort();
-  EXPECT_EQ(scheduler->ActiveJobs(), 0);
-  EXPECT_EQ(scheduler->FinishedJob(id)["job-state"], "canceled");
-  EXPECT_FALSE(fs::exists(scheduler->Received(kLabQueue, id)));
+  EXPECT_FALSE(cups.JobOpen());
+  EXPECT_EQ(scheduler->AllJobs(), 0);
 
   // The printer takes the next job.
   ruler->Print(0, 0, true, true);
@@ -309,12 +315,14 @@ TEST_F(Command, PrintersListsTheDestinations) {
   const testsupport::TProcessResult json = Vkruler({"printers", "--json"});
   ASSERT_EQ(json.Status, 0) << json.Err;
   const nlohmann::json list = nlohmann::json::parse(json.Out);
-  ASSERT_EQ(list.size(), 2u);
+  ASSERT_EQ(list.size(), TPrivateScheduler::Queues().size());
   const nlohmann::json& lab = list[0]["name"] == kLabQueue ? list[0] : list[1];
   EXPECT_EQ(lab["default"], true);
   EXPECT_EQ(lab["media"][1]["name"], "na_letter_8.5x11in");
   EXPECT_EQ(lab["media"][1]["margins_mm"]["top"], 19.05);
-  EXPECT_EQ(lab["resolutions"][2], (nlohmann::json{{"x", 600}, {"y", 300}}));
+  EXPECT_EQ(lab["resolutions"][2]["x"], 600);
+  EXPECT_EQ(lab["resolutions"][2]["y"], 300);
+  EXPECT_EQ(lab["media_any"], false);
 }
 
 TEST_F(Command, PrintSendsATrueScaleRulerAsOneJob) {
@@ -367,7 +375,7 @@ TEST_F(Command, PrintGivesEachRefusalItsStatusAndSendsNothing) {
   const TCase cases[] = {
       {{"--printer", "vk-lab", "--media", "legal"}, 2, "it takes iso_a4_210x297mm, na_letter"},
       {{"--printer", "--dpi", "1200"}, 2, "it prints at 300 dpi, 600 dpi, 600 x 300 dpi"},
-      {{"--printer", "--copies", "0"}, 2, "--copies"},
+      {{"--printer", "--copies", "0"}, 2, "vk-lab takes from 1 to 9999 copies, not 0"},
       {{"--printer", "-o", "a.pdf"}, 2, "excludes"},
       {{"--media", "a4", "-o", "a.pdf"}, 2, "--media requires --printer"},
       {{"--printer", "no-such-queue"}, 1, "cannot print to no-such-queue"},
@@ -403,6 +411,235 @@ TEST_F(Command, PrintGivesEachRefusalItsStatusAndSendsNothing) {
     EXPECT_EQ(r.Status, 1) << r.Err;
     EXPECT_NE(r.Err.find("vkruler " + args[0] + ": cannot"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find(unreachable), std::string::npos) << r.Err;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using Command = CupsPrinter;
+
+// vkruler with `env` (NAME=VALUE, an empty value unsets) added to the test's.
+testsupport::TProcessResult VkrulerWith(const std::vector<std::string>& env,
+                                        const std::vector<std::string>& args) {
+  std::vector<std::string> command;
+  for (const std::string& e : env) {
+    if (e.back() == '=') {
+      command.insert(command.end(), {"-u", e.substr(0, e.size() - 1)});
+    } else {
+      command.push_back(e);
+    }
+  }
+  command.push_back(VKRULER_EXE);
+  command.insert(command.end(), args.begin(), args.end());
+  return testsupport::RunProcess("env", command);
+}
+
+// The job number in what print said, or 0.
+int SentJob(const testsupport::TProcessResult& r) {
+  std::smatch m;
+  const std::string said = r.Out + r.Err;
+  return std::regex_search(said, m, std::regex("sent job ([0-9]+) to ")) ? std::stoi(m[1]) : 0;
+}
+
+// pdfinfo's page size in points.
+std::pair<double, double> PageSize(const fs::path& pdf) {
+  const testsupport::TProcessResult info = testsupport::RunProcess("pdfinfo", {pdf.string()});
+  std::smatch m;
+  if (!std::regex_search(info.Out, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
+    return {0, 0};
+  return {std::stod(m[1]), std::stod(m[2])};
+}
+
+TEST_F(Command, ARawQueueTakesAnyKnownMediaTheSystemsPaperByDefault) {
+  const fs::path conf = scheduler->Root() / "papersize";
+  testsupport::WriteFile(conf, "# this machine's paper\n  letter\n");
+  struct TCase {
+    std::vector<std::string> Env;
+    std::vector<std::string> Args;
+    std::string Media, Source;
+    double WidthMM, LengthMM;
+  };
+  const TCase cases[] = {
+      {{"PAPERSIZE=a5"}, {}, "iso_a5_148x210mm", "PAPERSIZE", 148, 210},
+      {{"PAPERSIZE=", "PAPERCONF=" + conf.string()},
+       {},
+       "na_letter_8.5x11in",
+       conf.string(),
+       215.9,
+       279.4},
+      {{"PAPERSIZE=", "PAPERCONF=/nonexistent", "LC_ALL=C"},
+       {},
+       "iso_a4_210x297mm",
+       "A4, the default",
+       210,
+       297},
+      {{"PAPERSIZE=a5"}, {"--media", "Letter"}, "na_letter_8.5x11in", "", 215.9, 279.4},
+      {{"PAPERSIZE=a5"}, {"--media", "iso_a6_105x148mm"}, "iso_a6_105x148mm", "", 105, 148},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Media + " " + testing::PrintToString(c.Env));
+    if (!c.Source.empty()) {
+      const testsupport::TProcessResult table = VkrulerWith(c.Env, {"printers"});
+      EXPECT_EQ(table.Status, 0) << table.Err;
+      EXPECT_NE(table.Out.find("any, " + c.Media + " by " + c.Source), std::string::npos)
+          << table.Out;
+    }
+    std::vector<std::string> args{"print", "--new", "THRuler", "--printer", kRawQueue};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const testsupport::TProcessResult r = VkrulerWith(c.Env, args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const int id = SentJob(r);
+    ASSERT_GT(id, 0) << r.Out;
+    std::map<std::string, std::string> job = scheduler->FinishedJob(id);
+    EXPECT_EQ(job["job-state"], "completed");
+    EXPECT_EQ(job["media"], c.Media);
+    const auto [width, length] = PageSize(scheduler->Received(kRawQueue, id));
+    EXPECT_NEAR(width, c.WidthMM * 72 / 25.4, 0.01);
+    EXPECT_NEAR(length, c.LengthMM * 72 / 25.4, 0.01);
+  }
+
+  const testsupport::TProcessResult json = VkrulerWith({"PAPERSIZE=a5"}, {"printers", "--json"});
+  const nlohmann::json list = nlohmann::json::parse(json.Out);
+  for (const nlohmann::json& d : list) {
+    if (d["name"] != kRawQueue) continue;
+    EXPECT_EQ(d["media_any"], true);
+    EXPECT_EQ(d["media_default"]["name"], "iso_a5_148x210mm");
+    EXPECT_EQ(d["media_default_source"], "PAPERSIZE");
+  }
+
+  const testsupport::TProcessResult unknown =
+      Vkruler({"print", "--new", "THRuler", "--printer", kRawQueue, "--media",
+               "a4\n" + std::string(100, 'x')});
+  EXPECT_EQ(unknown.Status, 2);
+  EXPECT_NE(unknown.Err.find("CUPS knows no \"a4\\x0A" + std::string(37, 'x') + "…\""),
+            std::string::npos)
+      << unknown.Err;
+}
+
+TEST_F(Command, TheResolutionReachesAPpdQueueAsItsOwnOptionToo) {
+  struct TCase {
+    std::string Dpi, Sent, Said;
+  };
+  const TCase cases[] = {
+      {"300", "300dpi", "300 x 300 dpi"},
+      {"600x300", "600x300dpi", "600 x 300 dpi"},
+      {"600,300", "600x300dpi", "600 x 300 dpi"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Dpi);
+    const testsupport::TProcessResult r =
+        Vkruler({"print", "--new", "THRuler", "--printer", kLabQueue, "--dpi", c.Dpi});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find("at " + c.Said), std::string::npos) << r.Out;
+    std::map<std::string, std::string> job = scheduler->FinishedJob(SentJob(r));
+    EXPECT_EQ(job["Resolution"], c.Sent);
+    EXPECT_EQ(job["printer-resolution"], c.Sent);
+  }
+}
+
+// The coarse queue prints at 150 dpi unless told otherwise, where a
+// millimetre scale of Round(150 / 5.08) = 30 pixels per 5 mm runs 1.60 % long.
+TEST_F(Command, MillimetreRulersGoToTheTruestResolutionAndAnErrorIsSaid) {
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Said;
+    bool Warned;
+  };
+  const TCase cases[] = {
+      {{"--set", "LengthUnits=luActualMM"},
+       "at 300 x 300 dpi (of its resolutions, the one its millimetre scales are truest at)",
+       false},
+      {{"--set", "LengthUnits=luActualMM", "--dpi", "150"}, "at 150 x 150 dpi", true},
+      {{"--set", "LengthUnits=luActualInches"}, "at 150 x 150 dpi", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    std::vector<std::string> args{"print", "--new",     "THRuler",   "--length",
+                                  "180mm", "--printer", kCoarseQueue};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const testsupport::TProcessResult r = Vkruler(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Out.find(c.Said), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("millimetre scale runs") != std::string::npos, c.Warned) << r.Out;
+    if (c.Warned) {
+      EXPECT_NE(r.Out.find("at 150 dpi the millimetre scale runs 1.60 % long"), std::string::npos)
+          << r.Out;
+    }
+    std::map<std::string, std::string> job = scheduler->FinishedJob(SentJob(r));
+    EXPECT_EQ(job["job-state"], "completed");
+  }
+
+  const nlohmann::json list = nlohmann::json::parse(Vkruler({"printers", "--json"}).Out);
+  for (const nlohmann::json& d : list) {
+    if (d["name"] != kCoarseQueue) continue;
+    ASSERT_EQ(d["resolutions"].size(), 2u);
+    EXPECT_EQ(d["resolutions"][0]["mm_error_percent"]["x"], 1.6);
+    EXPECT_EQ(d["resolutions"][1]["mm_error_percent"]["y"], -0.093);
+  }
+}
+
+TEST_F(Command, EmptyAndOverlongValuesAreRefusedAndShownShort) {
+  const std::string longName = std::string(10000, 'q') + "\nx";
+  struct TCase {
+    std::vector<std::string> Args;
+    int Status;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {{"--printer", ""}, 2, "--printer \"\": an empty name names no destination"},
+      {{"--printer="}, 2, "--printer=: an empty name names no destination"},
+      {{"--printer", "--media", ""}, 2, "--media \"\": an empty name names no media"},
+      {{"--printer", "--copies", "10000"}, 2, "vk-lab takes from 1 to 9999 copies, not 10000"},
+      {{"--printer", "--copies", "many"}, 2, "--copies \"many\": expected a whole number"},
+      {{"--printer", longName}, 1, "cannot print to \"" + std::string(40, 'q') + "…\""},
+      {{"--printer", "--media", longName}, 2, "takes no media \"" + std::string(40, 'q') + "…\""},
+      {{"--printer", "--set", "Left=600", "--length", "200mm"},
+       2,
+       "from the left margin, does not fit on the 197.2 mm of iso_a4_210x297mm inside its "
+       "margins (move it with --set Left=PIXELS or choose other --media)"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args{"print", "--new", "THRuler"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    SCOPED_TRACE(c.Says);
+    const testsupport::TProcessResult r = Vkruler(args);
+    EXPECT_EQ(r.Status, c.Status) << r.Err;
+    EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    EXPECT_LT(r.Err.size(), 400u) << "a long value is shown whole";
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+  }
+  EXPECT_EQ(scheduler->AllJobs(), 0);
+}
+
+// A form that takes seconds to draw, killed while it draws: the job would
+// only be made once the document is whole, so there is none.
+TEST_F(Command, ASignalWhileDrawingLeavesNoJob) {
+  const fs::path form = scheduler->Root() / "big.vkform";
+  {
+    std::ofstream out(form);
+    out << "object Big: TForm\n  Width = 794\n  Height = 1123\n";
+    for (int i = 0; i < 9990; ++i) {
+      out << "  object R" << i << ": THRuler\n    Top = " << (i * 7) % 1100
+          << "\n    Left = " << (i * 13) % 400
+          << "\n    Width = 394\n    LengthUnits = luActualMM\n    Font.Size = 20\n  end\n";
+    }
+    out << "end\n";
+  }
+  for (const int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const pid_t pid = testsupport::StartQuietly(
+        {VKRULER_EXE, "print", form.string(), "--printer", kLabQueue, "--dpi", "600"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal)
+        << "the command ended before the signal came, status " << status;
+    EXPECT_EQ(scheduler->AllJobs(), 0);
+    EXPECT_TRUE(fs::is_empty(scheduler->Root() / "out"));
   }
 }
 

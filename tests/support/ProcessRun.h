@@ -19,6 +19,11 @@ struct TProcessResult {
 TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                           const std::string& input = "");
 
+// Starts argv[0] (a file) with `argv`, its output and errors going nowhere,
+// and returns its process id for the test to signal and wait for; -1 when it
+// cannot be started.
+int StartQuietly(const std::vector<std::string>& argv);
+
 std::string ReadFile(const std::filesystem::path& path);
 // Writes `text` to `path`; a failure fails the test.
 void WriteFile(const std::filesystem::path& path, const std::string& text);

@@ -4,6 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <optional>
+#include <string>
+
 namespace vkruler {
 
 // `vkruler trace SCRIPT`: runs a script of ruler commands and writes every
@@ -13,6 +16,9 @@ void AddTraceCommand(CLI::App& app);
 void AddRenderCommand(CLI::App& app);
 // `vkruler print [FORM] -o OUT.pdf`: every ruler of a form printed on one PDF page.
 void AddPrintCommand(CLI::App& app);
+// Why `argv` holds a print option with an empty value that the command line
+// cannot tell from none (--printer=), or nothing.
+std::optional<std::string> EmptyPrintValue(int argc, const char* const* argv);
 // `vkruler printers [--json]`: the CUPS destinations and what each takes.
 void AddPrintersCommand(CLI::App& app);
 // `vkruler demo-form -o FILE`: the demo as a form file.

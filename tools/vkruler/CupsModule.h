@@ -24,6 +24,9 @@ struct TPrintTarget {
   vcl::TPrinterCaps Caps;
   std::string PaperName;
   std::unique_ptr<vcl::TPrintBackend> Backend;
+  // The resolution it prints at, and the others it offers (none for a file).
+  std::pair<int, int> Resolution;
+  std::vector<std::pair<int, int>> Resolutions;
   // Names the job before it starts; empty for a printer whose jobs have no name.
   std::function<void(const std::string&)> SetJobName;
   // Says where the page went, once it has.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 #include "vcl/backends/PdfPrinter.h"
 #endif
 #include "vkrulers/FormPrinting.h"
+#include "vkrulers/RulerMapping.h"
 #include "vkrulers/VkRulers.h"
 
 namespace vkruler {
@@ -37,6 +39,7 @@ struct TPrintOptions {
   // --printer [NAME]: the destination, empty for the default one.
   std::optional<std::string> Printer;
   std::string Media;
+  bool MediaGiven = false;  // --media, even empty
   std::string Copies = "1";
   bool DpiGiven = false;
 };
@@ -108,24 +111,26 @@ TLength ParseLength(std::string_view text) {
   return {mm, std::string(text)};
 }
 
-// --dpi N or --dpi X,Y.
-std::pair<int, int> ParseDpi(std::string_view text) {
+using TDpi = std::pair<int, int>;
+
+// --dpi N, or --dpi X,Y and --dpi XxY (as vkruler printers writes it).
+TDpi ParseDpi(std::string_view text) {
   const auto one = [&](std::string_view part) {
     const std::optional<std::int32_t> dpi = vcl::Int32FromText(part);
     if (!dpi || *dpi < vcl::cairo::kMinPrinterDpi || *dpi > vcl::cairo::kMaxPrinterDpi) {
       throw EBadArgument("--dpi " + vcl::QuotedText(text) +
-                         ": expected N or X,Y, whole numbers of dots per inch from " +
+                         ": expected N, X,Y or XxY, whole numbers of dots per inch from " +
                          std::to_string(vcl::cairo::kMinPrinterDpi) + " to " +
                          std::to_string(vcl::cairo::kMaxPrinterDpi));
     }
     return static_cast<int>(*dpi);
   };
-  const std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos) {
+  const std::size_t split = text.find_first_of(",x");
+  if (split == std::string_view::npos) {
     const int dpi = one(text);
     return {dpi, dpi};
   }
-  return {one(text.substr(0, comma)), one(text.substr(comma + 1))};
+  return {one(text.substr(0, split)), one(text.substr(split + 1))};
 }
 
 TPaper ParsePaper(std::string_view text) {
@@ -187,7 +192,7 @@ class TPageGeometry {
 // beyond the length: the tick that ends the length is drawn. Returns the length the ruler has on
 // paper, in millimetres.
 double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
-                    const TPageGeometry& page, std::string_view paperName) {
+                    const TPageGeometry& page, std::string_view paperName, bool destination) {
   const vcl::TPrinterCaps& caps = page.Caps();
   const bool vertical = IsVertical(ruler.Ruler);
   const double scale = page.DeviceScaleAlong(vertical);
@@ -215,12 +220,15 @@ double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
                          (vertical ? caps.LogPixelsY : caps.LogPixelsX);
   if (start < 0 || pixels >= std::numeric_limits<std::int32_t>::max() ||
       startMM + printedMM > paperMM + 1e-9) {
-    const std::string edge = vertical ? "top" : "left";
+    // A destination's page is its printable area: offsets count from its margins.
+    const std::string edge =
+        std::string(vertical ? "top" : "left") + (destination ? " margin" : " edge");
     throw EBadArgument("--length " + length.Text + ": a ruler " + Millimetres(length.Millimetres) +
                        " long, " + Millimetres(startMM) + " from the " + edge +
-                       " edge, does not fit on the " + Millimetres(paperMM) + " of " +
-                       std::string(paperName) + " paper (move it with --set " +
-                       (vertical ? "Top" : "Left") + "=PIXELS or choose other --paper)");
+                       ", does not fit on the " + Millimetres(paperMM) + " of " +
+                       std::string(paperName) + (destination ? " inside its margins" : " paper") +
+                       " (move it with --set " + (vertical ? "Top" : "Left") +
+                       "=PIXELS or choose other " + (destination ? "--media" : "--paper") + ")");
   }
   vcl::TControl& control = ruler.Ruler.Control();
   if (vertical) {
@@ -257,13 +265,121 @@ TPrintTarget PdfTarget(const TPrintOptions& options) {
   return target;
 }
 
-TPrintTarget CupsTarget(const TPrintOptions& options) {
+// A destination's printer, at `dpi` or, without one, at --dpi or its own.
+TPrintTarget CupsTarget(const TPrintOptions& options, std::optional<TDpi> dpi = {}) {
+  if (options.MediaGiven && options.Media.empty()) {
+    throw EBadArgument(
+        "--media \"\": an empty name names no media; leave --media out for the "
+        "destination's default");
+  }
   TCupsRequest request;
   request.Destination = *options.Printer;
   request.Media = options.Media;
-  if (options.DpiGiven) request.Dpi = ParseDpi(options.Dpi);
-  request.Copies = IntArgument("--copies", options.Copies, 1, std::numeric_limits<int>::max());
+  if (dpi) {
+    request.Dpi = dpi;
+  } else if (options.DpiGiven) {
+    request.Dpi = ParseDpi(options.Dpi);
+  }
+  // The destination says how many copies it takes.
+  const std::optional<std::int32_t> copies = vcl::Int32FromText(options.Copies);
+  if (!copies) {
+    throw EBadArgument("--copies " + vcl::QuotedText(options.Copies) +
+                       ": expected a whole number of copies");
+  }
+  request.Copies = *copies;
   return CupsCommands("send to --printer").Target(request);
+}
+
+// The millimetre scales of `rulers` at `dpi` (across, down): each ruler's
+// error at the resolution along it (see vkrulers::LengthScaleError).
+struct TScaleError {
+  const vkrulers::TPrintedRuler* Ruler;
+  int PixelsPerInch;
+  double Error;
+};
+std::vector<TScaleError> MillimetreErrors(const std::vector<vkrulers::TPrintedRuler>& rulers,
+                                          TDpi dpi) {
+  std::vector<TScaleError> errors;
+  for (const vkrulers::TPrintedRuler& ruler : rulers) {
+    const vkrulers::TLengthUnits units =
+        ruler.Ruler.Visit([](const auto& r) { return r.LengthUnits(); });
+    if (units != vkrulers::luActualMM) continue;
+    const int ppi = IsVertical(ruler.Ruler) ? dpi.second : dpi.first;
+    const std::optional<double> error = vkrulers::LengthScaleError(units, ppi);
+    errors.push_back({&ruler, ppi, error ? *error : std::numeric_limits<double>::infinity()});
+  }
+  return errors;
+}
+
+// Among a destination's resolutions, the one whose millimetre scales are
+// truest for `rulers` (the largest error of any of them the least); `current`
+// where none is truer, and always when no ruler has a millimetre scale.
+TDpi TruestResolution(const std::vector<vkrulers::TPrintedRuler>& rulers,
+                      const std::vector<TDpi>& offered, TDpi current) {
+  const auto worst = [&](TDpi dpi) {
+    double largest = 0;
+    for (const TScaleError& e : MillimetreErrors(rulers, dpi))
+      largest = std::max(largest, std::abs(e.Error));
+    return largest;
+  };
+  TDpi best = current;
+  double bestError = worst(current);
+  for (TDpi dpi : offered) {
+    const double error = worst(dpi);
+    if (error < bestError - 1e-12) {
+      best = dpi;
+      bestError = error;
+    }
+  }
+  return best;
+}
+
+// The largest error of a millimetre scale that the report keeps quiet about.
+constexpr double kQuietScaleError = 0.001;
+
+// What the report says of millimetre scales that are off by more than
+// kQuietScaleError along their length: the error, and what it adds up to over
+// the longest such ruler at each resolution.
+std::string MillimetreErrorNote(const std::vector<vkrulers::TPrintedRuler>& rulers,
+                                const TPageGeometry& page) {
+  const TDpi dpi{page.PixelsPerInchAlong(false), page.PixelsPerInchAlong(true)};
+  std::map<int, double> longest;  // millimetres on paper, by resolution along the ruler
+  std::map<int, double> errors;
+  for (const TScaleError& e : MillimetreErrors(rulers, dpi)) {
+    if (!(std::abs(e.Error) > kQuietScaleError) || !std::isfinite(e.Error)) continue;
+    const bool vertical = IsVertical(e.Ruler->Ruler);
+    const vcl::TControl& c = e.Ruler->Ruler.Control();
+    const double mm = (vertical ? c.Height() : c.Width()) * page.DeviceScaleAlong(vertical) /
+                      e.PixelsPerInch * kMillimetresPerInch;
+    longest[e.PixelsPerInch] = std::max(longest[e.PixelsPerInch], mm);
+    errors[e.PixelsPerInch] = e.Error;
+  }
+  std::ostringstream note;
+  note.setf(std::ios::fixed);
+  for (const auto& [ppi, mm] : longest) {
+    const double error = errors[ppi];
+    note.precision(2);
+    note << "; at " << ppi << " dpi the millimetre scale runs " << std::abs(error) * 100 << " % "
+         << (error > 0 ? "long" : "short") << " (5 mm ticks " << vcl::Round(ppi / 5.08)
+         << " pixels apart): " << Millimetres(std::abs(mm * error / (1 + error))) << " over "
+         << Millimetres(mm);
+  }
+  return note.str();
+}
+
+// The screen width that --screen-width asks for on `caps`: "page" makes the
+// screen as wide as the paper at the screen's resolution, so that a form
+// prints at the size it has on the screen.
+std::optional<int> ScreenWidthFor(const TScreenOptions& screen, const vcl::TPrinterCaps& caps) {
+  if (screen.Width != "page") return std::nullopt;
+  const int ppi = ScreenPixelsPerInch(screen);
+  const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, ppi);
+  if (width > kMaxScreenWidth) {
+    throw EBadArgument("--screen-width page: the paper is " + std::to_string(width) +
+                       " pixels wide at --screen-ppi " + std::to_string(ppi) +
+                       ", more than the widest screen of " + std::to_string(kMaxScreenWidth));
+  }
+  return static_cast<int>(width);
 }
 
 void Print(const TPrintOptions& options) {
@@ -275,8 +391,6 @@ void Print(const TPrintOptions& options) {
     throw EBadArgument("say where the page goes: -o OUT.pdf, or --printer [NAME]");
   }
   TPrintTarget target = options.Printer ? CupsTarget(options) : PdfTarget(options);
-  const vcl::TPrinterCaps& caps = target.Caps;
-  const std::string_view paperName = target.PaperName;
 
   std::optional<TLength> length;
   if (options.LengthGiven) {
@@ -287,31 +401,38 @@ void Print(const TPrintOptions& options) {
     }
   }
 
-  // "page": the screen as wide as the paper at the screen's resolution, so that
-  // a form prints at the size it has on the screen.
-  std::optional<int> screenWidth;
-  if (options.Screen.Width == "page") {
-    const int ppi = ScreenPixelsPerInch(options.Screen);
-    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, ppi);
-    if (width > kMaxScreenWidth) {
-      throw EBadArgument("--screen-width page: the paper is " + std::to_string(width) +
-                         " pixels wide at --screen-ppi " + std::to_string(ppi) +
-                         ", more than the widest screen of " + std::to_string(kMaxScreenWidth));
-    }
-    screenWidth = static_cast<int>(width);
-  }
-  const vcl::TScreen screen = CommandScreen(options.Screen, screenWidth);
-  const TPageGeometry page(caps, screen.Width());
-  vcl::TPrinter printer(std::move(target.Backend));
-  const TCommandForm source = MakeCommandForm(options.Form, vcl::TPaintContext(screen, &printer));
+  vcl::TScreen screen = CommandScreen(options.Screen, ScreenWidthFor(options.Screen, target.Caps));
+  auto printer = std::make_unique<vcl::TPrinter>(std::move(target.Backend));
+  const TCommandForm source =
+      MakeCommandForm(options.Form, vcl::TPaintContext(screen, printer.get()));
   const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(*source.Form);
   if (rulers.empty()) {
     throw EBadArgument(options.Form.FormFile.empty()
                            ? "the ruler is not visible, so there is nothing to print"
                            : options.Form.FormFile + ": the form has no visible ruler to print");
   }
+  // A destination asked for no resolution prints at the one its millimetre
+  // scales are truest at.
+  bool truest = false;
+  if (options.Printer && !options.DpiGiven && target.Resolutions.size() > 1) {
+    const TDpi chosen = TruestResolution(rulers, target.Resolutions, target.Resolution);
+    if (chosen != target.Resolution) {
+      target = CupsTarget(options, chosen);
+      screen = CommandScreen(options.Screen, ScreenWidthFor(options.Screen, target.Caps));
+      auto next = std::make_unique<vcl::TPrinter>(std::move(target.Backend));
+      source.Form->SetPaintContext(vcl::TPaintContext(screen, next.get()));
+      printer = std::move(next);
+      truest = true;
+    }
+  }
+  const vcl::TPrinterCaps& caps = target.Caps;
+  const std::string_view paperName = target.PaperName;
+  const TPageGeometry page(caps, screen.Width());
+
   std::optional<double> printedMM;
-  if (length) printedMM = SizeToLength(rulers.front(), *length, page, paperName);
+  if (length) {
+    printedMM = SizeToLength(rulers.front(), *length, page, paperName, options.Printer.has_value());
+  }
 
   for (const vkrulers::TPrintedRuler& ruler : rulers) {
     const vcl::TControl& control = ruler.Ruler.Control();
@@ -342,13 +463,14 @@ void Print(const TPrintOptions& options) {
   target.Sent(note);
   note << ": " << rulers.size() << (rulers.size() == 1 ? " ruler" : " rulers") << " on one "
        << paperName << " page at " << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
+  if (truest) note << " (of its resolutions, the one its millimetre scales are truest at)";
   if (printedMM) {
     const vcl::TControl& c = rulers.front().Ruler.Control();
     note << "; the " << c.ClassName() << " is "
          << (IsVertical(rulers.front().Ruler) ? c.Height() : c.Width()) << " pixels long, "
          << Millimetres(*printedMM) << " on paper";
   }
-  note << '\n';
+  note << MillimetreErrorNote(rulers, page) << '\n';
 }
 
 #else
@@ -358,6 +480,24 @@ void Print(const TPrintOptions&) {
 #endif
 
 }  // namespace
+
+std::optional<std::string> EmptyPrintValue(int argc, const char* const* argv) {
+  if (argc < 2 || std::string_view(argv[1]) != "print") return std::nullopt;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    // The command line reads both as --printer without a name, which is the
+    // default destination: a script's empty variable must not print there.
+    const bool empty = arg == "--printer=" || (arg == "--printer" && i + 1 < argc &&
+                                               std::string_view(argv[i + 1]).empty());
+    if (empty) {
+      return std::string(arg == "--printer" ? "--printer \"\"" : "--printer=") +
+             ": an empty name names no destination; give --printer alone for the default "
+             "destination";
+    }
+  }
+  return std::nullopt;
+}
 
 void AddPrintCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
@@ -385,6 +525,7 @@ void AddPrintCommand(CLI::App& app) {
                    "With --printer: the destination's media, such as a4, letter or "
                    "iso_a5_148x210mm (default: the destination's own)")
       ->type_name("MEDIA")
+      ->each([options](const std::string&) { options->MediaGiven = true; })
       ->needs(printer);
   command->add_option("--copies", options->Copies, "With --printer: how many copies to print")
       ->type_name("N")
@@ -392,10 +533,12 @@ void AddPrintCommand(CLI::App& app) {
       ->needs(printer);
   CLI::Option* dpi =
       command
-          ->add_option("--dpi", options->Dpi,
-                       "The printer's resolution in dots per inch: N, or X,Y for two resolutions "
-                       "(with --printer, one the destination offers; default: its own)")
-          ->type_name("N|X,Y")
+          ->add_option(
+              "--dpi", options->Dpi,
+              "The printer's resolution in dots per inch: N, or X,Y (XxY) for two resolutions "
+              "(with --printer, one the destination offers; default: its own, or the truest for "
+              "millimetre rulers)")
+          ->type_name("N|X,Y|XxY")
           ->capture_default_str();
   command
       ->add_option("--length", options->Length,

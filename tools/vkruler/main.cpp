@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
   vkruler::AddPrintersCommand(app);
   vkruler::AddDemoFormCommand(app);
   vkruler::AddPaletteCommand(app);
+  if (const std::optional<std::string> empty = vkruler::EmptyPrintValue(argc, argv)) {
+    std::cerr << "vkruler print: " << *empty << '\n';
+    return kBadCommandLine;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::RuntimeError& e) {

@@ -1,15 +1,23 @@
 #include "vcl/backends/CupsPrinter.h"
 
 #include <cups/cups.h>
+#include <pthread.h>
+#include <signal.h>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
+#include "vcl/PropertyText.h"
 #include "vcl/backends/PdfPrinter.h"
 
 namespace vcl::cups {
@@ -60,8 +68,17 @@ std::string FailureMessage(std::string_view fallback) {
   return SchedulerMessage(fallback);
 }
 
+// A name the user gave as a message shows it: as it is when it is short and
+// plain, else quoted, shortened and escaped.
+std::string ShownName(std::string_view name) {
+  const bool plain =
+      !name.empty() && name.size() <= kMaxShownTextLength &&
+      std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 0x7F && c != '"'; });
+  return plain ? std::string(name) : QuotedText(name);
+}
+
 std::string DescribeDestination(const std::string& name) {
-  return name.empty() ? std::string("the default destination") : name;
+  return name.empty() ? std::string("the default destination") : ShownName(name);
 }
 
 [[noreturn]] void Refuse(const std::string& name, const std::string& what) {
@@ -180,6 +197,15 @@ TDestinationInfo ReadInfo(http_t* http, cups_dest_t* dest, cups_dinfo_t* info) {
     if (!known && size.width > 0 && size.length > 0) result.Media.push_back(FromSize(size));
   }
   if (const TMedia* listed = result.FindMedia(media)) result.DefaultMedia = *listed;
+  if (result.Media.empty()) {
+    result.AnyMedia = true;
+    if (const std::optional<TMedia> chosen = KnownMedia(media)) {
+      result.DefaultMedia = *chosen;
+      result.DefaultMediaSource = "the destination's media option";
+    } else {
+      result.DefaultMedia = SystemMedia(&result.DefaultMediaSource);
+    }
+  }
 
   // Without a resolution of its own the printer is drawn for at 600 dpi.
   result.DefaultResolution = {600, 600};
@@ -245,6 +271,90 @@ const TMedia* TDestinationInfo::FindMedia(const std::string& name) const {
     }
   }
   return nullptr;
+}
+
+std::optional<TMedia> KnownMedia(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::string lower = name;
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  // PPD names are matched as they are spelt: A4, Letter, EnvDL.
+  std::string capitalised = lower;
+  capitalised[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(capitalised[0])));
+  const pwg_media_t* known = pwgMediaForPWG(lower.c_str());
+  if (!known) known = pwgMediaForLegacy(lower.c_str());
+  if (!known) known = pwgMediaForPPD(name.c_str());
+  if (!known) known = pwgMediaForPPD(capitalised.c_str());
+  if (!known || !known->pwg || known->width <= 0 || known->length <= 0) return std::nullopt;
+  TMedia media;
+  media.Name = known->pwg;
+  media.Width = known->width;
+  media.Length = known->length;
+  return media;
+}
+
+namespace {
+
+// The first word of a paper file such as /etc/papersize, past its comments.
+std::optional<std::string> PaperFileName(const char* path) {
+  std::ifstream file(path);
+  std::string line;
+  while (file && std::getline(file, line)) {
+    if (const std::size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::string word;
+    if (words >> word) return word;
+  }
+  return std::nullopt;
+}
+
+// The paper of the locale the environment chooses for LC_PAPER, unless it is
+// the C locale, whose A4 is no one's choice.
+std::optional<TMedia> LocalePaper(std::string& localeName) {
+  for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) {
+      localeName = value;
+      break;
+    }
+  }
+  if (localeName.empty() || localeName == "C" || localeName == "POSIX" ||
+      localeName.starts_with("C.")) {
+    return std::nullopt;
+  }
+  const locale_t locale = newlocale(LC_PAPER_MASK, localeName.c_str(), static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return std::nullopt;
+  // glibc gives the paper's sides in millimetres as the pointer's value.
+  const auto side = [&](nl_item item) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(nl_langinfo_l(item, locale)));
+  };
+  const int width = side(_NL_PAPER_WIDTH), height = side(_NL_PAPER_HEIGHT);
+  freelocale(locale);
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const pwg_media_t* known = pwgMediaForSize(width * 100, height * 100);
+  if (!known || !known->pwg) return std::nullopt;
+  return KnownMedia(known->pwg);
+}
+
+}  // namespace
+
+TMedia SystemMedia(std::string* source) {
+  const auto from = [&](const TMedia& media, const std::string& where) {
+    if (source) *source = where;
+    return media;
+  };
+  if (const char* size = std::getenv("PAPERSIZE"); size && *size) {
+    if (const std::optional<TMedia> media = KnownMedia(size)) return from(*media, "PAPERSIZE");
+  }
+  const char* conf = std::getenv("PAPERCONF");
+  const char* file = conf && *conf ? conf : "/etc/papersize";
+  if (const std::optional<std::string> name = PaperFileName(file)) {
+    if (const std::optional<TMedia> media = KnownMedia(*name)) return from(*media, file);
+  }
+  std::string localeName;
+  if (const std::optional<TMedia> media = LocalePaper(localeName)) {
+    return from(*media, "LC_PAPER of " + localeName);
+  }
+  return from(*KnownMedia("iso_a4_210x297mm"), "A4, the default");
 }
 
 std::vector<TDestinationInfo> Destinations() {
@@ -339,6 +449,43 @@ struct TCupsPrinterState {
     CancelJob();
     Refuse(name, what);
   }
+  // Fails when Dest is stopped.
+  void RefuseStopped() {
+    if (Option(Dest.get(), "printer-state") != "5") return;
+    const std::string message = Option(Dest.get(), "printer-state-message");
+    Fail("the printer is stopped" + (message.empty() ? std::string() : " (" + message + ")") +
+         "; start it with cupsenable " + Info.Name);
+  }
+};
+
+// Holds the signals that end a command (as vcl::RemoveTemporaryFilesOnSignals
+// handles them) on this thread for as long as it lives; they are delivered
+// when it goes.
+class TTerminationHeld {
+ public:
+  TTerminationHeld() {
+    sigemptyset(&FSignals);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&FSignals, signal);
+    pthread_sigmask(SIG_BLOCK, &FSignals, &FPrevious);
+  }
+  ~TTerminationHeld() { pthread_sigmask(SIG_SETMASK, &FPrevious, nullptr); }
+  TTerminationHeld(const TTerminationHeld&) = delete;
+  TTerminationHeld& operator=(const TTerminationHeld&) = delete;
+
+  // Whether one of them waits that was not held before.
+  bool Arrived() const {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+      if (sigismember(&pending, signal) == 1 && sigismember(&FPrevious, signal) != 1) return true;
+    }
+    return false;
+  }
+
+ private:
+  sigset_t FSignals;
+  sigset_t FPrevious;
 };
 
 }  // namespace detail
@@ -363,9 +510,16 @@ TCupsPrinter::TCupsPrinter(TCupsPrinterSettings settings)
     }
   } else if (const TMedia* media = info.FindMedia(settings.Media)) {
     s.Media = *media;
+  } else if (const std::optional<TMedia> known =
+                 info.AnyMedia ? KnownMedia(settings.Media) : std::nullopt) {
+    s.Media = *known;
+  } else if (info.AnyMedia) {
+    throw EUnsupportedSetting(info.Name + " takes any media CUPS knows, and CUPS knows no " +
+                              ShownName(settings.Media) +
+                              "; name one such as a4, letter or iso_a5_148x210mm");
   } else {
-    throw EUnsupportedSetting(info.Name + " takes no media " + settings.Media + "; it takes " +
-                              (names.empty() ? std::string("none that it names") : Joined(names)));
+    throw EUnsupportedSetting(info.Name + " takes no media " + ShownName(settings.Media) +
+                              "; it takes " + Joined(names));
   }
 
   s.AsksResolution = !info.Resolutions.empty();
@@ -442,38 +596,11 @@ void TCupsPrinter::StartJob() {
   if (JobOpen()) throw EPrinter("a print job is already open");
   detail::TCupsPrinterState& s = *FState;
   s.JobId = 0;
-  // The state now, not when the printer was made.
+  // A destination that cannot print says so before anything is drawn; the
+  // job itself is made once the document is whole.
   s.Dest = NamedDest(CUPS_HTTP_DEFAULT, s.Info.Name);
-  s.Http = Connect(s.Dest.get());
-  if (Option(s.Dest.get(), "printer-state") == "5") {
-    const std::string message = Option(s.Dest.get(), "printer-state-message");
-    s.Fail("the printer is stopped" + (message.empty() ? std::string() : " (" + message + ")") +
-           "; start it with cupsenable " + s.Info.Name);
-  }
-  s.DestInfo = CopyInfo(s.Http.get(), s.Dest.get());
-
-  int count = 0;
-  cups_option_t* options = nullptr;
-  count = cupsAddOption("print-scaling", "none", count, &options);
-  count = cupsAddOption("media", s.Media.Name.c_str(), count, &options);
-  count = cupsAddOption("copies", std::to_string(s.Settings.Copies).c_str(), count, &options);
-  count = cupsAddOption("sides", "one-sided", count, &options);
-  if (s.AsksResolution) {
-    const std::string dpi =
-        s.Resolution.X == s.Resolution.Y
-            ? std::to_string(s.Resolution.X) + "dpi"
-            : std::to_string(s.Resolution.X) + "x" + std::to_string(s.Resolution.Y) + "dpi";
-    count = cupsAddOption("printer-resolution", dpi.c_str(), count, &options);
-  }
-  int jobId = 0;
-  const ipp_status_t status = cupsCreateDestJob(s.Http.get(), s.Dest.get(), s.DestInfo.get(),
-                                                &jobId, s.Settings.JobName.c_str(), count, options);
-  cupsFreeOptions(count, options);
-  if (Failed(status) || jobId <= 0) {
-    s.JobId = jobId;
-    s.Fail(SchedulerMessage("the scheduler made no job"));
-  }
-  s.JobId = jobId;
+  s.RefuseStopped();
+  s.Dest.reset();
   try {
     s.Renderer->Start([&document = s.Document](std::string_view bytes) { document += bytes; });
   } catch (const Exception& e) {
@@ -489,6 +616,38 @@ void TCupsPrinter::FinishJob() {
   } catch (const std::exception& e) {
     s.Fail(e.what());
   }
+  // From here until the job is whole, a signal that would end the process
+  // waits; one that came meanwhile cancels the job first.
+  const detail::TTerminationHeld held;
+  if (held.Arrived()) s.Fail("stopped by a signal before the job was made");
+  // The state now, not when the printer was made.
+  s.Dest = NamedDest(CUPS_HTTP_DEFAULT, s.Info.Name);
+  s.RefuseStopped();
+  s.Http = Connect(s.Dest.get());
+  s.DestInfo = CopyInfo(s.Http.get(), s.Dest.get());
+
+  int count = 0;
+  cups_option_t* options = nullptr;
+  count = cupsAddOption("print-scaling", "none", count, &options);
+  count = cupsAddOption("media", s.Media.Name.c_str(), count, &options);
+  count = cupsAddOption("copies", std::to_string(s.Settings.Copies).c_str(), count, &options);
+  count = cupsAddOption("sides", "one-sided", count, &options);
+  if (s.AsksResolution) {
+    const std::string dpi =
+        s.Resolution.X == s.Resolution.Y
+            ? std::to_string(s.Resolution.X) + "dpi"
+            : std::to_string(s.Resolution.X) + "x" + std::to_string(s.Resolution.Y) + "dpi";
+    count = cupsAddOption("printer-resolution", dpi.c_str(), count, &options);
+    // A PPD queue's filters read the PPD's own option, named alike.
+    count = cupsAddOption("Resolution", dpi.c_str(), count, &options);
+  }
+  int jobId = 0;
+  const ipp_status_t status = cupsCreateDestJob(s.Http.get(), s.Dest.get(), s.DestInfo.get(),
+                                                &jobId, s.Settings.JobName.c_str(), count, options);
+  cupsFreeOptions(count, options);
+  s.JobId = jobId;
+  if (Failed(status) || jobId <= 0) s.Fail(SchedulerMessage("the scheduler made no job"));
+
   const std::string& title = s.Settings.JobName;
   if (cupsStartDestDocument(s.Http.get(), s.Dest.get(), s.DestInfo.get(), s.JobId, title.c_str(),
                             CUPS_FORMAT_PDF, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
@@ -496,6 +655,7 @@ void TCupsPrinter::FinishJob() {
   }
   constexpr std::size_t kChunk = 64 * 1024;
   for (std::size_t at = 0; at < s.Document.size(); at += kChunk) {
+    if (held.Arrived()) s.Fail("stopped by a signal while the document was sent");
     const std::size_t length = std::min(kChunk, s.Document.size() - at);
     if (cupsWriteRequestData(s.Http.get(), s.Document.data() + at, length) !=
         HTTP_STATUS_CONTINUE) {

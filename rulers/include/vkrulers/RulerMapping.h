@@ -24,4 +24,11 @@ VKRULERS_API std::optional<double> PixelOfPosition(const TVRuler& ruler, double 
 VKRULERS_API std::optional<double> PositionOfPixel(const THRuler& ruler, double pixel);
 VKRULERS_API std::optional<double> PositionOfPixel(const TVRuler& ruler, double pixel);
 
+// How far a length scale drawn at `pixelsPerInch` is from true length, as a
+// fraction of the length (+0.016 is 1.6 % long): the millimetre scale spaces
+// its 5 mm ticks a whole number of pixels apart, Round(pixelsPerInch / 5.08),
+// and is off by that rounding; inches, and the custom scale, are 0. None for
+// a resolution at which the scale has no ticks.
+VKRULERS_API std::optional<double> LengthScaleError(TLengthUnits units, int pixelsPerInch);
+
 }  // namespace vkrulers

@@ -1,6 +1,7 @@
 // vkruler's CUPS module: the printers of `print --printer` and the list of
 // `printers`, on the CUPS backend.
 #include <algorithm>
+#include <cmath>
 #include <iomanip>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "CommandSupport.h"
 #include "CupsModule.h"
 #include "vcl/backends/CupsPrinter.h"
+#include "vkrulers/RulerMapping.h"
 
 namespace vkruler {
 namespace {
@@ -44,11 +46,26 @@ nlohmann::json ResolutionJson(TResolution r) {
   return {{"x", r.X}, {"y", r.Y}};
 }
 
+// The error of the millimetre scale at one resolution, in per cent, to three places.
+nlohmann::json MillimetreError(int dpi) {
+  const std::optional<double> error = vkrulers::LengthScaleError(vkrulers::luActualMM, dpi);
+  if (!error) return nullptr;
+  return std::round(*error * 100000) / 1000;
+}
+
+// A resolution the destination offers, with how true a millimetre scale is
+// across and down at it.
+nlohmann::json OfferedResolutionJson(TResolution r) {
+  nlohmann::json json = ResolutionJson(r);
+  json["mm_error_percent"] = {{"x", MillimetreError(r.X)}, {"y", MillimetreError(r.Y)}};
+  return json;
+}
+
 nlohmann::json DestinationJson(const TDestinationInfo& d) {
   nlohmann::json media = nlohmann::json::array();
   for (const TMedia& m : d.Media) media.push_back(MediaJson(m));
   nlohmann::json resolutions = nlohmann::json::array();
-  for (TResolution r : d.Resolutions) resolutions.push_back(ResolutionJson(r));
+  for (TResolution r : d.Resolutions) resolutions.push_back(OfferedResolutionJson(r));
   return {{"name", d.Name},
           {"default", d.IsDefault},
           {"state", d.State},
@@ -56,6 +73,8 @@ nlohmann::json DestinationJson(const TDestinationInfo& d) {
           {"accepting", d.Accepting},
           {"media_default", MediaJson(d.DefaultMedia)},
           {"media", media},
+          {"media_any", d.AnyMedia},
+          {"media_default_source", d.AnyMedia ? nlohmann::json(d.DefaultMediaSource) : nullptr},
           {"resolution_default", ResolutionJson(d.DefaultResolution)},
           {"resolutions", resolutions},
           {"copies_max", d.MaxCopies},
@@ -73,8 +92,11 @@ void WriteTable(const std::vector<TDestinationInfo>& destinations, std::ostream&
       if (r != d.DefaultResolution) resolutions.append(",").append(Dpi(r));
     }
     const TMedia& m = d.DefaultMedia;
-    rows.push_back({d.Name + (d.IsDefault ? " *" : ""), d.State, d.Accepting ? "yes" : "no",
-                    m.Name.empty() ? "-" : m.Name, resolutions + " dpi",
+    const std::string media = m.Name.empty() ? "-"
+                              : d.AnyMedia   ? "any, " + m.Name + " by " + d.DefaultMediaSource
+                                             : m.Name;
+    rows.push_back({d.Name + (d.IsDefault ? " *" : ""), d.State, d.Accepting ? "yes" : "no", media,
+                    resolutions + " dpi",
                     Mm(m.Left) + "/" + Mm(m.Right) + "/" + Mm(m.Top) + "/" + Mm(m.Bottom)});
   }
   std::vector<std::size_t> widths(heading.size(), 0);
@@ -107,6 +129,9 @@ class TCupsModule final : public TCupsCommands {
     TPrintTarget target;
     target.Caps = printer->Caps();
     target.PaperName = printer->Media().Name;
+    target.Resolution = {printer->Resolution().X, printer->Resolution().Y};
+    for (TResolution r : printer->Destination().Resolutions)
+      target.Resolutions.emplace_back(r.X, r.Y);
     target.SetJobName = [cups = printer.get()](const std::string& name) { cups->SetJobName(name); };
     target.Sent = [cups = printer.get()](std::ostream& note) {
       note << "sent job " << cups->JobId() << " to " << cups->Destination().Name;

@@ -49,6 +49,11 @@ struct VCL_API TDestinationInfo {
   std::string StateMessage;  // the printer's own words on its state, often empty
   TMedia DefaultMedia;
   std::vector<TMedia> Media;  // every media it takes, one entry per name
+  // A destination that names no media (a raw queue, as many network printers
+  // are added) takes any size CUPS knows, without margins; its default is the
+  // system's paper size (SystemMedia), which DefaultMediaSource says where from.
+  bool AnyMedia = false;
+  std::string DefaultMediaSource;
   TResolution DefaultResolution;
   std::vector<TResolution> Resolutions;
   int MaxCopies = 1;
@@ -59,6 +64,15 @@ struct VCL_API TDestinationInfo {
   // "letter", any case), or null.
   const TMedia* FindMedia(const std::string& name) const;
 };
+
+// A size of paper CUPS knows by `name` (a PWG, IPP or PPD name, any case:
+// iso_a5_148x210mm, a4, Letter), without margins; or nothing.
+VCL_API std::optional<TMedia> KnownMedia(const std::string& name);
+
+// The system's paper size, as libpaper finds it: the PAPERSIZE variable, else
+// the file PAPERCONF names or else /etc/papersize, else the locale's LC_PAPER,
+// else A4. `source` says which gave it.
+VCL_API TMedia SystemMedia(std::string* source = nullptr);
 
 // The destinations the scheduler offers. Raises EPrinter with the
 // scheduler's message when none answers.
@@ -105,18 +119,21 @@ class VCL_API TCupsPrinter : public TPrintBackend {
   // The name of the next job; raises EPrinter while a job is open.
   void SetJobName(const std::string& name);
   bool JobOpen() const;
-  // The scheduler's number of the open job, or of the last one sent; 0 before.
+  // The scheduler's number of the last job sent; 0 before.
   int JobId() const;
 
   TPrinterCaps Caps() const override;
   // Draws on the page of the open job; with none open it draws nothing but
   // still measures text.
   std::shared_ptr<TDevice> CanvasDevice() override;
-  // Creates the job on the scheduler; raises EPrinter with the scheduler's
-  // message for a destination that is stopped or refuses it.
+  // Opens the document, held in memory; raises EPrinter for a destination
+  // that is stopped or unknown. No job is on the scheduler yet, so a process
+  // that ends while drawing leaves none.
   void StartJob() override;
-  // Sends the page as one PDF document and closes the job. On failure the job
-  // is cancelled and EPrinter raised with the scheduler's message.
+  // Creates the job, sends the page as one PDF document and closes the job.
+  // On failure the job is cancelled and EPrinter raised with the scheduler's
+  // message. The signals that end a command (SIGHUP, SIGINT, SIGQUIT, SIGTERM)
+  // are held meanwhile: one that comes cancels the job, and is delivered then.
   void FinishJob() override;
   // Cancels the job on the scheduler: nothing prints.
   void AbandonJob() override;
