@@ -15,6 +15,7 @@ packages=(
   libcups2-dev cups-daemon cups-client cups-ipp-utils
   poppler-utils libgdk-pixbuf-2.0-dev libgtk-4-dev xvfb x11-apps
   gobject-introspection libgirepository1.0-dev python3-gi python3-gi-cairo gir1.2-gtk-4.0 gjs xdotool ghostscript
+  qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
 )
 
 missing=()
@@ -33,7 +34,7 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-  -DVKRULERS_BUILD_CAIRO=ON -DVKRULERS_BUILD_GTK=ON -DVKRULERS_BUILD_GIR=ON -DVKRULERS_BUILD_TOOLS=ON \
+  -DVKRULERS_BUILD_CAIRO=ON -DVKRULERS_BUILD_GTK=ON -DVKRULERS_BUILD_GIR=ON -DVKRULERS_BUILD_QT=ON -DVKRULERS_BUILD_TOOLS=ON \
   -DVKRULERS_BUILD_MAN=ON -DVKRULERS_BUILD_DESIGN=ON \
   -DVKRULERS_BUILD_TESTS=ON -DVKRULERS_BUILD_BENCH=ON "$@"
 cmake --build "$build_dir"

@@ -1,0 +1,118 @@
+// What a ruler widget keeps besides the QWidget: the form its ruler lives on,
+// the image the ruler's passes draw on, the marker, the tracked widgets, and
+// the properties' values as last notified.
+#pragma once
+
+#include <QImage>
+#include <QMetaProperty>
+#include <QPointer>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "vcl/Properties.h"
+#include "vcl/Screen.h"
+#include "vcl/WinControl.h"
+#include "vcl/backends/CairoSurface.h"
+#include "vkrulers-qt/VkRuler.h"
+#include "vkrulers/RulerRef.h"
+
+namespace vkrulers::qt::detail {
+
+// The platform's Screen as one widget's screen gives it, for the length of a
+// call into its ruler; the application's own values come back afterwards.
+class TScreenScope {
+ public:
+  explicit TScreenScope(const vcl::TScreen& values);
+  ~TScreenScope();
+  TScreenScope(const TScreenScope&) = delete;
+  TScreenScope& operator=(const TScreenScope&) = delete;
+
+ private:
+  vcl::TScreen FSaved;
+};
+
+// What a Qt property of a ruler widget stands for.
+enum class TEntryKind : std::uint8_t {
+  Table,      // an entry of the ruler's table
+  Font,       // Font.Name and Font.Size
+  FontColor,  // Font.Color
+  Thickness,  // Height of a horizontal ruler, Width of a vertical one: the size across
+};
+
+struct TEntry {
+  TEntryKind Kind = TEntryKind::Table;
+  const vcl::TPropInfo* Prop = nullptr;
+  QMetaProperty Property;
+};
+
+// The ruler's table entries that the widget publishes, each with its Qt property.
+std::vector<TEntry> MakeEntries(std::span<const vcl::TPropInfo> table, const QMetaObject& meta,
+                                bool horizontal);
+
+class TRulerHost {
+ public:
+  TRulerHost(VkRuler& widget, bool horizontal);
+  ~TRulerHost();
+  TRulerHost(const TRulerHost&) = delete;
+  TRulerHost& operator=(const TRulerHost&) = delete;
+
+  VkRuler& Widget;
+  const bool Horizontal;
+  vcl::TForm Form;
+  vcl::TGraphicControl* Ruler = nullptr;  // owned by Form
+  int Thickness = 33;
+  int NaturalLength = 200;
+  vcl::TScreen Screen;
+
+  std::shared_ptr<vcl::cairo::TCairoSurface> Surface;
+  QImage Image;  // the surface's pixels, shared, not copied
+  int SurfaceWidth = 0, SurfaceHeight = 0, SurfaceScale = 0;
+
+  bool NeedsPass = false;
+  bool SyncQueued = false;
+  bool FlushQueued = false;
+  int Changing = 0;  // inside a change this widget makes: it notifies afterwards itself
+  bool Printing = false;
+  std::uint64_t Passes = 0;
+
+  double Position = 0;
+  bool ShowMarker = false;
+  std::vector<QPointer<QWidget>> Tracked;
+
+  std::vector<TEntry> Entries;
+  std::vector<QVariant> Known;
+
+  const char* TypeName() const;
+  vkrulers::TRulerRef Ref() const;
+  const TEntry* EntryOf(std::string_view tableName) const;
+
+  void Pass();
+  void RunPendingPass() {
+    if (NeedsPass) Pass();
+  }
+  void QueueFlush();
+  void QueueSync();
+  // Notifies every property whose value differs from the one last notified.
+  void SyncNotify();
+  void Resize(int width, int height, int scale);
+  void UpdateScreen();
+  // Assigns a value through the table (or the font), with the pass it asks
+  // for and the notifications.
+  void Assign(const TEntry& entry, const vcl::TPropValue& value);
+  void AssignFont(const vcl::TFont& font);
+  void Warn(std::string_view property, const QString& why) const;
+  // The marker's column, in widget pixels, or none when it is not shown.
+  std::optional<QRect> MarkerRect() const;
+  void UpdateMarker(const std::optional<QRect>& before);
+  void PointerAt(QWidget* watched, QPointF at);
+};
+
+// Plain RGB of a colour of the platform (system colours resolved).
+QColor ToQColor(std::int64_t color);
+
+}  // namespace vkrulers::qt::detail
