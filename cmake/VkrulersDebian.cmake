@@ -66,6 +66,8 @@ endif()
 
 # vkrulers-gtk, vkrulers-gtk-dev and gir1.2-vkrulers-1.0, when the widgets are built.
 include(${CMAKE_CURRENT_LIST_DIR}/VkrulersGtk.cmake)
+# vkrulers-qt, vkrulers-qt-dev and vkrulers-qt-designer, when the Qt widgets are built.
+include(${CMAKE_CURRENT_LIST_DIR}/VkrulersQt.cmake)
 
 include(CPack)
 cpack_add_component(Runtime DISPLAY_NAME "vkrulers" DESCRIPTION "${PROJECT_DESCRIPTION}: libraries and the vkruler command")

@@ -155,6 +155,28 @@ EOF
   "$root/tests/gtk/with-xvfb.sh" "$work/gtk-consumer/build/gtk_consumer" || fail "the program on vkrulers::gtk fails"
 fi
 
+if [[ -f "$prefix/include/vkrulers-qt/VkHRuler.h" ]]; then
+  plugin="$(find "$prefix" -name libvkrulers-designer.so -path '*/designer/*')"
+  [[ -n "$plugin" ]] || fail "the installed tree has no designer plugin"
+  step "building examples/qt/consumer on vkrulers::qt with find_package(vkrulers)"
+  cmake -S "$root/examples/qt/consumer" -B "$work/qt-consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+    >/dev/null || fail "find_package(vkrulers) does not give vkrulers::qt"
+  cmake --build "$work/qt-consumer"
+  QT_QPA_PLATFORM=offscreen "$work/qt-consumer/qt_consumer" "$work/qt.png" "$plugin" >"$work/qt-plugin.txt" ||
+    fail "the program on vkrulers::qt fails"
+  grep -qx "VkGraph: VkHRuler" "$work/qt-plugin.txt" && grep -qx "VkGraph: VkVRuler" "$work/qt-plugin.txt" ||
+    fail "the installed designer plugin does not offer both rulers in VkGraph: $(cat "$work/qt-plugin.txt")"
+  step "building the same program with pkg-config alone (vkrulers-qt6)"
+  qt_pc="$(dirname "$(find "$prefix" -name vkrulers-qt6.pc)")"
+  # Qt's libraries want position-independent code of the programs on them.
+  # shellcheck disable=SC2046 # the flags are words
+  g++ -std=c++20 -fPIC -Wall -Wextra -o "$work/qt-pkgconfig" "$root/examples/qt/consumer/main.cpp" \
+    $(PKG_CONFIG_PATH="$qt_pc" pkg-config --cflags --libs vkrulers-qt6) ||
+    fail "the program does not build with the flags of vkrulers-qt6.pc"
+  LD_LIBRARY_PATH="$qt_pc/.." QT_QPA_PLATFORM=offscreen "$work/qt-pkgconfig" "$work/qt-pc.png" ||
+    fail "the program built with pkg-config fails"
+fi
+
 step "building the example with pkg-config alone"
 pkgconfig_example "$work/pkgconfig" "$prefix"
 
@@ -184,15 +206,15 @@ step "building the libraries alone, the other parts' packages out of reach, in $
 # Each option off, and every package only another part needs hidden from
 # find_package: the libraries need Cairo, Pango and fontconfig and no more.
 hidden=()
-for package in GTest CLI11 nlohmann_json benchmark Cups; do hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON"); done
-cmake -S "$root" -B "$libraries" -G Ninja -DVKRULERS_BUILD_GTK=OFF -DVKRULERS_BUILD_TOOLS=OFF \
+for package in GTest CLI11 nlohmann_json benchmark Cups Qt6; do hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON"); done
+cmake -S "$root" -B "$libraries" -G Ninja -DVKRULERS_BUILD_GTK=OFF -DVKRULERS_BUILD_QT=OFF -DVKRULERS_BUILD_TOOLS=OFF \
   -DVKRULERS_BUILD_DESIGN=OFF -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF "${hidden[@]}" "${cmake_options[@]}" \
   >"$work/libraries.log" || { cat "$work/libraries.log"; fail "the library-only configuration failed"; }
 for line in "vkruler .*off (VKRULERS_BUILD_TOOLS=OFF)" "man page vkruler.1 .*off (it needs VKRULERS_BUILD_TOOLS" \
   "vkdesign .*off (it needs VKRULERS_BUILD_GTK" "tests .*off (it needs VKRULERS_BUILD_TOOLS" \
   "GTK 4 widgets .*off (VKRULERS_BUILD_GTK=OFF)" "introspection data .*off (it needs VKRULERS_BUILD_GTK" \
   "benchmarks .*off (VKRULERS_BUILD_BENCH=OFF)" "CUPS printer .*off (VKRULERS_BUILD_CUPS=OFF)" \
-  "Cairo backend .*on"; do
+  "Qt 6 widgets .*off (VKRULERS_BUILD_QT=OFF)" "Cairo backend .*on"; do
   grep -q -- "-- *$line" "$work/libraries.log" || fail "the configuration summary does not say: $line"
 done
 cmake --build "$libraries"
@@ -324,6 +346,37 @@ if [[ -f "$gtk" ]]; then
   GI_TYPELIB_PATH="$work/root/usr/lib/$multiarch/girepository-1.0" LD_LIBRARY_PATH="$work/root/usr/lib/$multiarch" \
     "$root/tests/gtk/with-xvfb.sh" /usr/bin/python3 "$root/examples/python/rulers.py" --quit-after 500 ||
     fail "the Python example does not run from the packages' typelib"
+fi
+
+# The Qt widgets, when they were built: their three packages, and the
+# consumer built against their files with pkg-config.
+qt="$work/deb/vkrulers-qt_1.0.0_$arch.deb"
+if [[ -f "$qt" ]]; then
+  step "checking the packages of the Qt widgets"
+  qtdev="$work/deb/vkrulers-qt-dev_1.0.0_$arch.deb"
+  qtdesigner="$work/deb/vkrulers-qt-designer_1.0.0_$arch.deb"
+  [[ -f "$qtdev" && -f "$qtdesigner" ]] || fail "cpack made $(ls "$work/deb"), without vkrulers-qt-dev and vkrulers-qt-designer"
+  for dependency in "vkrulers (= 1.0.0)" libqt6widgets6; do
+    field "$qt" Depends | grep -qF "$dependency" || fail "vkrulers-qt does not depend on $dependency: $(field "$qt" Depends)"
+  done
+  field "$qtdesigner" Depends | grep -qF "vkrulers-qt (= 1.0.0)" || fail "vkrulers-qt-designer does not depend on vkrulers-qt"
+  if field "$runtime" Depends | grep -qi qt; then fail "vkrulers depends on Qt: $(field "$runtime" Depends)"; fi
+  contents "$qt" >"$work/qt.txt"
+  contents "$qtdev" >"$work/qtdev.txt"
+  contents "$qtdesigner" >"$work/qtdesigner.txt"
+  expect qt "usr/lib/$multiarch/libvkrulers-qt.so.1.0.0"
+  expect qtdev usr/include/vkrulers-qt/VkHRuler.h
+  expect qtdev "usr/lib/$multiarch/pkgconfig/vkrulers-qt6.pc"
+  expect qtdev "usr/lib/$multiarch/cmake/vkrulers/vkrulersQtTargets.cmake"
+  expect qtdesigner "usr/lib/$multiarch/qt6/plugins/designer/libvkrulers-designer.so"
+  for package in "$qt" "$qtdev" "$qtdesigner"; do dpkg-deb -x "$package" "$work/root"; done
+  # shellcheck disable=SC2046 # the flags are words
+  g++ -std=c++20 -fPIC -Wall -Wextra -o "$work/qt-deb" "$root/examples/qt/consumer/main.cpp" \
+    $(PKG_CONFIG_PATH="$work/root/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs vkrulers-qt6) \
+    -Wl,-rpath-link,"$work/root/usr/lib/$multiarch" || fail "the Qt consumer does not build against the packages' files"
+  LD_LIBRARY_PATH="$work/root/usr/lib/$multiarch" QT_QPA_PLATFORM=offscreen "$work/qt-deb" "$work/qt-deb.png" \
+    "$work/root/usr/lib/$multiarch/qt6/plugins/designer/libvkrulers-designer.so" | grep -qx "VkGraph: VkHRuler" ||
+    fail "the Qt consumer built against the packages does not run or load the plugin"
 fi
 
 step "all checks passed"
