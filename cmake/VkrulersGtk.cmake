@@ -9,22 +9,8 @@ if(NOT TARGET vkrulers_gtk)
 endif()
 include(CPackComponent)
 
-set_target_properties(vkrulers_gtk PROPERTIES EXPORT_NAME gtk)
-if(_vkrulers_relocatable)
-  set_target_properties(vkrulers_gtk PROPERTIES INSTALL_RPATH "\$ORIGIN")
-endif()
-install(TARGETS vkrulers_gtk EXPORT vkrulersGtkTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Gtk NAMELINK_COMPONENT GtkDevelopment
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/gtk/include/vkrulers-gtk
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT GtkDevelopment)
-install(EXPORT vkrulersGtkTargets NAMESPACE vkrulers:: FILE vkrulersGtkTargets.cmake
-        DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT GtkDevelopment)
-
-configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-gtk4.pc.in
-               ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-gtk4.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-gtk4.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT GtkDevelopment)
+vkrulers_install_widgets(vkrulers_gtk gtk Gtk ${PROJECT_SOURCE_DIR}/gtk/include/vkrulers-gtk
+                         vkrulers-gtk4)
 
 if(TARGET vkrulers_gir)
   # Where GObject introspection looks: on Debian /usr/lib/<multiarch>/girepository-1.0

@@ -55,6 +55,31 @@ if(_vkrulers_relocatable)
   endif()
 endif()
 
+# vkrulers_install_widgets(<target> <export name> <component> <include dir> <pc name>):
+# a widget library installed beside the others with an export set of its own
+# (vkrulers<Component>Targets.cmake, so that find_package(vkrulers) works
+# where only the other libraries are installed), its headers from
+# <include dir> and cmake/<pc name>.pc.in, the development files in the
+# component <component>Development.
+function(vkrulers_install_widgets target export component include_dir pc)
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${export})
+  if(_vkrulers_relocatable)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN")
+  endif()
+  install(TARGETS ${target} EXPORT vkrulers${component}Targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component}
+                  NAMELINK_COMPONENT ${component}Development
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${include_dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+          COMPONENT ${component}Development)
+  install(EXPORT vkrulers${component}Targets NAMESPACE vkrulers::
+          FILE vkrulers${component}Targets.cmake DESTINATION ${VKRULERS_INSTALL_CMAKEDIR}
+          COMPONENT ${component}Development)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${component}Development)
+endfunction()
+
 install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
                 NAMELINK_COMPONENT Development

@@ -9,22 +9,8 @@ if(NOT TARGET vkrulers_qt)
 endif()
 include(CPackComponent)
 
-set_target_properties(vkrulers_qt PROPERTIES EXPORT_NAME qt)
-if(_vkrulers_relocatable)
-  set_target_properties(vkrulers_qt PROPERTIES INSTALL_RPATH "\$ORIGIN")
-endif()
-install(TARGETS vkrulers_qt EXPORT vkrulersQtTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Qt NAMELINK_COMPONENT QtDevelopment
-        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/qt/include/vkrulers-qt
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT QtDevelopment)
-install(EXPORT vkrulersQtTargets NAMESPACE vkrulers:: FILE vkrulersQtTargets.cmake
-        DESTINATION ${VKRULERS_INSTALL_CMAKEDIR} COMPONENT QtDevelopment)
-
-configure_file(${CMAKE_CURRENT_LIST_DIR}/vkrulers-qt6.pc.in
-               ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-qt6.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/vkrulers-qt6.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT QtDevelopment)
+vkrulers_install_widgets(vkrulers_qt qt Qt ${PROJECT_SOURCE_DIR}/qt/include/vkrulers-qt
+                         vkrulers-qt6)
 
 # The designer plugin goes where Qt's own plugins are when the prefix is
 # Qt's (Debian: /usr/lib/<multiarch>/qt6/plugins/designer), else to

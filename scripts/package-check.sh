@@ -261,6 +261,16 @@ for dependency in "vkrulers (= 1.0.0)" libcairo2-dev; do
     fail "vkrulers-dev does not depend on $dependency: $(field "$dev" Depends)"
 done
 
+# Fails unless package $1 depends on each of the further arguments.
+depends_on() {
+  local package=$1 dependency
+  shift
+  for dependency in "$@"; do
+    field "$package" Depends | grep -qF "$dependency" ||
+      fail "$(field "$package" Package) does not depend on $dependency: $(field "$package" Depends)"
+  done
+}
+
 # The paths of package $1, one a line, without the leading "./".
 contents() { dpkg-deb --contents "$1" | sed 's/ -> .*//' | awk '{ print $NF }' | sed 's|^\./||'; }
 contents "$runtime" >"$work/runtime.txt"
@@ -320,10 +330,8 @@ if [[ -f "$gtk" ]]; then
   gtkdev="$work/deb/vkrulers-gtk-dev_1.0.0_$arch.deb"
   typelib="$work/deb/gir1.2-vkrulers-1.0_1.0.0_$arch.deb"
   [[ -f "$gtkdev" && -f "$typelib" ]] || fail "cpack made $(ls "$work/deb"), without vkrulers-gtk-dev and gir1.2-vkrulers-1.0"
-  for dependency in "vkrulers (= 1.0.0)" libgtk-4-1; do
-    field "$gtk" Depends | grep -qF "$dependency" || fail "vkrulers-gtk does not depend on $dependency: $(field "$gtk" Depends)"
-  done
-  field "$typelib" Depends | grep -qF "vkrulers-gtk (= 1.0.0)" || fail "gir1.2-vkrulers-1.0 does not depend on vkrulers-gtk"
+  depends_on "$gtk" "vkrulers (= 1.0.0)" libgtk-4-1
+  depends_on "$typelib" "vkrulers-gtk (= 1.0.0)"
   contents "$gtk" >"$work/gtk.txt"
   contents "$gtkdev" >"$work/gtkdev.txt"
   contents "$typelib" >"$work/typelib.txt"
@@ -356,10 +364,8 @@ if [[ -f "$qt" ]]; then
   qtdev="$work/deb/vkrulers-qt-dev_1.0.0_$arch.deb"
   qtdesigner="$work/deb/vkrulers-qt-designer_1.0.0_$arch.deb"
   [[ -f "$qtdev" && -f "$qtdesigner" ]] || fail "cpack made $(ls "$work/deb"), without vkrulers-qt-dev and vkrulers-qt-designer"
-  for dependency in "vkrulers (= 1.0.0)" libqt6widgets6; do
-    field "$qt" Depends | grep -qF "$dependency" || fail "vkrulers-qt does not depend on $dependency: $(field "$qt" Depends)"
-  done
-  field "$qtdesigner" Depends | grep -qF "vkrulers-qt (= 1.0.0)" || fail "vkrulers-qt-designer does not depend on vkrulers-qt"
+  depends_on "$qt" "vkrulers (= 1.0.0)" libqt6widgets6
+  depends_on "$qtdesigner" "vkrulers-qt (= 1.0.0)"
   if field "$runtime" Depends | grep -qi qt; then fail "vkrulers depends on Qt: $(field "$runtime" Depends)"; fi
   contents "$qt" >"$work/qt.txt"
   contents "$qtdev" >"$work/qtdev.txt"

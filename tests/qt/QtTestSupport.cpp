@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QMetaProperty>
+
 #include <filesystem>
 
 #include "support/ProcessRun.h"
@@ -20,6 +22,14 @@ void Record(QtMsgType type, const QMessageLogContext& context, const QString& te
   if (gPrevious) gPrevious(type, context, text);
 }
 }  // namespace
+
+std::map<std::string, QVariant> RulerValues(const QObject& object) {
+  std::map<std::string, QVariant> values;
+  const QMetaObject* meta = object.metaObject();
+  for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
+    values[meta->property(i).name()] = meta->property(i).read(&object);
+  return values;
+}
 
 testsupport::TPixels Picture(QWidget& widget) {
   const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);

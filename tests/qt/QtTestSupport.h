@@ -6,12 +6,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "support/PngPixels.h"
 
 namespace qttest {
+
+// The ruler properties of `object` (those its classes declare, not QWidget's), by name.
+std::map<std::string, QVariant> RulerValues(const QObject& object);
 
 // The widget as grab() shows it, in device pixels, each as 0xRRGGBB.
 testsupport::TPixels Picture(QWidget& widget);

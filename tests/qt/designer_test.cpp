@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "QtTestSupport.h"
 #include "ui_rulers.h"
 #include "vkrulers-qt/VkHRuler.h"
 #include "vkrulers-qt/VkVRuler.h"
@@ -25,15 +26,6 @@ namespace {
 const QString kPluginDir = VKRULERS_QT_PLUGIN_DIR "/designer";
 const QString kPlugin = kPluginDir + "/libvkrulers-designer.so";
 const QString kForm = VKRULERS_EXAMPLE_UI;
-
-// The ruler properties of `object` (those its classes declare), by name.
-std::map<std::string, QVariant> Values(const QObject& object) {
-  std::map<std::string, QVariant> values;
-  const QMetaObject* meta = object.metaObject();
-  for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
-    values[meta->property(i).name()] = meta->property(i).read(&object);
-  return values;
-}
 
 TEST(DesignerPlugin, ListsBothRulersInVkGraphAndCreatesThem) {
   QPluginLoader loader(kPlugin);
@@ -80,7 +72,7 @@ TEST(DesignerPlugin, ListsBothRulersInVkGraphAndCreatesThem) {
     ASSERT_NE(fromXml, nullptr) << ui.errorString().toStdString();
     EXPECT_EQ(fromXml->metaObject()->className(), w->name());
     EXPECT_EQ(fromXml->size(), made->sizeHint());
-    EXPECT_EQ(Values(*fromXml), Values(*made));
+    EXPECT_EQ(qttest::RulerValues(*fromXml), qttest::RulerValues(*made));
   }
   EXPECT_EQ(names, (std::set<QString>{"VkHRuler", "VkVRuler"}));
   loader.unload();
@@ -115,7 +107,7 @@ TEST(DesignerForm, UicAndUiLoaderGiveTheSameRulers) {
     SCOPED_TRACE(name);
     auto* ruler = loaded->findChild<VkRuler*>(name);
     ASSERT_NE(ruler, nullptr) << "not a VkRuler: the plugin did not make it";
-    EXPECT_EQ(Values(*ruler), Values(*compiled.findChild<VkRuler*>(name)));
+    EXPECT_EQ(qttest::RulerValues(*ruler), qttest::RulerValues(*compiled.findChild<VkRuler*>(name)));
   }
 }
 

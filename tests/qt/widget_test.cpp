@@ -37,15 +37,6 @@ void Settle() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
-// Every ruler property's value, by name (those the ruler classes declare).
-std::map<std::string, QVariant> Values(const QObject& object) {
-  std::map<std::string, QVariant> values;
-  const QMetaObject* meta = object.metaObject();
-  for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i)
-    values[meta->property(i).name()] = meta->property(i).read(&object);
-  return values;
-}
-
 // A property set of the picture table: the words of `vkruler render --set`
 // and the same value as a Qt property.
 struct TSet {
@@ -284,12 +275,12 @@ TEST_F(Widget, NotifyOncePerChangedProperty) {
   Settle();
   for (const TStep& step : steps) {
     SCOPED_TRACE(std::string(step.Name) + "=" + step.Value.toString().toStdString());
-    const auto before = Values(ruler);
+    const auto before = qttest::RulerValues(ruler);
     const std::uint64_t passes = ruler.passCount();
     const TNotifyCount notify(ruler);
     ASSERT_TRUE(ruler.setProperty(step.Name, step.Value));
     Settle();
-    const auto after = Values(ruler);
+    const auto after = qttest::RulerValues(ruler);
     std::map<std::string, int> changed;
     for (const auto& [name, value] : after)
       if (before.at(name) != value) changed[name] = 1;
@@ -304,7 +295,7 @@ TEST_F(Widget, NotifyOncePerChangedProperty) {
   ruler.ruler().SetXMax(3000000);
   ruler.ruler().SetDecimals(2);
   Settle();
-  const auto counts = notify.Counts(Values(ruler));
+  const auto counts = notify.Counts(qttest::RulerValues(ruler));
   EXPECT_EQ(counts,
             (std::map<std::string, int>{{"xMax", 1}, {"decimals", 1}, {"autoDecimals", 1}}));
 }
@@ -408,7 +399,7 @@ TEST_F(Widget, BadInputWarnsAndChangesNothing) {
   Settle();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto before = Values(ruler);
+    const auto before = qttest::RulerValues(ruler);
     const std::uint64_t passes = ruler.passCount();
     const qttest::TWarnings warnings;
     ruler.setProperty(c.Name, c.Value);
@@ -417,7 +408,7 @@ TEST_F(Widget, BadInputWarnsAndChangesNothing) {
     const QString message = warnings.Messages()[0];
     EXPECT_TRUE(message.startsWith(QString("VkHRuler.") + c.Name)) << message.toStdString();
     EXPECT_TRUE(message.contains(c.Says)) << message.toStdString();
-    EXPECT_EQ(Values(ruler), before);
+    EXPECT_EQ(qttest::RulerValues(ruler), before);
     EXPECT_EQ(ruler.passCount(), passes);
   }
 }
