@@ -99,7 +99,8 @@ TRulerHost::TRulerHost(VkRuler& widget, bool horizontal) : Widget(widget), Horiz
     if (phase != vcl::TPaintPhase::End) return;
     ++Passes;
     if (!Printing) {
-      NeedsPass = false;
+      // The canvas look draws its own picture of the new values.
+      NeedsPass = !Classic;
       if (Surface) cairo_surface_flush(Surface->Handle());
       Widget.update();
     }
@@ -144,6 +145,13 @@ void TRulerHost::Warn(std::string_view property, const QString& why) const {
 
 void TRulerHost::Pass() {
   NeedsPass = false;
+  if (!Classic) {
+    DrawCanvas();
+    ++Passes;
+    Widget.update();
+    NoteRange();
+    return;
+  }
   const TScreenScope scope(Screen);
   ++Changing;
   try {
@@ -177,6 +185,7 @@ void TRulerHost::QueueSync() {
 
 void TRulerHost::SyncNotify() {
   SyncQueued = false;
+  NoteRange();
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < Entries.size(); ++i) {
     QVariant now = Entries[i].Property.read(&Widget);
@@ -226,7 +235,7 @@ void TRulerHost::Resize(int width, int height, int scale) {
     Image.setDevicePixelRatio(scale);
   }
   --Changing;
-  Pass();
+  Refresh();
   SyncNotify();
 }
 

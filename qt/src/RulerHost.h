@@ -19,7 +19,13 @@
 #include "vcl/WinControl.h"
 #include "vcl/backends/CairoSurface.h"
 #include "vkrulers-qt/VkRuler.h"
+#include "vkrulers/CanvasGuides.h"
+#include "vkrulers/CanvasScale.h"
+#include "vkrulers/DocumentUnits.h"
 #include "vkrulers/RulerRef.h"
+
+class QAbstractScrollArea;
+class QScrollBar;
 
 namespace vkrulers::qt::detail {
 
@@ -87,6 +93,21 @@ class TRulerHost {
   std::vector<TEntry> Entries;
   std::vector<QVariant> Known;
 
+  // The canvas look and the ties to a scrolled canvas.
+  bool Classic = true;
+  vkrulers::TDocumentUnit Unit = vkrulers::duPixels;
+  double Resolution = 96;
+  double Zoom = 1;
+  QPointer<QScrollBar> Bar;
+  QPointer<QAbstractScrollArea> Area;
+  double ContentOrigin = 0;
+  std::vector<QMetaObject::Connection> BarConnections;
+  std::optional<std::pair<double, double>> Highlight;
+  vkrulers::TCanvasGuides Guides;
+  vkrulers::TGuideDrag Drag{Guides};
+  QImage CanvasImage;  // the canvas look's picture, at the image's scale
+  double ShownLower = 0, ShownUpper = 0;
+
   const char* TypeName() const;
   vkrulers::TRulerRef Ref() const;
   const TEntry* EntryOf(std::string_view tableName) const;
@@ -110,6 +131,24 @@ class TRulerHost {
   std::optional<QRect> MarkerRect() const;
   void UpdateMarker(const std::optional<QRect>& before);
   void PointerAt(QWidget* watched, QPointF at);
+
+  // The range properties' names of the ruler's axis.
+  std::string_view MinName() const { return Horizontal ? "XMin" : "YMin"; }
+  std::string_view MaxName() const { return Horizontal ? "XMax" : "YMax"; }
+  int Length() const { return Horizontal ? Widget.width() : Widget.height(); }
+  // The mapping of a bound ruler, from its bar; none when it is not bound or
+  // the document's unit and resolution give no scale.
+  std::optional<vkrulers::TCanvasView> BoundView() const;
+  // The mapping of the canvas look: the bound one, or the range properties'.
+  std::optional<vkrulers::TCanvasView> CanvasView() const;
+  // Assigns the range properties with a single pass between them and after.
+  void AssignRange(double lower, double upper);
+  // Brings the picture up to date with the view: a bound ruler takes its
+  // range from its bar; one pass (or none when nothing changed).
+  void Refresh();
+  // Draws the canvas look's picture.
+  void DrawCanvas();
+  void NoteRange();
 };
 
 // Plain RGB of a colour of the platform (system colours resolved).

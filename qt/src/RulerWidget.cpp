@@ -1,5 +1,6 @@
 // VkRuler's own members: the properties both classes share, the marker and
 // tracking, painting, sizes and printing.
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -285,11 +286,21 @@ void VkRuler::setShowMarker(bool value) {
 }
 
 std::optional<double> VkRuler::pixelOfPosition(double position) const {
+  if (!d->Classic) {
+    const std::optional<vkrulers::TCanvasView> view = d->CanvasView();
+    if (!view || !std::isfinite(position)) return std::nullopt;
+    return view->PixelOf(position);
+  }
   const TScreenScope scope(d->Screen);
   return d->Ref().Visit([&](auto& ruler) { return vkrulers::PixelOfPosition(ruler, position); });
 }
 
 std::optional<double> VkRuler::positionAtPixel(double pixel) const {
+  if (!d->Classic) {
+    const std::optional<vkrulers::TCanvasView> view = d->CanvasView();
+    if (!view || !std::isfinite(pixel)) return std::nullopt;
+    return view->ValueAt(pixel);
+  }
   const TScreenScope scope(d->Screen);
   return d->Ref().Visit([&](auto& ruler) { return vkrulers::PositionOfPixel(ruler, pixel); });
 }
@@ -336,6 +347,11 @@ bool VkRuler::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Destroy:
       std::erase_if(d->Tracked, [&](const QPointer<QWidget>& w) { return !w || w == watched; });
       break;
+    case QEvent::Resize:
+    case QEvent::Move:
+      // The bound scroll area's viewport: what lies under the ruler moved.
+      if (d->Area && watched == d->Area->viewport()) d->Refresh();
+      break;
     default:
       break;
   }
@@ -369,14 +385,40 @@ void VkRuler::paintEvent(QPaintEvent* event) {
   }
   QPainter painter(this);
   const int s = d->SurfaceScale;
-  if (d->Image.isNull()) {
+  const QImage& image = d->Classic ? d->Image : d->CanvasImage;
+  if (image.isNull()) {
     painter.fillRect(event->rect(), vkrulers::qt::detail::ToQColor(d->Form.Color()));
-    return;
+  } else {
+    for (const QRect& r : event->region())
+      painter.drawImage(r, image, QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
   }
-  for (const QRect& r : event->region())
-    painter.drawImage(r, d->Image, QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+  // Over the kept picture, drawn at every paint: the highlighted range, the
+  // guides' marks and the marker.
+  const QPalette& colours = palette();
+  if (d->Highlight) {
+    const std::optional<double> a = pixelOfPosition(d->Highlight->first);
+    const std::optional<double> b = pixelOfPosition(d->Highlight->second);
+    if (a && b) {
+      if (const auto span = vkrulers::HighlightSpan(
+              vkrulers::TCanvasView{0, 1, static_cast<double>(d->Length())}, *a, *b)) {
+        QColor shade = colours.color(QPalette::Highlight);
+        shade.setAlpha(80);
+        const QRectF band = d->Horizontal
+                                ? QRectF(span->first, 0, span->second - span->first, height())
+                                : QRectF(0, span->first, width(), span->second - span->first);
+        painter.fillRect(band, shade);
+      }
+    }
+  }
+  for (const double guide : d->Guides.Positions()) {
+    const std::optional<double> at = pixelOfPosition(guide);
+    if (!at || !(*at > -0.5) || !(*at < d->Length() - 0.5)) continue;
+    const int px = static_cast<int>(std::lround(*at));
+    painter.fillRect(d->Horizontal ? QRect(px, 0, 1, height()) : QRect(0, px, width(), 1),
+                     colours.color(QPalette::Link));
+  }
   if (const std::optional<QRect> marker = d->MarkerRect())
-    painter.fillRect(*marker & event->rect(), palette().color(QPalette::Highlight));
+    painter.fillRect(*marker & event->rect(), colours.color(QPalette::Highlight));
 }
 
 QSize VkRuler::sizeHint() const {

@@ -107,7 +107,8 @@ TEST(DesignerForm, UicAndUiLoaderGiveTheSameRulers) {
     SCOPED_TRACE(name);
     auto* ruler = loaded->findChild<VkRuler*>(name);
     ASSERT_NE(ruler, nullptr) << "not a VkRuler: the plugin did not make it";
-    EXPECT_EQ(qttest::RulerValues(*ruler), qttest::RulerValues(*compiled.findChild<VkRuler*>(name)));
+    EXPECT_EQ(qttest::RulerValues(*ruler),
+              qttest::RulerValues(*compiled.findChild<VkRuler*>(name)));
   }
 }
 

@@ -216,10 +216,13 @@ TEST(Properties, EveryTableEntryIsAQtProperty) {
           break;
       }
     }
-    // And nothing of the ruler's besides the table, but for the marker.
+    // And nothing of the ruler's besides the table, but for the marker and
+    // the canvas's properties, which are the widget's own.
+    const std::set<std::string> kWidgetOwn = {"position",     "showMarker", "classic",
+                                              "documentUnit", "resolution", "zoom"};
     for (int i = QWidget::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
       const std::string name = meta->property(i).name();
-      if (name == "position" || name == "showMarker") continue;
+      if (kWidgetOwn.count(name)) continue;
       EXPECT_EQ(published.count(name), 1u) << name << " is not in the table";
     }
   }

@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +30,10 @@ class TGraphicControl;
 namespace vkrulers::qt::detail {
 class TRulerHost;
 }
+
+class QAbstractScrollArea;
+class QPrinter;
+class QScrollBar;
 
 class VKRULERS_QT_API VkRuler : public QWidget {
   Q_OBJECT
@@ -62,6 +67,18 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   // units (values of the custom scale, millimetres or inches from its start).
   Q_PROPERTY(double position READ position WRITE setPosition NOTIFY positionChanged)
   Q_PROPERTY(bool showMarker READ showMarker WRITE setShowMarker NOTIFY showMarkerChanged)
+  // The look: true (the default) shows the hosted ruler's own pass, as the
+  // component package draws it; false draws a canvas ruler in the style of
+  // the widget's palette and font (window, text and highlight colours; a dark
+  // palette gives a dark ruler): ticks chosen from the pixel length, labels
+  // on multiples of their step, no bevel.
+  Q_PROPERTY(bool classic READ classic WRITE setClassic NOTIFY classicChanged)
+  // The document a bound ruler measures: its unit, its resolution in
+  // document pixels per inch, and the zoom (widget pixels per document pixel).
+  Q_PROPERTY(
+      DocumentUnit documentUnit READ documentUnit WRITE setDocumentUnit NOTIFY documentUnitChanged)
+  Q_PROPERTY(double resolution READ resolution WRITE setResolution NOTIFY resolutionChanged)
+  Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY zoomChanged)
 
  public:
   // The rulers' enumerations, member for member and value for value.
@@ -75,6 +92,8 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   Q_ENUM(HRDivisionPlacement)
   enum VRDivisionPlacement { dpLeft, dpRight, dpVMiddle };
   Q_ENUM(VRDivisionPlacement)
+  enum DocumentUnit { duPixels, duPoints, duPicas, duInches, duMillimetres, duCentimetres };
+  Q_ENUM(DocumentUnit)
 
   ~VkRuler() override;
 
@@ -124,6 +143,45 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   bool showMarker() const;
   void setShowMarker(bool value);
 
+  bool classic() const;
+  void setClassic(bool value);
+  DocumentUnit documentUnit() const;
+  void setDocumentUnit(DocumentUnit value);
+  double resolution() const;
+  void setResolution(double value);
+  double zoom() const;
+  void setZoom(double value);
+
+  // The range from `lower` to `upper` in one call and one pass, whatever the
+  // order of the two and the range before (the range properties one by one
+  // may meet the span guard between them). Refuses, with a warning, values
+  // that are not finite or not in order.
+  void setRange(double lower, double upper);
+
+  // Binds the ruler to a scroll bar along its axis (or to a scroll area's
+  // bar of its orientation, whose viewport's place it also follows): the
+  // scale shows the document part in sight, the document's 0 `origin`
+  // content pixels from the content's start, at the document unit,
+  // resolution and zoom of the properties; it follows every scroll, resize
+  // and zoom with one pass. A bound ruler's range is the bar's to set.
+  void bindScrollBar(QScrollBar* bar, double origin = 0);
+  void bindScrollArea(QAbstractScrollArea* area, double origin = 0);
+  void unbind();
+  // The document's value at the ruler's start and end, as the scale shows them.
+  double lower() const;
+  double upper() const;
+
+  // A range of values shaded on the ruler (a selection's extent), in any
+  // order; cleared with clearHighlight.
+  void setHighlight(double from, double to);
+  void clearHighlight();
+
+  // The guides: a press on the ruler dragged into the canvas makes one at the
+  // value under the pointer, which follows the pointer and is removed when
+  // released over the ruler; a press on a guide's mark moves it.
+  QList<double> guides() const;
+  void clearGuides();
+
   // The marker follows the pointer over `widget` (and hides when it leaves),
   // the pointer's place mapped onto this ruler across the two widgets'
   // positions on the screen. A widget that is destroyed is no longer tracked.
@@ -140,6 +198,10 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   // inches from the page's origin, in one job. On failure returns false and
   // puts the reason in `error`; nothing is half printed.
   bool print(double xOffset, double yOffset, QString* error = nullptr);
+  // Prints the ruler through `printer` at true size: as long on paper as it
+  // is on this screen (its pixels at the screen's resolution), `xOffset` and
+  // `yOffset` inches from the printable area's origin, in one job.
+  bool print(QPrinter& printer, double xOffset, double yOffset, QString* error = nullptr);
 
   // The hosted ruler, for code that works with the rulers' own interface;
   // whatever is changed on it is notified as if set through the widget.
@@ -174,6 +236,15 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   void thicknessChanged(int value);
   void positionChanged(double value);
   void showMarkerChanged(bool value);
+  void classicChanged(bool value);
+  void documentUnitChanged(VkRuler::DocumentUnit value);
+  void resolutionChanged(double value);
+  void zoomChanged(double value);
+  // The range shown changed (a set, a scroll, a zoom or a resize).
+  void rangeChanged(double lower, double upper);
+  void guideAdded(int index, double position);
+  void guideMoved(int index, double position);
+  void guideRemoved(int index);
 
  protected:
   VkRuler(bool horizontal, QWidget* parent);
@@ -199,6 +270,9 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   friend class vkrulers::qt::detail::TRulerHost;
