@@ -346,4 +346,29 @@ void TRulerHost::PointerAt(QWidget* watched, QPointF at) {
   Widget.setShowMarker(true);
 }
 
+bool TRulerHost::Print(const vcl::TScreen& screen, double xOffset, double yOffset, QString* error) {
+  if (!std::isfinite(xOffset) || !std::isfinite(yOffset)) {
+    if (error) *error = QString("%1, %2 is not a place on the page").arg(xOffset).arg(yOffset);
+    return false;
+  }
+  // A widget never shown has had no resize event: its ruler takes its size now.
+  Resize(Widget.width(), Widget.height(), std::max(SurfaceScale, 1));
+  bool done = true;
+  {
+    const TScreenScope scope(screen);
+    Printing = true;
+    ++Changing;
+    try {
+      Ref().Print(xOffset, yOffset, true, true);
+    } catch (const std::exception& e) {
+      if (error) *error = QString::fromUtf8(e.what());
+      done = false;
+    }
+    --Changing;
+    Printing = false;
+  }
+  SyncNotify();
+  return done;
+}
+
 }  // namespace vkrulers::qt::detail

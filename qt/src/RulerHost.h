@@ -149,6 +149,9 @@ class TRulerHost {
   // Draws the canvas look's picture.
   void DrawCanvas();
   void NoteRange();
+  // One Print of the ruler on the platform's printer with `screen` as the
+  // screen, its failure as the reason in `error`.
+  bool Print(const vcl::TScreen& screen, double xOffset, double yOffset, QString* error);
 };
 
 // Plain RGB of a colour of the platform (system colours resolved).

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "QtPrinter.h"
 #include "RulerHost.h"
 #include "vcl/Color.h"
 #include "vkrulers-qt/VkHRuler.h"
@@ -445,20 +446,22 @@ std::uint64_t VkRuler::passCount() const {
 }
 
 bool VkRuler::print(double xOffset, double yOffset, QString* error) {
-  bool done = true;
-  {
-    const TScreenScope scope(d->Screen);
-    d->Printing = true;
-    ++d->Changing;
-    try {
-      d->Ref().Print(xOffset, yOffset, true, true);
-    } catch (const std::exception& e) {
-      if (error) *error = QString::fromUtf8(e.what());
-      done = false;
-    }
-    --d->Changing;
-    d->Printing = false;
+  return d->Print(d->Screen, xOffset, yOffset, error);
+}
+
+bool VkRuler::print(QPrinter& printer, double xOffset, double yOffset, QString* error) {
+  const vcl::TPrinterScope scope(std::make_unique<vcl::TPrinter>(
+      std::make_unique<vkrulers::qt::detail::TQtPrintBackend>(printer)));
+  // True size: a screen as wide, in its own pixels, as the printable width
+  // of the page, so that the page's scale is the printer's resolution over
+  // the screen's.
+  const vcl::TPrinterCaps caps = vcl::Printer().Backend().Caps();
+  vcl::TScreen screen = d->Screen;
+  if (caps.LogPixelsX <= 0 || caps.HorzRes <= 0) {
+    if (error) *error = "the printer has no printable area";
+    return false;
   }
-  d->SyncNotify();
-  return done;
+  screen.SetWidth(static_cast<int>(std::max<long>(
+      1, std::lround(double(caps.HorzRes) * screen.PixelsPerInch() / caps.LogPixelsX))));
+  return d->Print(screen, xOffset, yOffset, error);
 }
