@@ -47,23 +47,19 @@ std::optional<TCanvasView> TRulerHost::CanvasView() const {
 void TRulerHost::AssignRange(double lower, double upper) {
   const TEntry& min = *EntryOf(MinName());
   const TEntry& max = *EntryOf(MaxName());
-  {
-    const TScreenScope scope(Screen);
-    ++Changing;
-    try {
-      // The range setters paint only a visible ruler: hidden while both are
-      // stored, the span guard of a pass between them never sees half a range.
-      Ruler->SetVisible(false);
-      vcl::SetPropValue(*Ruler, *min.Prop, lower);
-      vcl::SetPropValue(*Ruler, *max.Prop, upper);
-      Ruler->SetVisible(true);
-    } catch (const std::exception& e) {
-      Ruler->SetVisible(true);
-      Warn("range", e.what());
-    }
-    --Changing;
+  ++Changing;
+  try {
+    // Both ends in one update scope: its one pass, and the span guard in
+    // it, see the whole range, whatever the range was before.
+    vcl::TUpdateScope update(Form);
+    vcl::SetPropValue(*Ruler, *min.Prop, lower);
+    vcl::SetPropValue(*Ruler, *max.Prop, upper);
+    update.Close();
+  } catch (const std::exception& e) {
+    Warn("range", e.what());
   }
-  Pass();
+  --Changing;
+  RunPendingPass();
   SyncNotify();
 }
 

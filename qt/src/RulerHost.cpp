@@ -28,14 +28,6 @@
 
 namespace vkrulers::qt::detail {
 
-TScreenScope::TScreenScope(const vcl::TScreen& values) : FSaved(vcl::Screen()) {
-  vcl::Screen() = values;
-}
-
-TScreenScope::~TScreenScope() {
-  vcl::Screen() = FSaved;
-}
-
 QColor ToQColor(std::int64_t color) {
   const vcl::TColor rgb = vcl::ColorToRGB(static_cast<vcl::TColor>(color));
   return QColor(vcl::GetRValue(rgb), vcl::GetGValue(rgb), vcl::GetBValue(rgb));
@@ -86,13 +78,12 @@ std::vector<TEntry> MakeEntries(std::span<const vcl::TPropInfo> table, const QMe
 }
 
 TRulerHost::TRulerHost(VkRuler& widget, bool horizontal) : Widget(widget), Horizontal(horizontal) {
-  {
-    const TScreenScope scope(Screen);
-    if (horizontal)
-      Ruler = new vkrulers::THRuler(&Form);
-    else
-      Ruler = new vkrulers::TVRuler(&Form);
-  }
+  Form.SetPaintContext(vcl::TPaintContext(Screen));
+  Form.BeginUpdate();
+  if (horizontal)
+    Ruler = new vkrulers::THRuler(&Form);
+  else
+    Ruler = new vkrulers::TVRuler(&Form);
   Thickness = horizontal ? Ruler->Height() : Ruler->Width();
   NaturalLength = horizontal ? Ruler->Width() : Ruler->Height();
   Form.OnControlPaint = [this](vcl::TControl&, vcl::TPaintPhase phase) {
@@ -111,11 +102,38 @@ TRulerHost::TRulerHost(VkRuler& widget, bool horizontal) : Widget(widget), Horiz
     NeedsPass = true;
     if (Changing == 0) QueueFlush();
   };
+  Form.OnControlPropertyChanged = [this](vcl::TControl&, std::string_view name) {
+    Touch(name);
+    // A change through the hosted ruler itself, outside a pass.
+    if (Changing == 0) QueueSync();
+  };
+}
+
+void TRulerHost::Touch(std::string_view tableName) {
+  for (std::size_t i = 0; i < Entries.size(); ++i) {
+    if (Entries[i].Prop && Entries[i].Prop->Name == tableName) {
+      Touched[i] = true;
+      AnyTouched = true;
+    }
+  }
+}
+
+void TRulerHost::EndUnshown() {
+  if (!Unshown) return;
+  Unshown = false;
+  ++Changing;
+  try {
+    Form.EndUpdate();
+  } catch (const std::exception& e) {
+    qWarning("%s: the ruler could not be drawn: %s", TypeName(), e.what());
+  }
+  --Changing;
 }
 
 TRulerHost::~TRulerHost() {
   Form.OnControlPaint = nullptr;
   Form.OnControlInvalidate = nullptr;
+  Form.OnControlPropertyChanged = nullptr;
   try {
     Form.SetSurface(nullptr);
   } catch (...) {
@@ -152,7 +170,6 @@ void TRulerHost::Pass() {
     NoteRange();
     return;
   }
-  const TScreenScope scope(Screen);
   ++Changing;
   try {
     if (Surface) Surface->Fill(vcl::ColorToRGB(Form.Color()));
@@ -186,8 +203,12 @@ void TRulerHost::QueueSync() {
 void TRulerHost::SyncNotify() {
   SyncQueued = false;
   NoteRange();
+  if (!AnyTouched) return;
+  AnyTouched = false;
   std::vector<std::size_t> changed;
   for (std::size_t i = 0; i < Entries.size(); ++i) {
+    if (!Touched[i]) continue;
+    Touched[i] = false;
     QVariant now = Entries[i].Property.read(&Widget);
     if (now == Known[i]) continue;
     Known[i] = std::move(now);
@@ -217,7 +238,6 @@ void TRulerHost::Resize(int width, int height, int scale) {
   }
   Image = QImage();
   try {
-    const TScreenScope scope(Screen);
     Form.SetWidth(width);
     Form.SetHeight(height);
     Ruler->SetWidth(width);
@@ -235,6 +255,16 @@ void TRulerHost::Resize(int width, int height, int scale) {
     Image.setDevicePixelRatio(scale);
   }
   --Changing;
+  if (Unshown) {
+    // The first size: the one pass of the properties set so far, on the
+    // new image, unless nothing asked for one.
+    const std::uint64_t before = Passes;
+    EndUnshown();
+    if (Passes != before && Classic && !Bar) {
+      SyncNotify();
+      return;
+    }
+  }
   Refresh();
   SyncNotify();
 }
@@ -253,7 +283,9 @@ void TRulerHost::UpdateScreen() {
   const bool same = values.Width() == Screen.Width() && values.Height() == Screen.Height() &&
                     values.PixelsPerInch() == Screen.PixelsPerInch();
   Screen = values;
-  if (same || !Surface) return;
+  if (same) return;
+  Form.SetPaintContext(vcl::TPaintContext(Screen));
+  if (!Surface) return;
   Pass();
   SyncNotify();
 }
@@ -268,6 +300,7 @@ void TRulerHost::Assign(const TEntry& entry, const vcl::TPropValue& value) {
     if (t != Thickness) {
       Thickness = static_cast<int>(t);
       Widget.updateGeometry();
+      Touch(entry.Prop->Name);
     }
     SyncNotify();
     return;
@@ -286,16 +319,16 @@ void TRulerHost::Assign(const TEntry& entry, const vcl::TPropValue& value) {
     Warn(entry.Property.name(), "NaN is not a value the ruler takes");
     return;
   }
-  {
-    const TScreenScope scope(Screen);
-    ++Changing;
-    try {
-      vcl::SetPropValue(*Ruler, *entry.Prop, value);
-    } catch (const std::exception& e) {
-      Warn(entry.Property.name(), e.what());
-    }
-    --Changing;
+  ++Changing;
+  try {
+    // One pass for the setter's repaints, at the scope's end.
+    vcl::TUpdateScope update(Form);
+    vcl::SetPropValue(*Ruler, *entry.Prop, value);
+    update.Close();
+  } catch (const std::exception& e) {
+    Warn(entry.Property.name(), e.what());
   }
+  --Changing;
   // A setter that only invalidates (the colour) is drawn now, so that the
   // automatic values it changes are notified with it.
   RunPendingPass();
@@ -303,16 +336,15 @@ void TRulerHost::Assign(const TEntry& entry, const vcl::TPropValue& value) {
 }
 
 void TRulerHost::AssignFont(const vcl::TFont& font) {
-  {
-    const TScreenScope scope(Screen);
-    ++Changing;
-    try {
-      Ruler->SetFont(font);
-    } catch (const std::exception& e) {
-      Warn("font", e.what());
-    }
-    --Changing;
+  ++Changing;
+  try {
+    vcl::TUpdateScope update(Form);
+    Ruler->SetFont(font);
+    update.Close();
+  } catch (const std::exception& e) {
+    Warn("font", e.what());
   }
+  --Changing;
   RunPendingPass();
   SyncNotify();
 }
@@ -346,7 +378,7 @@ void TRulerHost::PointerAt(QWidget* watched, QPointF at) {
   Widget.setShowMarker(true);
 }
 
-bool TRulerHost::Print(const vcl::TScreen& screen, double xOffset, double yOffset, QString* error) {
+bool TRulerHost::Print(vcl::TPrinter& printer, double xOffset, double yOffset, QString* error) {
   if (!std::isfinite(xOffset) || !std::isfinite(yOffset)) {
     if (error) *error = QString("%1, %2 is not a place on the page").arg(xOffset).arg(yOffset);
     return false;
@@ -354,19 +386,26 @@ bool TRulerHost::Print(const vcl::TScreen& screen, double xOffset, double yOffse
   // A widget never shown has had no resize event: its ruler takes its size now.
   Resize(Widget.width(), Widget.height(), std::max(SurfaceScale, 1));
   bool done = true;
-  {
-    const TScreenScope scope(screen);
-    Printing = true;
-    ++Changing;
-    try {
-      Ref().Print(xOffset, yOffset, true, true);
-    } catch (const std::exception& e) {
-      if (error) *error = QString::fromUtf8(e.what());
-      done = false;
-    }
-    --Changing;
-    Printing = false;
+  Printing = true;
+  ++Changing;
+  try {
+    // True size: a screen as wide, in its own pixels, as the printable width
+    // of the page, so that the page's scale is the printer's resolution over
+    // the screen's.
+    const vcl::TPrinterCaps caps = printer.Backend().Caps();
+    if (caps.LogPixelsX <= 0 || caps.HorzRes <= 0)
+      throw vcl::EPrinter("the printer has no printable area");
+    vcl::TScreen paper = Screen;
+    paper.SetWidth(static_cast<int>(std::max<long>(
+        1, std::lround(double(caps.HorzRes) * Screen.PixelsPerInch() / caps.LogPixelsX))));
+    const vcl::TPaintContextScope onPaper(Form, vcl::TPaintContext(paper, &printer));
+    Ref().Print(xOffset, yOffset, true, true);
+  } catch (const std::exception& e) {
+    if (error) *error = QString::fromUtf8(e.what());
+    done = false;
   }
+  --Changing;
+  Printing = false;
   SyncNotify();
   return done;
 }

@@ -3,9 +3,11 @@
 // the properties' values as last notified.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QImage>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QScrollBar>
 #include <QVariant>
 
 #include <cstdint>
@@ -24,23 +26,7 @@
 #include "vkrulers/DocumentUnits.h"
 #include "vkrulers/RulerRef.h"
 
-class QAbstractScrollArea;
-class QScrollBar;
-
 namespace vkrulers::qt::detail {
-
-// The platform's Screen as one widget's screen gives it, for the length of a
-// call into its ruler; the application's own values come back afterwards.
-class TScreenScope {
- public:
-  explicit TScreenScope(const vcl::TScreen& values);
-  ~TScreenScope();
-  TScreenScope(const TScreenScope&) = delete;
-  TScreenScope& operator=(const TScreenScope&) = delete;
-
- private:
-  vcl::TScreen FSaved;
-};
 
 // What a Qt property of a ruler widget stands for.
 enum class TEntryKind : std::uint8_t {
@@ -73,6 +59,7 @@ class TRulerHost {
   vcl::TGraphicControl* Ruler = nullptr;  // owned by Form
   int Thickness = 33;
   int NaturalLength = 200;
+  // The screen the widget is on, the form's paint context.
   vcl::TScreen Screen;
 
   std::shared_ptr<vcl::cairo::TCairoSurface> Surface;
@@ -80,6 +67,9 @@ class TRulerHost {
   int SurfaceWidth = 0, SurfaceHeight = 0, SurfaceScale = 0;
 
   bool NeedsPass = false;
+  // Until the first resize the form paints nothing: the properties a .ui
+  // file or the code sets before are drawn in the one pass of the first size.
+  bool Unshown = true;
   bool SyncQueued = false;
   bool FlushQueued = false;
   int Changing = 0;  // inside a change this widget makes: it notifies afterwards itself
@@ -92,6 +82,10 @@ class TRulerHost {
 
   std::vector<TEntry> Entries;
   std::vector<QVariant> Known;
+  // The entries whose table property the ruler told changed since the last
+  // notification.
+  std::vector<bool> Touched;
+  bool AnyTouched = false;
 
   // The canvas look and the ties to a scrolled canvas.
   bool Classic = true;
@@ -113,13 +107,17 @@ class TRulerHost {
   const TEntry* EntryOf(std::string_view tableName) const;
 
   void Pass();
+  // The pass a setter that only invalidates asked for (none before the first size).
   void RunPendingPass() {
-    if (NeedsPass) Pass();
+    if (NeedsPass && !Unshown) Pass();
   }
   void QueueFlush();
   void QueueSync();
-  // Notifies every property whose value differs from the one last notified.
+  void Touch(std::string_view tableName);
+  // Notifies every touched property whose value differs from the one last notified.
   void SyncNotify();
+  // Ends the update scope the form was made in.
+  void EndUnshown();
   void Resize(int width, int height, int scale);
   void UpdateScreen();
   // Assigns a value through the table (or the font), with the pass it asks
@@ -149,9 +147,10 @@ class TRulerHost {
   // Draws the canvas look's picture.
   void DrawCanvas();
   void NoteRange();
-  // One Print of the ruler on the platform's printer with `screen` as the
-  // screen, its failure as the reason in `error`.
-  bool Print(const vcl::TScreen& screen, double xOffset, double yOffset, QString* error);
+  // One Print of the ruler on `printer`, at true size (a screen as wide in
+  // its pixels as the printable width of the page), its failure as the
+  // reason in `error`.
+  bool Print(vcl::TPrinter& printer, double xOffset, double yOffset, QString* error);
 };
 
 // Plain RGB of a colour of the platform (system colours resolved).

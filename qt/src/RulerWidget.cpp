@@ -20,7 +20,6 @@
 using vkrulers::qt::detail::TEntry;
 using vkrulers::qt::detail::TEntryKind;
 using vkrulers::qt::detail::TRulerHost;
-using vkrulers::qt::detail::TScreenScope;
 
 namespace {
 
@@ -64,6 +63,7 @@ void VkRuler::publishProperties(const QMetaObject& meta) {
       d->Horizontal);
   d->Known.clear();
   for (const TEntry& e : d->Entries) d->Known.push_back(e.Property.read(this));
+  d->Touched.assign(d->Entries.size(), false);
 }
 
 VkRuler::~VkRuler() {
@@ -292,7 +292,6 @@ std::optional<double> VkRuler::pixelOfPosition(double position) const {
     if (!view || !std::isfinite(position)) return std::nullopt;
     return view->PixelOf(position);
   }
-  const TScreenScope scope(d->Screen);
   return d->Ref().Visit([&](auto& ruler) { return vkrulers::PixelOfPosition(ruler, position); });
 }
 
@@ -302,7 +301,6 @@ std::optional<double> VkRuler::positionAtPixel(double pixel) const {
     if (!view || !std::isfinite(pixel)) return std::nullopt;
     return view->ValueAt(pixel);
   }
-  const TScreenScope scope(d->Screen);
   return d->Ref().Visit([&](auto& ruler) { return vkrulers::PositionOfPixel(ruler, pixel); });
 }
 
@@ -446,22 +444,10 @@ std::uint64_t VkRuler::passCount() const {
 }
 
 bool VkRuler::print(double xOffset, double yOffset, QString* error) {
-  return d->Print(d->Screen, xOffset, yOffset, error);
+  return d->Print(d->Form.PaintContext().Printer(), xOffset, yOffset, error);
 }
 
 bool VkRuler::print(QPrinter& printer, double xOffset, double yOffset, QString* error) {
-  const vcl::TPrinterScope scope(std::make_unique<vcl::TPrinter>(
-      std::make_unique<vkrulers::qt::detail::TQtPrintBackend>(printer)));
-  // True size: a screen as wide, in its own pixels, as the printable width
-  // of the page, so that the page's scale is the printer's resolution over
-  // the screen's.
-  const vcl::TPrinterCaps caps = vcl::Printer().Backend().Caps();
-  vcl::TScreen screen = d->Screen;
-  if (caps.LogPixelsX <= 0 || caps.HorzRes <= 0) {
-    if (error) *error = "the printer has no printable area";
-    return false;
-  }
-  screen.SetWidth(static_cast<int>(std::max<long>(
-      1, std::lround(double(caps.HorzRes) * screen.PixelsPerInch() / caps.LogPixelsX))));
-  return d->Print(screen, xOffset, yOffset, error);
+  vcl::TPrinter onQt(std::make_unique<vkrulers::qt::detail::TQtPrintBackend>(printer));
+  return d->Print(onQt, xOffset, yOffset, error);
 }

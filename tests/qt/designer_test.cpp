@@ -110,6 +110,10 @@ TEST(DesignerForm, UicAndUiLoaderGiveTheSameRulers) {
     EXPECT_EQ(qttest::RulerValues(*ruler),
               qttest::RulerValues(*compiled.findChild<VkRuler*>(name)));
   }
+  // Whatever the form sets, each ruler is drawn once when it is first shown.
+  loaded->show();
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  for (const VkRuler* ruler : loaded->findChildren<VkRuler*>()) EXPECT_EQ(ruler->passCount(), 1u);
 }
 
 }  // namespace

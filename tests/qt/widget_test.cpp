@@ -303,6 +303,34 @@ TEST_F(Widget, NotifyOncePerChangedProperty) {
             (std::map<std::string, int>{{"xMax", 1}, {"decimals", 1}, {"autoDecimals", 1}}));
 }
 
+// Properties set before the widget is first shown, as uic's and QUiLoader's
+// code sets them, cost one pass at the first size, and a set through the
+// widget afterwards one more.
+TEST_F(Widget, PropertiesBeforeTheFirstShowCostOnePass) {
+  VkHRuler ruler;
+  ruler.setXMin(-20);
+  ruler.setXMax(-30);  // below the minimum: no pass sees half a range
+  ruler.setXMax(80);
+  ruler.setDecimals(1);
+  ruler.setLengthUnits(VkRuler::luCustom);
+  ruler.setTicColor(Qt::darkBlue);
+  ruler.setBevelInner(VkRuler::bvLowered);
+  ruler.setBevelWidth(2);
+  ruler.setInchDivisions(10);
+  ruler.setAutoLabelFormat(true);
+  ruler.setFont(QFont("Liberation Sans", 7));
+  EXPECT_EQ(ruler.passCount(), 0u);
+  ruler.resize(300, 33);
+  ruler.show();
+  Settle();
+  EXPECT_EQ(ruler.passCount(), 1u);
+  EXPECT_EQ(ruler.xMin(), -20);
+  EXPECT_EQ(ruler.xMax(), 80);
+  ruler.setXDiv(5);
+  Settle();
+  EXPECT_EQ(ruler.passCount(), 2u);
+}
+
 // A set through the widget repaints it: its picture changes.
 TEST_F(Widget, SetRepaints) {
   VkVRuler ruler;

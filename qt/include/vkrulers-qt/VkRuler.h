@@ -194,14 +194,13 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   std::optional<double> pixelOfPosition(double position) const;
   std::optional<double> positionAtPixel(double pixel) const;
 
-  // Prints the ruler on the platform's Printer, `xOffset` and `yOffset`
-  // inches from the page's origin, in one job. On failure returns false and
-  // puts the reason in `error`; nothing is half printed.
-  bool print(double xOffset, double yOffset, QString* error = nullptr);
-  // Prints the ruler through `printer` at true size: as long on paper as it
-  // is on this screen (its pixels at the screen's resolution), `xOffset` and
-  // `yOffset` inches from the printable area's origin, in one job.
+  // Prints the ruler at true size, as long on paper as it is on this screen
+  // (its pixels at the screen's resolution), `xOffset` and `yOffset` inches
+  // from the printable area's origin, in one job: through `printer`, or on
+  // the platform's Printer. On failure returns false and puts the reason in
+  // `error`; a job it opened is abandoned.
   bool print(QPrinter& printer, double xOffset, double yOffset, QString* error = nullptr);
+  bool print(double xOffset, double yOffset, QString* error = nullptr);
 
   // The hosted ruler, for code that works with the rulers' own interface;
   // whatever is changed on it is notified as if set through the widget.
