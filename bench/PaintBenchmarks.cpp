@@ -307,6 +307,12 @@ void RegisterPaintBenchmarks() {
                });
     }
   }
+  for (const TRulerCase& c : PlacementCases()) {
+    const TRulerCase* rulerCase = &c;
+    Register(PairName(kCairoPath, kFloorPath, c.Name), [rulerCase](benchmark::State& state) {
+      CairoAgainstFloor(state, rulerCase, TFloorKind::Picture);
+    });
+  }
   Register(PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0"), RecordingFarAgainstNear);
 }
 

@@ -99,10 +99,56 @@ const std::array<TRulerCase, 16>& Cases() {
   return cases;
 }
 
+// The other placements and units at 1920 pixels, held to their floor.
+const std::array<TRulerCase, 8>& PlacementCaseList() {
+  const auto hLong = [](vkrulers::THRDivisionPlacement placement, vkrulers::TLengthUnits units) {
+    return [=](THRuler& r) {
+      r.SetWidth(1920);
+      r.SetDivisionPlacement(placement);
+      r.SetLengthUnits(units);
+    };
+  };
+  const auto vLong = [](vkrulers::TVRDivisionPlacement placement, vkrulers::TLengthUnits units) {
+    return [=](TVRuler& r) {
+      r.SetHeight(1920);
+      r.SetYMax(1000);
+      r.SetDivisionPlacement(placement);
+      r.SetLengthUnits(units);
+    };
+  };
+  static const std::array<TRulerCase, 8> cases{{
+      {"HBottom1920", false, hLong(vkrulers::dpBottom, vkrulers::luCustom), {}, false, 0, kLong},
+      {"HMiddle1920", false, hLong(vkrulers::dpHMiddle, vkrulers::luCustom), {}, false, 0, kLong},
+      {"VRight1920", true, {}, vLong(vkrulers::dpRight, vkrulers::luCustom), false, 0, kLong},
+      {"VMiddle1920", true, {}, vLong(vkrulers::dpVMiddle, vkrulers::luCustom), false, 0, kLong},
+      {"VInches1920", true, {}, vLong(vkrulers::dpLeft, vkrulers::luActualInches), false, 0, kLong},
+      {"VMillimetres1920",
+       true,
+       {},
+       vLong(vkrulers::dpLeft, vkrulers::luActualMM),
+       false,
+       0,
+       kLong},
+      {"HBottomMM1920",
+       false,
+       hLong(vkrulers::dpBottom, vkrulers::luActualMM),
+       {},
+       false,
+       0,
+       kLong},
+      {"VPrint600", true, {}, {}, true, 0},
+  }};
+  return cases;
+}
+
 }  // namespace
 
 std::span<const TRulerCase> RulerCases() {
   return Cases();
+}
+
+std::span<const TRulerCase> PlacementCases() {
+  return PlacementCaseList();
 }
 
 const TRulerCase& RulerCase(std::string_view name) {

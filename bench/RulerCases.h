@@ -32,6 +32,9 @@ struct TRulerCase {
 
 // Every case, in the order the report lists them.
 std::span<const TRulerCase> RulerCases();
+// More placements and units, each measured only as a pair of its Cairo pass
+// and its floor.
+std::span<const TRulerCase> PlacementCases();
 // The case called `name`; raises std::out_of_range for an unknown one.
 const TRulerCase& RulerCase(std::string_view name);
 

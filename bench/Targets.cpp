@@ -92,11 +92,13 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
   // The floor is the least drawing of the same picture: a long ruler's pass
   // is held below it, a short one's to it. The replay of the pass's own
   // drawing is shown beside it.
-  for (const TRulerCase& c : RulerCases()) {
-    lines.push_back(RatioLine("Cairo pass / its floor", std::string(c.Name),
-                              PairRatio(m, PairName(kCairoPath, kFloorPath, c.Name),
-                                        name(kCairoPath, c.Name), name(kFloorPath, c.Name)),
-                              whole(c) ? std::optional<double>{c.FloorLimit} : std::nullopt));
+  for (std::span<const TRulerCase> cases : {RulerCases(), PlacementCases()}) {
+    for (const TRulerCase& c : cases) {
+      lines.push_back(RatioLine("Cairo pass / its floor", std::string(c.Name),
+                                PairRatio(m, PairName(kCairoPath, kFloorPath, c.Name),
+                                          name(kCairoPath, c.Name), name(kFloorPath, c.Name)),
+                                whole(c) ? std::optional<double>{c.FloorLimit} : std::nullopt));
+    }
   }
   for (const TRulerCase& c : RulerCases()) {
     lines.push_back(RatioLine("Cairo pass / its replay", std::string(c.Name),
