@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -52,9 +54,27 @@ inline constexpr const char* kRatioCounter = "ratio";
 inline constexpr const char* kAllocationsCounter = "allocs";
 inline constexpr const char* kLabelsCounter = "labels";
 
+// Series of how the work grows: "<path>/<n>", the path one of these and n
+// the length in pixels, the labels of a pass, or the rulers of a form.
+inline constexpr std::string_view kGrowthLengthPath = "Growth/Length";
+inline constexpr std::string_view kGrowthLabelsPath = "Growth/Labels";
+inline constexpr std::string_view kGrowthReadPath = "Growth/FormRead";
+inline constexpr std::string_view kGrowthRenderPath = "Growth/FormRender";
+inline constexpr std::array<std::int32_t, 5> kGrowthLengths{200, 1000, 4000, 16000, 32767};
+inline constexpr std::array<std::int32_t, 5> kGrowthLabels{5, 10, 25, 50, 100};
+inline constexpr std::array<std::int32_t, 5> kGrowthRulers{1, 10, 100, 1000, 10000};
+// The form of the ruler series: 1000 default rulers fill it.
+inline constexpr std::int32_t kGridWidth = 2000;
+inline constexpr std::int32_t kGridHeight = 3300;
+inline std::string GrowthName(std::string_view path, std::int32_t n) {
+  return std::string(path) + "/" + std::to_string(n);
+}
+
 // The paint passes of every ruler case on the recording device and on Cairo, and their floors.
 void RegisterPaintBenchmarks();
 // Writing and reading a form of 100 rulers, as text and as files.
 void RegisterFormBenchmarks();
+// The growth series.
+void RegisterGrowthBenchmarks();
 
 }  // namespace vkbench

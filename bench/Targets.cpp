@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "Benchmarks.h"
 #include "RulerCases.h"
@@ -138,6 +140,49 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
                                 Ratio(m, name(path, caseName), name(path, "HDefault")),
                                 reference ? std::optional<double>{} : 50.0));
     }
+  }
+  // Each growth series as the line that fits it best: its slope per unit
+  // and where it starts.
+  const struct {
+    std::string_view Path;
+    const char* What;
+    const std::array<std::int32_t, 5>* Sizes;
+    double Unit;  // of the slope, in the series' sizes
+    const char* UnitName;
+  } series[] = {
+      {kGrowthLengthPath, "growth: Cairo pass with length", &kGrowthLengths, 1000, "1000 px"},
+      {kGrowthLabelsPath, "growth: Cairo pass with labels", &kGrowthLabels, 1, "label"},
+      {kGrowthReadPath, "growth: form read from text", &kGrowthRulers, 1, "ruler"},
+      {kGrowthRenderPath, "growth: form rendered to PNG", &kGrowthRulers, 1, "ruler"},
+  };
+  for (const auto& line : series) {
+    std::vector<std::pair<double, double>> points;
+    for (std::int32_t size : *line.Sizes) {
+      if (const TMeasurement* t = Find(m, GrowthName(line.Path, size)))
+        points.emplace_back(size, t->Seconds() * 1e6);
+    }
+    TLine fitted{line.What, "", {}, {}, "n/a", "-", true};
+    if (points.size() >= 2) {
+      double sx = 0, sy = 0, sxx = 0, sxy = 0;
+      for (const auto& [x, y] : points) {
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+      }
+      const double n = static_cast<double>(points.size());
+      const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+      const double start = (sy - slope * sx) / n;
+      fitted.Value = slope * line.Unit;
+      char text[96];
+      std::snprintf(text, sizeof text, "%.3g us/%s + %.3g us", slope * line.Unit, line.UnitName,
+                    start);
+      fitted.ValueText = text;
+      fitted.Case =
+          std::to_string(points.front().first > 0 ? static_cast<long>(points.front().first) : 0) +
+          ".." + std::to_string(static_cast<long>(points.back().first));
+    }
+    lines.push_back(fitted);
   }
   for (std::string_view path : {kRecordingPath, kCairoPath}) {
     for (std::string_view caseName : {"HDefault", "VDefault"}) {

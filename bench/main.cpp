@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   vkrulers::RegisterRulerClasses();
   vkbench::RegisterPaintBenchmarks();
   vkbench::RegisterFormBenchmarks();
+  vkbench::RegisterGrowthBenchmarks();
 
   vkbench::TKeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the benchmark suite when needed (into build/, or $VKRULERS_BUILD_DIR)
-# and runs it: every benchmark five times, the repetitions of all benchmarks
-# shuffled so that a change in the machine's load falls on all of them alike,
-# then the table of targets with the ratios this run measured. Exits 0 when
+# and runs it pinned to one CPU (the last one, or $VKRULERS_BENCH_CPU; set it
+# empty not to pin): every benchmark five times, the repetitions of all
+# benchmarks shuffled so that a change in the machine's load falls on all of
+# them alike, then the table of targets with the ratios this run measured
+# (each the median of its repetitions). Exits 0 when
 # every target is met, 1 when one is missed, 2 when a ratio could not be
 # measured. Arguments go to vkrulers_bench: Google Benchmark's flags (a later
 # flag overrides the defaults here), or --vkbench_markdown=FILE to write the
@@ -18,5 +20,13 @@ else
   cmake -S "$root" -B "$build_dir" -DVKRULERS_BUILD_BENCH=ON -DVKRULERS_BUILD_CAIRO=ON >/dev/null
   cmake --build "$build_dir" --target vkrulers_bench
 fi
-exec "$build_dir/bin/vkrulers_bench" --benchmark_repetitions=5 \
+# One CPU for the whole run: the sides of a ratio meet the same core, caches
+# and frequency, and the scheduler does not move the run mid-measurement.
+pin=()
+cpu="${VKRULERS_BENCH_CPU-$(($(nproc --all) - 1))}"
+if [[ -n "$cpu" ]] && command -v taskset >/dev/null; then
+  pin=(taskset -c "$cpu")
+  echo "bench: pinned to CPU $cpu" >&2
+fi
+exec "${pin[@]}" "$build_dir/bin/vkrulers_bench" --benchmark_repetitions=5 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"

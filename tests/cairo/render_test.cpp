@@ -190,7 +190,7 @@ TEST_F(Render, SvgOfMoreElementsThanItsCapIsRefusedWithNoFile) {
 }
 
 TEST_F(Render, PngKeepsEveryPixelAtEverySize) {
-  // Pictures above kMaxPlainlyEncodedArea pixels are compressed otherwise.
+  // Pictures above kMaxPlainlyEncodedArea pixels are compressed faster.
   const struct { std::int32_t width, height; } sizes[] = {{300, 200}, {2200, 2000}};
   sketch.SetWidth(2000);
   sketch.SetHeight(1800);

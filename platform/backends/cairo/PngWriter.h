@@ -1,7 +1,6 @@
-// PNG files of the backend's image surfaces, written with libpng: the same
-// bytes as Cairo's own writer for pictures of ordinary size, and a faster
-// compression for the largest, whose encoding would otherwise take longer
-// than drawing them.
+// PNG files of the backend's image surfaces, written with libpng at a
+// compression chosen for speed: encoding would otherwise take longer than
+// drawing them.
 #pragma once
 
 #include <cairo.h>
@@ -12,9 +11,9 @@
 
 namespace vcl::cairo::detail {
 
-// Pictures of more pixels than this are compressed for speed: rows as their
-// difference from the row above, deflated as runs. Smaller ones take libpng's
-// defaults, as Cairo's writer does.
+// Pictures of more pixels than this are deflated with zlib's fastest
+// matching; smaller ones with its lazy matching, which is slower and finds
+// longer runs.
 inline constexpr std::int64_t kMaxPlainlyEncodedArea = std::int64_t{1} << 22;
 
 // Writes `image`, an RGB24 image surface, to `file` as an 8-bit RGB PNG
