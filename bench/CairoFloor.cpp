@@ -116,108 +116,57 @@ void TCairoFloor::AddFill(const TFloorCanvas& canvas, vcl::TColor color, const T
 }
 
 void TCairoFloor::EmitPicture() {
-  std::vector<const TFloorCanvas*> order;
-  for (const TPaint& p : FPaints)
-    if (std::find(order.begin(), order.end(), p.Canvas) == order.end()) order.push_back(p.Canvas);
-  // The fills of each layer, layer k drawn after the first k texts.
-  std::vector<std::vector<std::pair<const TFloorCanvas*, std::pair<vcl::TColor, TRect>>>> layers(
-      FPictureTexts.size() + 1);
-  for (const TFloorCanvas* canvas : order) {
-    // The map covers the pixels the canvas's rectangles touch. Each pixel
-    // keeps the colour of the last rectangle that paints it (0: none, n: the
-    // n-th colour) and its layer: after every text that it paints over, and
-    // so before every text drawn over it.
-    TRect box{};
-    bool first = true;
-    for (const TPaint& p : FPaints) {
-      if (p.Canvas != canvas) continue;
-      box = first ? p.Rect
-                  : TRect{std::min(box.Left, p.Rect.Left), std::min(box.Top, p.Rect.Top),
-                          std::max(box.Right, p.Rect.Right), std::max(box.Bottom, p.Rect.Bottom)};
-      first = false;
+  const auto covers = [](const TRect& outer, const TRect& inner) {
+    return outer.Left <= inner.Left && outer.Top <= inner.Top && outer.Right >= inner.Right &&
+           outer.Bottom >= inner.Bottom;
+  };
+  const auto meet = [](const TRect& a, const TRect& b) { return !Empty(Intersection(a, b)); };
+  // A rectangle that a later one wholly covers shows nowhere.
+  std::vector<bool> hidden(FPaints.size(), false);
+  for (std::size_t i = 0; i < FPaints.size(); ++i) {
+    for (std::size_t j = i + 1; j < FPaints.size() && !hidden[i]; ++j) {
+      hidden[i] =
+          FPaints[j].Canvas == FPaints[i].Canvas && covers(FPaints[j].Rect, FPaints[i].Rect);
     }
-    const auto width = static_cast<std::size_t>(box.Right - box.Left);
-    const auto height = static_cast<std::size_t>(box.Bottom - box.Top);
-    const auto at = [&](std::int64_t x, std::int64_t y) {
-      return static_cast<std::size_t>(y - box.Top) * width + static_cast<std::size_t>(x - box.Left);
-    };
-    std::vector<vcl::TColor> colors;
-    std::vector<std::uint32_t> color(width * height, 0);
-    std::vector<std::size_t> textsBefore(width * height, 0), layer(width * height, 0);
-    for (const TPaint& p : FPaints) {
-      if (p.Canvas != canvas) continue;
-      auto it = std::find(colors.begin(), colors.end(), p.Color);
-      if (it == colors.end()) {
-        colors.push_back(p.Color);
-        it = colors.end() - 1;
+  }
+  // The fills of each layer, layer k drawn after the first k texts: a
+  // rectangle goes after every text it paints over. Within its layer it joins
+  // the last fill of its colour and canvas that no later fill of its layer
+  // overlaps it from (so that moving it there changes no pixel), or else
+  // starts a fill of its own.
+  struct TGroup {
+    const TFloorCanvas* Canvas;
+    vcl::TColor Color;
+    std::vector<TRect> Rects;
+  };
+  std::vector<std::vector<TGroup>> layers(FPictureTexts.size() + 1);
+  for (std::size_t i = 0; i < FPaints.size(); ++i) {
+    if (hidden[i]) continue;
+    const TPaint& p = FPaints[i];
+    std::size_t layer = 0;
+    for (std::size_t t = 0; t < p.TextsBefore; ++t)
+      if (FTextReach[t].first == p.Canvas && meet(FTextReach[t].second, p.Rect)) layer = t + 1;
+    std::vector<TGroup>& groups = layers[layer];
+    std::size_t join = groups.size();
+    for (std::size_t g = groups.size(); g-- > 0;) {
+      if (groups[g].Canvas == p.Canvas && groups[g].Color == p.Color) {
+        join = g;
+        break;
       }
-      const auto index = static_cast<std::uint32_t>(it - colors.begin() + 1);
-      for (std::int64_t y = p.Rect.Top; y < p.Rect.Bottom; ++y) {
-        for (std::int64_t x = p.Rect.Left; x < p.Rect.Right; ++x) {
-          color[at(x, y)] = index;
-          textsBefore[at(x, y)] = p.TextsBefore;
-        }
-      }
+      if (groups[g].Canvas != p.Canvas) continue;
+      const bool blocked = std::any_of(groups[g].Rects.begin(), groups[g].Rects.end(),
+                                       [&](const TRect& r) { return meet(r, p.Rect); });
+      if (blocked) break;
     }
-    for (std::size_t i = 0; i < FPictureTexts.size(); ++i) {
-      if (FTextReach[i].first != canvas) continue;
-      const TRect ink = Intersection(FTextReach[i].second, box);
-      for (std::int64_t y = ink.Top; y < ink.Bottom; ++y)
-        for (std::int64_t x = ink.Left; x < ink.Right; ++x)
-          if (color[at(x, y)] != 0 && textsBefore[at(x, y)] > i) layer[at(x, y)] = i + 1;
-    }
-    // Each row's runs of one colour in one layer; a run under one just like
-    // it in the row above lengthens that one's rectangle.
-    struct TRun {
-      std::int64_t Left, Right;
-      std::size_t Rect;
-    };
-    struct TPiece {
-      std::uint32_t Color;
-      std::size_t Layer;
-      TRect Rect;
-    };
-    std::vector<TPiece> pieces;
-    std::vector<TRun> above, here;
-    for (std::size_t y = 0; y < height; ++y) {
-      const std::size_t row = y * width;
-      const auto same = [&](std::size_t a, std::size_t b) {
-        return color[row + a] == color[row + b] && layer[row + a] == layer[row + b];
-      };
-      here.clear();
-      std::size_t a = 0;
-      for (std::size_t x = 0; x < width;) {
-        std::size_t end = x + 1;
-        while (end < width && same(end, x)) ++end;
-        if (color[row + x] != 0) {
-          const auto left = static_cast<std::int64_t>(x), right = static_cast<std::int64_t>(end);
-          while (a < above.size() && above[a].Left < left) ++a;
-          std::size_t piece;
-          if (a < above.size() && above[a].Left == left && above[a].Right == right &&
-              pieces[above[a].Rect].Color == color[row + x] &&
-              pieces[above[a].Rect].Layer == layer[row + x]) {
-            piece = above[a].Rect;
-            ++pieces[piece].Rect.Bottom;
-          } else {
-            piece = pieces.size();
-            const std::int64_t top = box.Top + static_cast<std::int64_t>(y);
-            pieces.push_back({color[row + x], layer[row + x],
-                              TRect{box.Left + left, top, box.Left + right, top + 1}});
-          }
-          here.push_back({left, right, piece});
-        }
-        x = end;
-      }
-      std::swap(above, here);
-    }
-    // Within a layer the colours cover apart: each is filled in one go.
-    std::stable_sort(pieces.begin(), pieces.end(),
-                     [](const TPiece& a, const TPiece& b) { return a.Color < b.Color; });
-    for (const TPiece& piece : pieces)
-      layers[piece.Layer].push_back({canvas, {colors[piece.Color - 1u], piece.Rect}});
+    if (join == groups.size()) groups.push_back({p.Canvas, p.Color, {}});
+    groups[join].Rects.push_back(p.Rect);
   }
   for (std::size_t k = 0; k < layers.size(); ++k) {
-    for (const auto& [canvas, fill] : layers[k]) AppendFill(*canvas, fill.first, fill.second);
+    for (const TGroup& group : layers[k]) {
+      // One fill for the group where fills are gathered (no two groups in a
+      // row share a colour), one per rectangle where they are not.
+      for (const TRect& r : group.Rects) AppendFill(*group.Canvas, group.Color, r);
+    }
     if (k < FPictureTexts.size()) FOps.emplace_back(FPictureTexts[k]);
   }
 }

@@ -4,11 +4,12 @@
 // - the replay: the rectangles, lines, texts and frames that the pass drew,
 //   each drawn again (one fill per run of rectangles in one colour, one shown
 //   layout per text), what the pass paints over included;
-// - the picture: the least work that draws the same pixels. The rectangles
-//   are painted once into a map of the picture's final colours; each colour's
-//   pixels are filled as few rectangles in one fill, then every text is shown
-//   as its cached layout. A border that a bevel paints over, or a tick under
-//   another, is not drawn at all.
+// - the picture: the least work that draws the same pixels. A rectangle that
+//   a later one wholly covers is not drawn at all (a border under a bevel);
+//   the others are filled one colour at a time, each joining the fill of its
+//   colour that nothing drawn between them overlaps it from (the ticks of a
+//   ruler in one fill over the background), and every text is shown as its
+//   cached layout after the fills, unless a fill paints over it.
 #pragma once
 
 #include <cairo.h>
