@@ -146,6 +146,11 @@ struct TScaledFontRelease {
 struct TTextEngine::TGlyphRun {
   std::unique_ptr<cairo_scaled_font_t, TScaledFontRelease> Font;
   std::vector<TShapedGlyph> Glyphs;
+  // For a surface that keeps text as text (PDF): the characters and which of
+  // them each glyph shows, as Pango gives them; empty when Pango would not
+  // give them for this line in one call.
+  std::string Text;
+  std::vector<cairo_text_cluster_t> Clusters;
   int Baseline = 0;                 // of the layout's line, in Pango units below its top
   double OriginX = 0, OriginY = 0;  // of the layout in the cell, as for its piece
 };
@@ -220,6 +225,26 @@ std::unique_ptr<TTextEngine::TGlyphRun> GlyphRunOf(PangoLayout* layout) {
   }
   if (!font) return nullptr;
   run->Font.reset(cairo_scaled_font_reference(font));
+  // One left-to-right run whose every glyph is drawn: its clusters as
+  // Pango's renderer works them out.
+  if (line->runs && !line->runs->next) {
+    auto* item = static_cast<PangoGlyphItem*>(line->runs->data);
+    const bool everyGlyph =
+        std::all_of(item->glyphs->glyphs, item->glyphs->glyphs + item->glyphs->num_glyphs,
+                    [](const PangoGlyphInfo& g) {
+                      return g.glyph != PANGO_GLYPH_EMPTY && !(g.glyph & PANGO_GLYPH_UNKNOWN_FLAG);
+                    });
+    if (everyGlyph && (item->item->analysis.level & 1) == 0) {
+      const char* text = pango_layout_get_text(layout);
+      PangoGlyphItemIter iter;
+      for (gboolean more = pango_glyph_item_iter_init_start(&iter, item, text); more;
+           more = pango_glyph_item_iter_next_cluster(&iter)) {
+        run->Clusters.push_back(
+            {iter.end_index - iter.start_index, iter.end_glyph - iter.start_glyph});
+      }
+      run->Text.assign(text + item->item->offset, static_cast<std::size_t>(item->item->length));
+    }
+  }
   return run;
 }
 
@@ -401,10 +426,14 @@ std::size_t TTextEngine::Count(const TGlyphRun& run) {
 }
 
 void TTextEngine::Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out) {
-  // As Pango's renderer works it out: the layout's origin is the current
-  // point Draw moves to, each glyph placed from there in Pango units.
-  const double left = FixedPoint(x + run.OriginX);
-  const double baseline = FixedPoint(y + run.OriginY) + run.Baseline / kPango;
+  // The layout's origin is the current point Draw moves to, as Cairo keeps it.
+  PlaceAt(run, FixedPoint(x + run.OriginX), FixedPoint(y + run.OriginY), out);
+}
+
+void TTextEngine::PlaceAt(const TGlyphRun& run, double left, double top, cairo_glyph_t* out) {
+  // As Pango's renderer works it out: each glyph placed from the layout's
+  // origin in Pango units.
+  const double baseline = top + run.Baseline / kPango;
   for (const TShapedGlyph& g : run.Glyphs) {
     out->index = g.Index;
     out->x = left + g.RunX / kPango + g.GlyphX / kPango;
@@ -421,6 +450,25 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColo
   const double margin = static_cast<double>(line.Extent.Height);
   // The source is left in the font's colour: whatever draws next sets its own.
   SetSourceColor(cr, color);
+  if (line.Run && !line.Run->Clusters.empty() && aspect == 1.0) {
+    // What Pango would do, without its layout and renderer: the glyphs shown
+    // with their characters where the surface keeps text, alone elsewhere.
+    const TGlyphRun& run = *line.Run;
+    cairo_move_to(cr, x + run.OriginX, y + run.OriginY);
+    double left = 0, top = 0;
+    cairo_get_current_point(cr, &left, &top);
+    FGlyphs.resize(run.Glyphs.size());
+    PlaceAt(run, left, top, FGlyphs.data());
+    cairo_set_scaled_font(cr, run.Font.get());
+    if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
+      cairo_show_text_glyphs(cr, run.Text.data(), static_cast<int>(run.Text.size()), FGlyphs.data(),
+                             static_cast<int>(FGlyphs.size()), run.Clusters.data(),
+                             static_cast<int>(run.Clusters.size()), cairo_text_cluster_flags_t{});
+    } else {
+      cairo_show_glyphs(cr, FGlyphs.data(), static_cast<int>(FGlyphs.size()));
+    }
+    return;
+  }
   for (const TPiece& piece : line.Pieces) {
     const double left = x + piece.OriginX;
     if (left + static_cast<double>(piece.Width) + margin < visibleLeft ||

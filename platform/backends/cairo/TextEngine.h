@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "vcl/Device.h"
 
@@ -65,6 +66,8 @@ class TTextEngine {
   // Writes Count(run) glyphs of `run` to `out` where Draw would show them for
   // a cell whose top-left corner is at (x, y) of an untransformed context.
   static void Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out);
+  // The same for the layout's origin at (left, top), as Cairo keeps it.
+  static void PlaceAt(const TGlyphRun& run, double left, double top, cairo_glyph_t* out);
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution) {
     return Extent(Shape(font, text, resolution));
   }
@@ -92,6 +95,7 @@ class TTextEngine {
 
   std::map<std::pair<int, int>, std::unique_ptr<TContext>> FContexts;
   std::size_t FLayoutsBuilt = 0;
+  std::vector<cairo_glyph_t> FGlyphs;  // the glyphs Draw shows, kept for their room
   // The font and the line found last: a ruler draws its labels in one font,
   // and measures and draws each label in a row, so most lookups ask for them
   // again. Both are null once the cache that held them is emptied.
