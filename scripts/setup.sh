@@ -13,7 +13,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libpixman-1-dev libpng-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
   libcups2-dev cups-daemon cups-client cups-ipp-utils
-  poppler-utils libgdk-pixbuf-2.0-dev libgtk-4-dev xvfb x11-apps
+  poppler-utils libgdk-pixbuf-2.0-dev libgtk-4-dev xvfb x11-apps openbox
   gobject-introspection libgirepository1.0-dev python3-gi python3-gi-cairo gir1.2-gtk-4.0 gjs xdotool ghostscript
   qt6-base-dev qt6-tools-dev qt6-tools-dev-tools
 )

@@ -542,7 +542,6 @@ TEST_F(DesignInputTest, ClicksKeysAndDragsEditTheFormAndCtrlZTakesEachBack) {
 }  // namespace
 }  // namespace design_test
 
-
 namespace design_test {
 namespace {
 

@@ -140,13 +140,37 @@ inline std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
   return rows;
 }
 
-// Real pointer and key events through XTest (xdotool), as a user gives them.
+// Real pointer and key events through XTest (xdotool), as a user gives them,
+// to a window framed, placed and focused by a window manager where one is
+// installed (openbox).
 class DesignInputTest : public DesignTest {
  protected:
+  static void SetUpTestSuite() {
+    DesignTest::SetUpTestSuite();
+    if (Server) Manager = new TWindowManager(Server->Display);
+  }
+  static void TearDownTestSuite() {
+    delete Manager;
+    Manager = nullptr;
+    DesignTest::TearDownTestSuite();
+  }
   void SetUp() override {
     DesignTest::SetUp();
     if (IsSkipped()) return;
     if (FindProgram("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  }
+  // Whether the window manager runs; a test of what shows only under one
+  // skips without it.
+  static bool Managed() { return Manager && Manager->Running(); }
+  static constexpr const char* kNoManager =
+      "openbox is not installed (apt-get install openbox): this needs a window manager";
+  // A click at the middle of what `where` ("field-at XMax", "outline-row 2") names.
+  void ClickAt(TDesign& design, const std::string& where, const std::string& keys = "") {
+    int x = -1, y = -1;
+    const std::string answer = design.Command(where);
+    ASSERT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &x, &y), 2) << where << ": " << answer;
+    XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+        (keys.empty() ? " click 1" : " keydown " + keys + " click 1 keyup " + keys));
   }
   void XDo(const std::string& args) {
     ASSERT_EQ(Shell("DISPLAY=" + Server->Display + " xdotool " + args), 0) << args;
@@ -163,6 +187,7 @@ class DesignInputTest : public DesignTest {
     }
     return answer;
   }
+  inline static TWindowManager* Manager = nullptr;
 };
 
 }  // namespace design_test

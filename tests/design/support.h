@@ -87,6 +87,54 @@ class TXvfb {
   pid_t FPid = -1;
 };
 
+// A window manager (openbox) on `display`, as a user's desktop has one: it
+// frames, places and focuses windows. Running() is false where none is installed.
+class TWindowManager {
+ public:
+  static fs::path Program() { return FindProgram("openbox"); }
+
+  explicit TWindowManager(const std::string& display) {
+    if (Program().empty()) return;
+    // openbox runs its start-up command once it manages the screen.
+    char started[] = "/tmp/vkdesign-wm-XXXXXX";
+    const int fd = mkstemp(started);
+    if (fd < 0) return;
+    close(fd);
+    unlink(started);
+    FPid = fork();
+    if (FPid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      setenv("DISPLAY", display.c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string startup = std::string("touch ") + started;
+      const std::string config = (kSourceDir / "tests/design/data/openbox-rc.xml").string();
+      execl(Program().c_str(), "openbox", "--sm-disable", "--config-file", config.c_str(),
+            "--startup", startup.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(started); ++i) usleep(25000);
+    FRunning = fs::exists(started);
+    std::error_code e;
+    fs::remove(started, e);
+  }
+  ~TWindowManager() {
+    if (FPid > 0) {
+      kill(FPid, SIGTERM);
+      waitpid(FPid, nullptr, 0);
+    }
+  }
+  TWindowManager(const TWindowManager&) = delete;
+  TWindowManager& operator=(const TWindowManager&) = delete;
+
+  bool Running() const { return FRunning; }
+
+ private:
+  pid_t FPid = -1;
+  bool FRunning = false;
+};
+
 // A directory of its own for one test, removed afterwards.
 class TTempDir {
  public:

@@ -35,6 +35,11 @@ struct TActionRow {
   // the field can ("clipboard.copy", "text.undo"), so that Ctrl+C in the
   // inspector's entries copies their text.
   const char* TextAction = nullptr;
+  // A focused text field keeps the key whether or not it can do its action
+  // then (Ctrl+A in an empty field selects nothing else), but for the keys
+  // that go on to the action when the field cannot: Ctrl+Z once the field's
+  // own typing is committed undoes the committed change.
+  bool TextPassesOn = false;
   // Starts a new section of its menu.
   bool Section = false;
   // The key is the form view's own (it acts while the view has the focus,

@@ -175,13 +175,15 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
        .Menu = "_Edit",
        .Accels = {"<Control>z"},
        .Activate = [](Self& app, GVariant*) { app.StepFromMenu(true); },
-       .TextAction = "text.undo"},
+       .TextAction = "text.undo",
+       .TextPassesOn = true},
       {.Name = "win.redo",
        .Label = "_Redo",
        .Menu = "_Edit",
        .Accels = {"<Control><Shift>z", "<Control>y"},
        .Activate = [](Self& app, GVariant*) { app.StepFromMenu(false); },
-       .TextAction = "text.redo"},
+       .TextAction = "text.redo",
+       .TextPassesOn = true},
       {.Name = "win.cut",
        .Label = "Cu_t",
        .Menu = "_Edit",
@@ -289,12 +291,15 @@ void TDesignApp::ActivateRow(const TActionRow& row, GVariant* parameter) {
   // The key acts in a focused text field when the field can do it there.
   if (row.TextAction) {
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FWindow));
-    if (focus && GTK_IS_TEXT(focus)) {
+    // An inspector's field whose typing is committed has nothing of its own
+    // to take back.
+    const bool passes = row.TextPassesOn && focus && FInspector && !FInspector->HoldsTyping(focus);
+    if (focus && GTK_IS_TEXT(focus) && !passes) {
       GtkShortcutAction* action = gtk_named_action_new(row.TextAction);
       const bool done = gtk_shortcut_action_activate(action, static_cast<GtkShortcutActionFlags>(0),
                                                      focus, nullptr);
       g_object_unref(action);
-      if (done) return;
+      if (done || !row.TextPassesOn) return;
     }
   }
   row.Activate(*this, parameter);

@@ -486,7 +486,14 @@ void TDesignApp::RecordStep() {
   try {
     text = vcl::FormToText(*FForm);
   } catch (const std::exception& e) {
-    Status("the change cannot be undone: " + std::string(e.what()));
+    // No step may leave a form that cannot be saved: the change is taken back.
+    const std::string why = e.what();
+    try {
+      RestoreText(FHistory.Text());
+      ShowError("The change was taken back", name + ": " + why);
+    } catch (const std::exception& again) {
+      Status("the change cannot be undone: " + why + "; " + again.what());
+    }
     return;
   }
   if (text != FHistory.Text()) FHistory.Push(name, std::move(text));

@@ -510,7 +510,9 @@ std::string FreshName(const vcl::TForm& form, std::string_view className,
                       const std::set<std::string>& taken) {
   std::string base(className);
   if (base.size() > 1 && base[0] == 'T') base.erase(0, 1);
+  // The form's own name too: a form file names the form and its components alike.
   std::set<std::string> names = taken;
+  names.insert(form.Name());
   for (int i = 0; i < form.ComponentCount(); ++i) names.insert(form.Components(i)->Name());
   int number = 1;
   while (names.count(base + std::to_string(number))) ++number;

@@ -35,8 +35,8 @@ struct TRepaintStats {
 };
 
 // A name for a new component of `className` on `form`: the class's name
-// without its T and the first number that neither a component of the form
-// nor `taken` has ("HRuler1").
+// without its T and the first number that neither the form, a component of
+// the form nor `taken` has ("HRuler1").
 std::string FreshName(const vcl::TForm& form, std::string_view className,
                       const std::set<std::string>& taken = {});
 

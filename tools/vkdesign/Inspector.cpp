@@ -24,6 +24,7 @@ struct TInspector::TRow {
   GtkWidget* Editor = nullptr;
   GtkWidget* ColorButton = nullptr;
   GtkWidget* Error = nullptr;
+  GtkEventController* Focus = nullptr;  // commits the field when it loses the focus
   // The font's row: the name on each target, beside the size in Targets.
   std::vector<vcl::TPropTarget> FontNames;
   // The targets' values differ: the field shows none.
@@ -269,6 +270,16 @@ void TInspector::Rebuild() {
     ShowAll();
     return;
   }
+  // The rows' editors hear nothing more before they go: a focused field
+  // taken away loses the focus, then or later, and must not commit to a
+  // row that is no more.
+  for (const auto& row : FRows) {
+    for (gpointer object : {static_cast<gpointer>(row->Editor),
+                            static_cast<gpointer>(row->ColorButton),
+                            static_cast<gpointer>(row->Focus)}) {
+      if (object) g_signal_handlers_disconnect_by_data(object, row.get());
+    }
+  }
   for (GtkWidget* child = gtk_widget_get_first_child(FGrid); child;) {
     GtkWidget* next = gtk_widget_get_next_sibling(child);
     gtk_grid_remove(GTK_GRID(FGrid), child);
@@ -339,6 +350,7 @@ void TInspector::AddRow(TRowSpec spec) {
                      }),
                      &row);
     gtk_widget_add_controller(widget, focus);
+    row.Focus = focus;
     g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                        auto* r = static_cast<TRow*>(data);
                        r->Owner->Commit(*r);
@@ -703,6 +715,25 @@ std::vector<std::string> TInspector::Paths() const {
   std::vector<std::string> paths;
   for (const auto& row : FRows) paths.push_back(row->Path);
   return paths;
+}
+
+bool TInspector::HoldsTyping(GtkWidget* widget) const {
+  for (const auto& row : FRows) {
+    if (!GTK_IS_EDITABLE(row->Editor) ||
+        (widget != row->Editor && !gtk_widget_is_ancestor(widget, row->Editor))) {
+      continue;
+    }
+    // The field shows its value as it was last given, or the text typed over it.
+    const std::string text = gtk_editable_get_text(GTK_EDITABLE(row->Editor));
+    const std::string shown = row->Shown && *row->Shown ? **row->Shown : std::string();
+    return text != shown;
+  }
+  return false;
+}
+
+GtkWidget* TInspector::Editor(std::string_view path) {
+  TRow* row = FindRow(path);
+  return row ? row->Editor : nullptr;
 }
 
 TInspector::TRow* TInspector::FindRow(std::string_view path) {

@@ -66,6 +66,11 @@ class TInspector {
   std::string Type(std::string_view path, std::string_view text);
   // What the field of `path` shows: its text and its error, if any.
   std::pair<std::string, std::string> Field(std::string_view path);
+  // Whether `widget` is (or is inside) one of the fields and holds text
+  // typed there and not yet committed.
+  bool HoldsTyping(GtkWidget* widget) const;
+  // The editor of the field of `path`, or null.
+  GtkWidget* Editor(std::string_view path);
   // The property paths the inspector shows, in order.
   std::vector<std::string> Paths() const;
 

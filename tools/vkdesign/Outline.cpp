@@ -5,14 +5,65 @@
 
 #include "vcl/Exceptions.h"
 
+// A row of the outline: its text, which a rename changes in place, so that
+// the row and its widget stay while GTK may be handling a click on them.
+struct _VkOutlineRow {
+  GObject Parent;
+  char* Text;
+};
+
+G_DECLARE_FINAL_TYPE(VkOutlineRow, vk_outline_row, VK, OUTLINE_ROW, GObject)
+G_DEFINE_TYPE(VkOutlineRow, vk_outline_row, G_TYPE_OBJECT)
+
+static void vk_outline_row_get_property(GObject* object, guint, GValue* value, GParamSpec*) {
+  g_value_set_string(value, VK_OUTLINE_ROW(object)->Text);
+}
+
+static void vk_outline_row_set_property(GObject* object, guint, const GValue* value,
+                                        GParamSpec* spec) {
+  VkOutlineRow* row = VK_OUTLINE_ROW(object);
+  if (g_strcmp0(row->Text, g_value_get_string(value)) == 0) return;
+  g_free(row->Text);
+  row->Text = g_value_dup_string(value);
+  g_object_notify_by_pspec(object, spec);
+}
+
+static void vk_outline_row_finalize(GObject* object) {
+  g_free(VK_OUTLINE_ROW(object)->Text);
+  G_OBJECT_CLASS(vk_outline_row_parent_class)->finalize(object);
+}
+
+static void vk_outline_row_class_init(VkOutlineRowClass* cls) {
+  GObjectClass* object = G_OBJECT_CLASS(cls);
+  object->get_property = vk_outline_row_get_property;
+  object->set_property = vk_outline_row_set_property;
+  object->finalize = vk_outline_row_finalize;
+  GParamSpec* text =
+      g_param_spec_string("text", nullptr, nullptr, "",
+                          static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY |
+                                                   G_PARAM_STATIC_STRINGS));
+  g_object_class_install_property(object, 1, text);
+}
+
+static void vk_outline_row_init(VkOutlineRow* row) {
+  row->Text = g_strdup("");
+}
+
 namespace vkdesign {
+namespace {
+
+VkOutlineRow* NewRow(const std::string& text) {
+  return VK_OUTLINE_ROW(g_object_new(vk_outline_row_get_type(), "text", text.c_str(), nullptr));
+}
+
+}  // namespace
 
 std::string OutlineText(const vcl::TComponent& component) {
   return component.Name() + ": " + std::string(component.ClassName());
 }
 
 TOutline::TOutline() {
-  FNames = gtk_string_list_new(nullptr);
+  FNames = g_list_store_new(vk_outline_row_get_type());
   // The selection model owns the list, and the view the selection model.
   FSelection = GTK_SELECTION_MODEL(gtk_multi_selection_new(G_LIST_MODEL(FNames)));
   GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
@@ -24,13 +75,23 @@ TOutline::TOutline() {
                      gtk_list_item_set_child(item, label);
                    }),
                    nullptr);
-  g_signal_connect(factory, "bind",
-                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
-                     auto* text = GTK_STRING_OBJECT(gtk_list_item_get_item(item));
-                     gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)),
-                                        gtk_string_object_get_string(text));
-                   }),
-                   nullptr);
+  // The label follows its row's text while it shows the row.
+  g_signal_connect(
+      factory, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+        GBinding* binding =
+            g_object_bind_property(gtk_list_item_get_item(item), "text",
+                                   gtk_list_item_get_child(item), "label", G_BINDING_SYNC_CREATE);
+        g_object_set_data(G_OBJECT(item), "vkdesign-binding", binding);
+      }),
+      nullptr);
+  g_signal_connect(
+      factory, "unbind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+        if (auto* binding =
+                static_cast<GBinding*>(g_object_steal_data(G_OBJECT(item), "vkdesign-binding"))) {
+          g_binding_unbind(binding);
+        }
+      }),
+      nullptr);
   g_object_ref(FSelection);
   FList = gtk_list_view_new(FSelection, factory);
   g_signal_connect_swapped(
@@ -61,11 +122,27 @@ void TOutline::Update(const vcl::TForm* form) {
     }
   }
   if (texts == FTexts) return;
-  std::vector<const char*> strings;
-  for (const std::string& text : texts) strings.push_back(text.c_str());
-  strings.push_back(nullptr);
+  // The rows kept are changed in place (a rename, an undo of one); only
+  // the rows between the first and the last that differ are replaced, and
+  // only when rows come or go. A commit on leaving an inspector's field runs
+  // while GTK handles the click on a row that took the focus: replacing that
+  // row would pull it from under the click.
+  const std::size_t kept = std::min(texts.size(), FTexts.size());
   ++FUpdating;
-  gtk_string_list_splice(FNames, 0, static_cast<guint>(FTexts.size()), strings.data());
+  for (std::size_t i = 0; i < kept; ++i) {
+    if (texts[i] == FTexts[i]) continue;
+    auto* row =
+        static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(FNames), static_cast<guint>(i)));
+    g_object_set(row, "text", texts[i].c_str(), nullptr);
+    g_object_unref(row);
+  }
+  if (texts.size() != FTexts.size()) {
+    std::vector<gpointer> added;
+    for (std::size_t i = kept; i < texts.size(); ++i) added.push_back(NewRow(texts[i]));
+    g_list_store_splice(FNames, static_cast<guint>(kept), static_cast<guint>(FTexts.size() - kept),
+                        added.data(), static_cast<guint>(added.size()));
+    for (gpointer row : added) g_object_unref(row);
+  }
   --FUpdating;
   FTexts = std::move(texts);
 }

@@ -50,7 +50,7 @@ class TOutline {
 
   GtkWidget* FScroller = nullptr;
   GtkWidget* FList = nullptr;
-  GtkStringList* FNames = nullptr;
+  GListStore* FNames = nullptr;
   GtkSelectionModel* FSelection = nullptr;
   std::vector<std::string> FTexts;
   // The controls of the rows after the first, as the form had them.

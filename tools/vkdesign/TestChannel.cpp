@@ -10,6 +10,7 @@
 
 #include "Arrange.h"
 #include "DesignApp.h"
+#include "WindowPlace.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/PropertyText.h"
@@ -762,16 +763,20 @@ std::string TTestChannel::Execute(const std::string& line) {
       SnapshotWidget(command == "snapshot" ? GTK_WIDGET(FApp.Window()) : view.Widget(), w[1]);
       return "ok";
     }
-    if (command == "origin" || command == "button" || command == "outline-row") {
-      // Where the form view's (0, 0), or the middle of a palette button or
-      // of an outline's row, is in the window.
+    if (command == "origin" || command == "button" || command == "outline-row" ||
+        command == "field-at") {
+      // Where the form view's (0, 0), or the middle of a palette button, of
+      // an outline's row or of an inspector's field, is on the screen.
       GtkWidget* widget = view.Widget();
       graphene_point_t from = GRAPHENE_POINT_INIT(0, 0), to;
-      if (command == "button" || command == "outline-row") {
-        Arity(w, 2, command == "button" ? "button CLASS" : "outline-row ROW");
+      if (command != "origin") {
+        Arity(w, 2, (command + " NAME").c_str());
         if (command == "button") {
           widget = FApp.Palette().ButtonOf(w[1]);
           if (!widget) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
+        } else if (command == "field-at") {
+          widget = FApp.Inspector().Editor(w[1]);
+          if (!widget) throw ECommand("the inspector has no field " + vcl::QuotedText(w[1]));
         } else {
           const int row = IntWord(w[1]);
           widget = row < 0 ? nullptr : FApp.Outline().RowWidget(static_cast<std::size_t>(row));
@@ -785,8 +790,9 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (!gtk_widget_compute_point(widget, GTK_WIDGET(FApp.Window()), &from, &to)) {
         throw ECommand("the widget is not placed yet");
       }
-      return "ok " + std::to_string(static_cast<int>(to.x)) + " " +
-             std::to_string(static_cast<int>(to.y));
+      const auto [sx, sy] = WindowOnScreen(FApp.Window());
+      return "ok " + std::to_string(sx + static_cast<int>(to.x)) + " " +
+             std::to_string(sy + static_cast<int>(to.y));
     }
     if (command == "stats") {
       if (w.size() == 2 && w[1] == "reset") {

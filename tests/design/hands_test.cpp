@@ -1,0 +1,86 @@
+// What a user's own mouse and keys do in the inspector, the outline and the
+// form under a window manager: a commit when a field loses the focus to a
+// click, keys in a focused text field, the font chooser's dialog.
+#include "fixture.h"
+
+namespace design_test {
+namespace {
+
+// Leaving the Name field by a click on an outline row commits the rename
+// while GTK handles that click: the program stays responsive, the rename
+// and the row clicked both take, for the form's row and the ruler's own.
+TEST_F(DesignInputTest, ARenameCommittedByAClickOnTheOutlineKeepsTheRowsAlive) {
+  auto design = Start({kRulersForm.string()});
+  for (const auto& [row, selected] :
+       {std::pair{0, "ok RulersForm: TForm"}, std::pair{1, "ok ValueRuler: THRuler"}}) {
+    EXPECT_EQ(design->Command("select ValueRuler" + std::string(row ? "X" : "")), "ok");
+    ClickAt(*design, "field-at Name");
+    XDo("key End " + std::string(row ? "BackSpace" : "X"));
+    ClickAt(*design, "outline-row " + std::to_string(row));
+    EXPECT_EQ(Await(*design, "inspected", selected), selected) << "row " << row;
+  }
+  EXPECT_EQ(design->Command("history"), "ok undo=\"Rename ValueRulerX to ValueRuler\" redo=\"\"");
+  EXPECT_TRUE(design->Command("outline").starts_with("ok RulersForm: TForm, *ValueRuler: THRuler"))
+      << design->Command("outline");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// A ruler placed by clicks on a form named as the ruler would be gets a name
+// of its own, as does one pasted: every step can be undone and saved.
+TEST_F(DesignInputTest, FreshNamesSkipTheFormsName) {
+  auto design = Start();
+  EXPECT_EQ(design->Command("edit Name HRuler1"), "ok HRuler1");
+  const auto [ox, oy] = Origin(*design);
+  ClickAt(*design, "button THRuler");
+  XDo("mousemove --sync " + std::to_string(ox + 40) + " " + std::to_string(oy + 40) + " click 1");
+  EXPECT_EQ(Await(*design, "selection", "ok HRuler2"), "ok HRuler2");
+  XDo("key ctrl+c ctrl+v");
+  EXPECT_EQ(Await(*design, "selection", "ok HRuler3"), "ok HRuler3");
+  EXPECT_EQ(design->Command("save " + (Dir / "named.vkform").string()), "ok");
+  EXPECT_EQ(design->Command("undo"), "ok Paste HRuler3");
+  EXPECT_EQ(design->Command("undo"), "ok Place HRuler2");
+  EXPECT_EQ(design->Command("redo"), "ok Place HRuler2");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// Ctrl+A in a focused text field is the field's, even where it has nothing
+// to select: the selection and the focus stay, and what is typed next goes
+// into the field.
+TEST_F(DesignInputTest, CtrlAInAnEmptyFieldSelectsNoRuler) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  ClickAt(*design, "field-at XMax");
+  XDo("key ctrl+a BackSpace ctrl+a type 50");
+  XDo("key Return");
+  EXPECT_EQ(Await(*design, "get XMax", "ok 50"), "ok 50");
+  EXPECT_EQ(design->Command("selection"), "ok ValueRuler");
+  EXPECT_EQ(design->Command("bounds"), "ok 40 8 580 33");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"Change XMax of ValueRuler\" redo=\"\"");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// Ctrl+Z after Enter in a text field takes back the change Enter committed;
+// before Enter it takes back the field's own typing.
+TEST_F(DesignInputTest, CtrlZAfterEnterUndoesTheCommittedChange) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  const std::string before = design->Command("get Color");
+  ClickAt(*design, "field-at Color");
+  XDo("key ctrl+a type clRed");
+  XDo("key Return");
+  EXPECT_EQ(Await(*design, "get Color", "ok clRed"), "ok clRed");
+  XDo("key ctrl+z");
+  EXPECT_EQ(Await(*design, "get Color", before), before);
+  EXPECT_EQ(design->Command("field Color"), "ok \"" + before.substr(3) + "\"");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"Change Color of ValueRuler\"");
+  // Typing not yet committed is the field's to take back.
+  XDo("key ctrl+a type clBlue");
+  XDo("key ctrl+z");
+  EXPECT_EQ(Await(*design, "field Color", "ok \"" + before.substr(3) + "\""),
+            "ok \"" + before.substr(3) + "\"");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"Change Color of ValueRuler\"");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+}  // namespace
+}  // namespace design_test
