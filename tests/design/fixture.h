@@ -169,7 +169,8 @@ class DesignInputTest : public DesignTest {
     int x = -1, y = -1;
     const std::string answer = design.Command(where);
     ASSERT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &x, &y), 2) << where << ": " << answer;
-    XDo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+    // Without --sync, which waits for a move that a pointer already there never makes.
+    XDo("mousemove " + std::to_string(x) + " " + std::to_string(y) +
         (keys.empty() ? " click 1" : " keydown " + keys + " click 1 keyup " + keys));
   }
   void XDo(const std::string& args) {

@@ -1,6 +1,8 @@
 // What a user's own mouse and keys do in the inspector, the outline and the
 // form under a window manager: a commit when a field loses the focus to a
 // click, keys in a focused text field, the font chooser's dialog.
+#include <fstream>
+
 #include "fixture.h"
 
 namespace design_test {
@@ -80,6 +82,44 @@ TEST_F(DesignInputTest, CtrlZAfterEnterUndoesTheCommittedChange) {
             "ok \"" + before.substr(3) + "\"");
   EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"Change Color of ValueRuler\"");
   EXPECT_EQ(design->Finish(), 0);
+}
+
+// The font dialog opens on the ruler's font, and Select without a change
+// changes nothing; a family typed into its search and Select is the ruler's.
+TEST_F(DesignInputTest, TheFontDialogOpensOnTheRulersFont) {
+  const fs::path form = Dir / "font.vkform";
+  for (const char* family : {"Liberation Sans", "DejaVu Serif"}) {
+    std::ofstream(form) << "object F: TForm\n  Width = 400\n  Height = 100\n"
+                        << "  object HRuler1: THRuler\n    Font.Name = '" << family
+                        << "'\n    Font.Size = 9\n  end\nend\n";
+    auto design = Start({form.string()});
+    EXPECT_EQ(design->Command("select HRuler1"), "ok");
+    const std::string shown = "ok \"" + std::string(family) + " 9\"";
+    EXPECT_EQ(design->Command("field Font"), shown);
+    ClickAt(*design, "field-at Font");
+    const std::string open = "ok font.vkform - vkdesign; Choose a Font";
+    ASSERT_EQ(Await(*design, "windows", open), open);
+    XDo("key Return");
+    EXPECT_EQ(Await(*design, "windows", "ok font.vkform - vkdesign"), "ok font.vkform - vkdesign");
+    EXPECT_EQ(design->Command("get Font.Name"), "ok " + std::string(family));
+    EXPECT_EQ(design->Command("get Font.Size"), "ok 9");
+    EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"\"");
+    // Escape leaves it as Cancel does; a family typed and Enter chooses it.
+    ClickAt(*design, "field-at Font");
+    ASSERT_EQ(Await(*design, "windows", open), open);
+    XDo("type --delay 20 \"Liberation Mono\"");
+    XDo("key Escape");
+    EXPECT_EQ(Await(*design, "windows", "ok font.vkform - vkdesign"), "ok font.vkform - vkdesign");
+    EXPECT_EQ(design->Command("get Font.Name"), "ok " + std::string(family));
+    ClickAt(*design, "field-at Font");
+    ASSERT_EQ(Await(*design, "windows", open), open);
+    XDo("type --delay 20 \"Liberation Mono\"");
+    XDo("key Return");
+    EXPECT_EQ(Await(*design, "get Font.Name", "ok Liberation Mono"), "ok Liberation Mono");
+    EXPECT_EQ(design->Command("get Font.Size"), "ok 9");
+    EXPECT_EQ(design->Command("history"), "ok undo=\"Change Font of HRuler1\" redo=\"\"");
+    EXPECT_EQ(design->Finish(), 0);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Inspector.h"
 
+#include "FontDialog.h"
 #include "Outline.h"
 
 #include <cmath>
@@ -25,6 +26,15 @@ struct TInspector::TRow {
   GtkWidget* ColorButton = nullptr;
   GtkWidget* Error = nullptr;
   GtkEventController* Focus = nullptr;  // commits the field when it loses the focus
+  TFontDialog* FontDialog = nullptr;    // the font's row: its dialog while it is open
+
+  // Closes the font dialog, choosing nothing: the row is going.
+  void CloseFontDialog() {
+    if (!FontDialog) return;
+    FontDialog->OnClosed = nullptr;
+    FontDialog->Cancel();
+    FontDialog = nullptr;
+  }
   // The font's row: the name on each target, beside the size in Targets.
   std::vector<vcl::TPropTarget> FontNames;
   // The targets' values differ: the field shows none.
@@ -118,15 +128,6 @@ int Channel(float value) {
   return static_cast<int>(vcl::Round(std::clamp(static_cast<double>(value), 0.0, 1.0) * 255.0));
 }
 
-// Empties every label inside `widget`.
-void ClearLabels(GtkWidget* widget) {
-  if (GTK_IS_LABEL(widget)) gtk_label_set_text(GTK_LABEL(widget), "");
-  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
-       child = gtk_widget_get_next_sibling(child)) {
-    ClearLabels(child);
-  }
-}
-
 // The value every target has, or none where they differ.
 std::optional<vcl::TPropValue> CommonValue(const std::vector<vcl::TPropTarget>& targets) {
   std::optional<vcl::TPropValue> common;
@@ -190,6 +191,7 @@ TInspector::TInspector() {
 }
 
 TInspector::~TInspector() {
+  for (const auto& row : FRows) row->CloseFontDialog();
   g_object_unref(FScroller);
 }
 
@@ -274,9 +276,10 @@ void TInspector::Rebuild() {
   // taken away loses the focus, then or later, and must not commit to a
   // row that is no more.
   for (const auto& row : FRows) {
-    for (gpointer object : {static_cast<gpointer>(row->Editor),
-                            static_cast<gpointer>(row->ColorButton),
-                            static_cast<gpointer>(row->Focus)}) {
+    row->CloseFontDialog();
+    for (gpointer object :
+         {static_cast<gpointer>(row->Editor), static_cast<gpointer>(row->ColorButton),
+          static_cast<gpointer>(row->Focus)}) {
       if (object) g_signal_handlers_disconnect_by_data(object, row.get());
     }
   }
@@ -493,7 +496,8 @@ void TInspector::AddRow(TRowSpec spec) {
 }
 
 void TInspector::AddFontRow(TRowSpec spec) {
-  // GTK's font chooser, for the name and the size.
+  // A button naming the font, which opens the font dialog on it, for the
+  // name and the size.
   auto owned = std::make_unique<TRow>();
   TRow& row = *owned;
   row.Owner = this;
@@ -501,22 +505,10 @@ void TInspector::AddFontRow(TRowSpec spec) {
   row.Targets = std::move(spec.Targets);
   row.FontNames = std::move(spec.FontNames);
   row.Prop = row.Targets.front().Prop;
-  row.Editor = gtk_font_button_new();
-  gtk_font_chooser_set_level(GTK_FONT_CHOOSER(row.Editor),
-                             static_cast<GtkFontChooserLevel>(GTK_FONT_CHOOSER_LEVEL_FAMILY |
-                                                              GTK_FONT_CHOOSER_LEVEL_SIZE));
+  row.Editor = gtk_button_new_with_label("");
   gtk_widget_set_name(row.Editor, "Font");
-  g_signal_connect(row.Editor, "font-set", G_CALLBACK(+[](GtkFontButton* button, gpointer data) {
-                     auto* r = static_cast<TRow*>(data);
-                     PangoFontDescription* desc =
-                         gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button));
-                     if (!desc) return;
-                     const char* family = pango_font_description_get_family(desc);
-                     const double points =
-                         static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
-                     const std::string familyText = family ? family : "";
-                     pango_font_description_free(desc);
-                     r->Owner->AssignFont(*r, familyText, points);
+  g_signal_connect(row.Editor, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                     static_cast<TRow*>(data)->Owner->OpenFontDialog(*static_cast<TRow*>(data));
                    }),
                    &row);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
@@ -534,18 +526,35 @@ void TInspector::AddFontRow(TRowSpec spec) {
   FRows.push_back(std::move(owned));
 }
 
-std::string TInspector::AssignFont(TRow& row, const std::string& family, double points) {
-  // The chooser shows the face a name is drawn with; choosing that face again
-  // keeps the name as it was ("Arial", not the face standing in for it). Name
-  // and size are one edit for every target.
-  const std::int64_t size = vcl::Round(points);
+void TInspector::OpenFontDialog(TRow& row) {
+  if (row.FontDialog) return;
+  // The face the name is drawn with ("Liberation Sans" for "arial"), where
+  // every target has the same font; none where they differ.
+  const auto& font = static_cast<const vcl::TFont&>(*row.Targets.front().Object);
+  const std::string family = row.Mixed ? "" : vcl::cairo::ResolvedFontFamily(font.Name());
+  auto* root = GTK_WINDOW(gtk_widget_get_root(row.Editor));
+  row.FontDialog =
+      TFontDialog::Open(root, family, font.Size(),
+                        [&row](const std::optional<std::string>& chosen, std::optional<int> size) {
+                          row.Owner->AssignFont(row, chosen, size);
+                        });
+  row.FontDialog->OnClosed = [&row] { row.FontDialog = nullptr; };
+}
+
+std::string TInspector::AssignFont(TRow& row, const std::optional<std::string>& family,
+                                   std::optional<int> size) {
+  // What the dialog chose, each part where it changed: the name as it was
+  // ("Arial", not the face standing in for it) unless another family was
+  // chosen. Name and size are one edit for every target.
   std::vector<TAssignment> edit;
   for (std::size_t i = 0; i < row.Targets.size(); ++i) {
     auto& font = static_cast<vcl::TFont&>(*row.Targets[i].Object);
-    if (family != vcl::cairo::ResolvedFontFamily(font.Name())) {
-      edit.push_back({&font, row.FontNames[i].Prop, vcl::TPropValue(family)});
+    if (family && *family != vcl::cairo::ResolvedFontFamily(font.Name())) {
+      edit.push_back({&font, row.FontNames[i].Prop, vcl::TPropValue(*family)});
     }
-    if (size != font.Size()) edit.push_back({&font, row.Targets[i].Prop, vcl::TPropValue(size)});
+    if (size && *size != font.Size()) {
+      edit.push_back({&font, row.Targets[i].Prop, vcl::TPropValue(std::int64_t{*size})});
+    }
   }
   return Perform(row.Path, &row, edit);
 }
@@ -667,12 +676,21 @@ std::string TInspector::Type(std::string_view path, std::string_view text) {
   if (!row) throw vcl::Exception("the inspector has no field " + vcl::QuotedText(path));
   const std::string value(text);
   if (row->Path == "Font") {
+    // As a click on the button, then the family and the size TEXT names
+    // chosen in the dialog, and Select.
+    g_signal_emit_by_name(row->Editor, "clicked");
+    if (!row->FontDialog) throw vcl::Exception("the font dialog did not open");
     if (!value.empty()) {
       PangoFontDescription* desc = pango_font_description_from_string(value.c_str());
-      gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(row->Editor), desc);
+      if (const char* family = pango_font_description_get_family(desc)) {
+        row->FontDialog->Search(family);
+      }
+      if (pango_font_description_get_set_fields(desc) & PANGO_FONT_MASK_SIZE) {
+        row->FontDialog->SetSize(pango_font_description_get_size(desc) / PANGO_SCALE);
+      }
       pango_font_description_free(desc);
     }
-    g_signal_emit_by_name(row->Editor, "font-set");
+    row->FontDialog->Select();
   } else if (GTK_IS_SPIN_BUTTON(row->Editor)) {
     gtk_editable_set_text(GTK_EDITABLE(row->Editor), value.c_str());
     gtk_spin_button_update(GTK_SPIN_BUTTON(row->Editor));
@@ -701,11 +719,8 @@ std::pair<std::string, std::string> TInspector::Field(std::string_view path) {
     if (row->Prop->Enum && selected < row->Prop->Enum->Members.size()) {
       text = row->Prop->Enum->Members[selected].Name;
     }
-  } else if (row->Path == "Font" && !row->Mixed) {
-    if (char* font = gtk_font_chooser_get_font(GTK_FONT_CHOOSER(row->Editor))) {
-      text = font;
-      g_free(font);
-    }
+  } else if (row->Path == "Font") {
+    text = gtk_button_get_label(GTK_BUTTON(row->Editor));
   }
   return {text,
           gtk_widget_get_visible(row->Error) ? gtk_label_get_text(GTK_LABEL(row->Error)) : ""};
@@ -729,6 +744,20 @@ bool TInspector::HoldsTyping(GtkWidget* widget) const {
     return text != shown;
   }
   return false;
+}
+
+double TInspector::ScrollToShow(GtkWidget* editor) {
+  GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(FScroller));
+  graphene_rect_t bounds;
+  if (!gtk_widget_compute_bounds(editor, FScroller, &bounds)) return 0;
+  const double page = gtk_adjustment_get_page_size(adjustment);
+  const double top = bounds.origin.y, bottom = top + bounds.size.height;
+  double by = 0;
+  if (bottom > page) by = bottom - page + 4;
+  if (top - by < 0) by = top - 4;
+  const double before = gtk_adjustment_get_value(adjustment);
+  gtk_adjustment_set_value(adjustment, before + by);
+  return gtk_adjustment_get_value(adjustment) - before;
 }
 
 GtkWidget* TInspector::Editor(std::string_view path) {
@@ -756,17 +785,11 @@ bool TInspector::ShowValue(TRow& row, bool always) {
     if (!always && row.Shown == shown) return false;
     row.Shown = shown;
     row.Mixed = !shown;
-    PangoFontDescription* desc = pango_font_description_new();
-    if (!row.Mixed) {
-      // The face the name is drawn with: GTK's chooser knows faces, not aliases such as "arial".
-      pango_font_description_set_family(desc, vcl::cairo::ResolvedFontFamily(font.Name()).c_str());
-      const int size = std::clamp(font.Size(), 1, 1000);
-      pango_font_description_set_size(desc, size * PANGO_SCALE);
-    }
-    gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(row.Editor), desc);
-    pango_font_description_free(desc);
-    // The button would name a font of no family and no size: it shows none.
-    if (row.Mixed) ClearLabels(row.Editor);
+    // The face the name is drawn with, and the size; nothing where the targets differ.
+    const std::string label =
+        row.Mixed ? std::string()
+                  : vcl::cairo::ResolvedFontFamily(font.Name()) + " " + std::to_string(font.Size());
+    gtk_button_set_label(GTK_BUTTON(row.Editor), label.c_str());
     return true;
   }
   const vcl::TPropInfo& prop = *row.Prop;

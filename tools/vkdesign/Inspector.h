@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,6 +72,10 @@ class TInspector {
   bool HoldsTyping(GtkWidget* widget) const;
   // The editor of the field of `path`, or null.
   GtkWidget* Editor(std::string_view path);
+  // Scrolls the inspector, as a user would, until `editor` is in sight;
+  // returns by how many pixels its content moved up (the layout shows it at
+  // the next frame).
+  double ScrollToShow(GtkWidget* editor);
   // The property paths the inspector shows, in order.
   std::vector<std::string> Paths() const;
 
@@ -110,8 +115,11 @@ class TInspector {
   std::string Assign(TRow& row, const vcl::TPropValue& value);
   // Runs one edit, all or nothing; reports it as a change of `path`.
   std::string Perform(const std::string& path, TRow* row, const std::vector<TAssignment>& edit);
-  // The font chooser's choice: the name and the size that changed.
-  std::string AssignFont(TRow& row, const std::string& family, double points);
+  // Opens the font dialog on the font row's font.
+  void OpenFontDialog(TRow& row);
+  // The font dialog's choice: the family and the size, where they changed.
+  std::string AssignFont(TRow& row, const std::optional<std::string>& family,
+                         std::optional<int> size);
   void ShowError(TRow& row, const std::string& error);
   void Commit(TRow& row);
   // Shows the row's value, unless it is the one shown and not `always`;

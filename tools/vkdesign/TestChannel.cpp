@@ -439,6 +439,27 @@ std::string TTestChannel::Execute(const std::string& line) {
       for (const std::string& file : FApp.RecentFiles()) text += " " + file;
       return "ok" + text;
     }
+    if (command == "windows") {
+      // The titles of the windows shown (the main one's first), as a
+      // window manager lists them.
+      Arity(w, 1, "windows");
+      std::vector<std::string> titles;
+      GListModel* toplevels = gtk_window_get_toplevels();
+      for (guint i = 0; i < g_list_model_get_n_items(toplevels); ++i) {
+        auto* window = static_cast<GtkWindow*>(g_list_model_get_item(toplevels, i));
+        if (gtk_widget_get_visible(GTK_WIDGET(window))) {
+          const char* title = gtk_window_get_title(window);
+          std::string text = title ? title : "";
+          if (window == FApp.Window()) {
+            titles.insert(titles.begin(), text);
+          } else {
+            titles.push_back(text);
+          }
+        }
+        g_object_unref(window);
+      }
+      return "ok " + Joined(titles, "; ");
+    }
     if (command == "title") {
       Arity(w, 1, "title");
       FApp.Modified();  // the mark as it stands once the last step is taken
@@ -769,6 +790,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       // an outline's row or of an inspector's field, is on the screen.
       GtkWidget* widget = view.Widget();
       graphene_point_t from = GRAPHENE_POINT_INIT(0, 0), to;
+      double scrolled = 0;  // a field scrolled into sight shows there after the next frame
       if (command != "origin") {
         Arity(w, 2, (command + " NAME").c_str());
         if (command == "button") {
@@ -777,6 +799,7 @@ std::string TTestChannel::Execute(const std::string& line) {
         } else if (command == "field-at") {
           widget = FApp.Inspector().Editor(w[1]);
           if (!widget) throw ECommand("the inspector has no field " + vcl::QuotedText(w[1]));
+          scrolled = FApp.Inspector().ScrollToShow(widget);
         } else {
           const int row = IntWord(w[1]);
           widget = row < 0 ? nullptr : FApp.Outline().RowWidget(static_cast<std::size_t>(row));
@@ -792,7 +815,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       }
       const auto [sx, sy] = WindowOnScreen(FApp.Window());
       return "ok " + std::to_string(sx + static_cast<int>(to.x)) + " " +
-             std::to_string(sy + static_cast<int>(to.y));
+             std::to_string(sy + static_cast<int>(to.y - scrolled));
     }
     if (command == "stats") {
       if (w.size() == 2 && w[1] == "reset") {
