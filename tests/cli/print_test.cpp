@@ -212,3 +212,66 @@ TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
 
 }  // namespace
 }  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// The calibration sheet as a PDF: its bars the whole device pixels nearest
+// 100 mm and 4 in, across from 10 mm and down from 40 mm of the paper's corner.
+TEST_F(PrintTest, TheCalibrationSheetsBarsAreTrueAndMeasurementsAreChecked) {
+  const std::string pdf = Path("sheet.pdf");
+  const TRun run = RunVkruler({"calibrate", "-o", pdf, "--dpi", "600"});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::optional<TPixels> page = RasterisePdf(pdf, 600, 3000, 3600);
+  ASSERT_TRUE(page);
+  const auto mm = [](double v) { return static_cast<int>(std::lround(v * 600 / 25.4)); };
+  struct TBar {
+    bool Across;
+    double AtMM;
+    int Start, Length;
+  };
+  const TBar bars[] = {
+      {true, 12.5, mm(10), mm(100)},
+      {true, 26.5, mm(10), 2400},
+      {false, 13.5, mm(40), mm(100)},
+      {false, 46.5, mm(40), 2400},
+  };
+  for (const TBar& bar : bars) {
+    SCOPED_TRACE(bar.AtMM);
+    const std::vector<int> dark =
+        bar.Across ? DarkColumns(*page, mm(bar.AtMM)) : DarkRows(*page, mm(bar.AtMM));
+    // The longest run of dark pixels is the bar.
+    std::size_t first = 0, best = 0, bestLength = 0;
+    for (std::size_t i = 0; i < dark.size(); ++i) {
+      if (i == 0 || dark[i] != dark[i - 1] + 1) first = i;
+      if (i - first + 1 > bestLength) {
+        best = first;
+        bestLength = i - first + 1;
+      }
+    }
+    ASSERT_GT(bestLength, 0u);
+    EXPECT_EQ(dark[best], bar.Start);
+    EXPECT_EQ(static_cast<int>(bestLength), bar.Length);
+  }
+
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {{"--measured-x", "99.4mm"}, "--measured-x requires --printer"},
+      {{"--printer", "lab", "--measured-x", "80mm"}, "--measured-x 80mm: the 100 mm bar cannot"},
+      {{"--printer", "lab", "--measured-y", "99.4"}, "--measured-y \"99.4\": the unit is missing"},
+      {{}, "say where the sheet goes"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args{"calibrate"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TRun refused = RunVkruler(args);
+    EXPECT_EQ(refused.Status, 2) << refused.Err;
+    EXPECT_THAT(refused.Err, HasSubstr(c.Says));
+  }
+}
+
+}  // namespace
+}  // namespace clitest

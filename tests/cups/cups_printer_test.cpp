@@ -644,3 +644,109 @@ TEST_F(Command, ASignalWhileDrawingLeavesNoJob) {
 }
 
 }  // namespace
+
+namespace {
+
+using Calibration = CupsPrinter;
+
+// The longest run of dark pixels along row `y` (or down column `x`) of
+// `pixels`: a bar's length.
+int LongestRun(const testsupport::TPixels& pixels, bool across, int at) {
+  int longest = 0, run = 0;
+  const int n = across ? pixels.Width : pixels.Height;
+  for (int i = 0; i < n; ++i) {
+    run = (across ? Dark(pixels, i, at) : Dark(pixels, at, i)) ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// The printer of this test prints 0.6 % short across and 0.2 % long down:
+// what it is told to print as 100 mm across comes out 99.4 mm. Calibrated
+// with what its sheet measured, it draws the bars so that they come out true.
+TEST_F(Calibration, AMeasuredSheetCorrectsLaterPrintsOnEachAxis) {
+  constexpr double kPrinterX = 0.994, kPrinterY = 1.002;
+  const std::vector<std::string> sheet{"calibrate", "--printer", kLabQueue, "--dpi", "300"};
+  // The bars as the sheet of job `id` has them at 300 dpi, and as this printer
+  // would put them on paper, in device pixels: A and C, 100 mm; B and D, 4 in.
+  const auto bars = [&](int id, double printerX, double printerY) {
+    // Rows 11 to 14 mm and 25 to 28 mm carry A and B; columns 12 to 15 and 45 to 48 mm C and D,
+    // all from the printable area's corner (6.35 mm of margin).
+    const fs::path pdf = scheduler->Received(kLabQueue, id);
+    const testsupport::TPixels page = Rasterise(pdf, {300, 300}, 0, 0, 2400, 3300);
+    const auto px = [](double mm) {
+      return static_cast<int>(std::lround((mm + 6.35) * 300 / 25.4));
+    };
+    return std::vector<double>{
+        LongestRun(page, true, px(12.5)) * printerX, LongestRun(page, true, px(26.5)) * printerX,
+        LongestRun(page, false, px(13.5)) * printerY, LongestRun(page, false, px(46.5)) * printerY};
+  };
+  const double mm100 = 100 * 300 / 25.4, in4 = 4 * 300.0;
+
+  testsupport::TProcessResult r = Vkruler(sheet);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("without correction"), std::string::npos) << r.Out;
+  std::vector<double> measured = bars(SentJob(r), kPrinterX, kPrinterY);
+  ASSERT_EQ(measured.size(), 4u);
+  EXPECT_NEAR(measured[0] / kPrinterX, mm100, 1);
+  EXPECT_NEAR(measured[1] / kPrinterX, in4, 1);
+  EXPECT_NEAR(measured[2] / kPrinterY, mm100, 1);
+  EXPECT_NEAR(measured[3] / kPrinterY, in4, 1);
+
+  // What a user with a steel rule reads off that sheet.
+  r = Vkruler({"calibrate", "--printer", kLabQueue, "--dpi", "300", "--measured-x", "99.4mm",
+               "--measured-y", "4.008in"});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("stored for vk-lab at 300 x 300 dpi: prints are drawn 1.0060 times as "
+                       "wide and 0.9980 times as tall"),
+            std::string::npos)
+      << r.Out;
+  const nlohmann::json stored = nlohmann::json::parse(
+      testsupport::ReadFile(scheduler->Root() / ".config/vkrulers/printer-corrections.json"));
+  EXPECT_NEAR(stored["destinations"][kLabQueue]["300x300"]["x"].get<double>(), 1 / 0.994, 1e-9);
+  EXPECT_EQ(scheduler->AllJobs(), 1) << "storing prints nothing";
+
+  // The sheet again: each bar comes out true within one device pixel.
+  r = Vkruler(sheet);
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(r.Out.find("corrected by 1.0060 across and 0.9980 down"), std::string::npos) << r.Out;
+  measured = bars(SentJob(r), kPrinterX, kPrinterY);
+  EXPECT_NEAR(measured[0], mm100, 1);
+  EXPECT_NEAR(measured[1], in4, 1);
+  EXPECT_NEAR(measured[2], mm100, 1);
+  EXPECT_NEAR(measured[3], in4, 1);
+
+  // A print says it is corrected, and --no-correction, another resolution and
+  // another destination are not.
+  struct TCase {
+    std::vector<std::string> Args;
+    bool Corrected;
+  };
+  const TCase cases[] = {
+      {{"--printer", kLabQueue, "--dpi", "300"}, true},
+      {{"--printer", kLabQueue, "--dpi", "300", "--no-correction"}, false},
+      {{"--printer", kLabQueue, "--dpi", "600"}, false},
+      {{"--printer", kCoarseQueue, "--dpi", "300"}, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    std::vector<std::string> args{"print", "--new", "THRuler"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    r = Vkruler(args);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(
+        r.Out.find("corrected for vk-lab by 1.0060 across and 0.9980 down") != std::string::npos,
+        c.Corrected)
+        << r.Out;
+  }
+
+  // A correction file that is not one stops a print rather than print uncorrected.
+  testsupport::WriteFile(scheduler->Root() / ".config/vkrulers/printer-corrections.json", "[1,");
+  r = Vkruler({"print", "--new", "THRuler", "--printer", kLabQueue});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("printer-corrections.json\" cannot be read: it is not JSON"),
+            std::string::npos)
+      << r.Err;
+}
+
+}  // namespace

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "DemoForm.h"
@@ -50,6 +52,58 @@ void CollectGraphicControls(const vcl::TWinControl& window,
 }
 
 }  // namespace
+
+TLength ParseLength(std::string_view option, std::string_view text) {
+  const auto bad = [&](const std::string& why) {
+    return EBadArgument(std::string(option) + " " + vcl::QuotedText(text) + ": " + why);
+  };
+  const auto digits = [&](std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at;
+  };
+  // Digits with a decimal point and an exponent as they may come, then the unit.
+  std::size_t end = digits(0);
+  if (end < text.size() && text[end] == '.') end = digits(end + 1);
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t exponent = end + 1;
+    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
+    if (digits(exponent) > exponent) end = digits(exponent);
+  }
+  const std::string_view number = text.substr(0, end);
+  const std::string_view unit = text.substr(end);
+
+  double value = 0;
+  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (number.empty() || ec == std::errc::invalid_argument || ptr != number.data() + number.size()) {
+    throw bad("expected a number and a unit, such as 200mm, 20cm or 8in");
+  }
+  double factor = 0;
+  if (unit == "mm") {
+    factor = 1;
+  } else if (unit == "cm") {
+    factor = 10;
+  } else if (unit == "in") {
+    factor = kMillimetresPerInch;
+  } else if (unit.empty()) {
+    throw bad("the unit is missing: write mm, cm or in after the number");
+  } else if (unit.front() == ' ') {
+    throw bad("write the unit right after the number, without a space, such as 200mm");
+  } else {
+    throw bad("unknown unit " + vcl::QuotedText(unit) + "; the units are mm, cm and in");
+  }
+  if (ec == std::errc::result_out_of_range) {
+    // Beyond a double: too small for one with a negative exponent, too large otherwise.
+    const bool tiny =
+        number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
+    value = tiny ? 0 : std::numeric_limits<double>::infinity();
+  }
+  // The longest length taken at all; where it goes decides what fits.
+  constexpr double kMaxLengthMM = 10000.0;
+  const double mm = value * factor;
+  if (!(mm > 0)) throw bad("a length must be longer than 0");
+  if (mm > kMaxLengthMM) throw bad("a length can be at most 10 m");
+  return {mm, std::string(text), std::string(unit)};
+}
 
 int IntArgument(std::string_view option, std::string_view text, int min, int max) {
   const std::optional<std::int32_t> value = vcl::Int32FromText(text);

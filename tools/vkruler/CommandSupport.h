@@ -94,6 +94,20 @@ void ApplySetting(vcl::TControl& control, std::string_view setting);
 // on visible windows.
 std::vector<vcl::TGraphicControl*> VisibleGraphicControls(const vcl::TForm& form);
 
+inline constexpr double kMillimetresPerInch = 25.4;
+
+// A length on paper, as an option gives it.
+struct TLength {
+  double Millimetres = 0;
+  std::string Text;
+  std::string Unit;  // mm, cm or in, as written
+};
+
+// A number with a unit right after it (200mm, 20cm, 8in, 2.5e1mm) given to
+// `option`, longer than 0 and at most 10 m; raises EBadArgument naming the
+// option and the text otherwise.
+TLength ParseLength(std::string_view option, std::string_view text);
+
 // A decimal whole number from `min` to `max` given to `option`; raises
 // EBadArgument naming the option and the text otherwise.
 int IntArgument(std::string_view option, std::string_view text, int min, int max);

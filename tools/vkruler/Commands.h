@@ -19,6 +19,9 @@ void AddPrintCommand(CLI::App& app);
 // Why `argv` holds a print option with an empty value that the command line
 // cannot tell from none (--printer=), or nothing.
 std::optional<std::string> EmptyPrintValue(int argc, const char* const* argv);
+// `vkruler calibrate (--printer [NAME] | -o OUT.pdf) [--measured-x LEN] [--measured-y LEN]`:
+// a sheet to measure a printer's scale with, or the correction its bars give.
+void AddCalibrateCommand(CLI::App& app);
 // `vkruler printers [--json]`: the CUPS destinations and what each takes.
 void AddPrintersCommand(CLI::App& app);
 // `vkruler demo-form -o FILE`: the demo as a form file.

@@ -27,6 +27,10 @@ struct TPrintTarget {
   // The resolution it prints at, and the others it offers (none for a file).
   std::pair<int, int> Resolution;
   std::vector<std::pair<int, int>> Resolutions;
+  // The destination's own name (the default one's too); empty for a file.
+  std::string Destination;
+  // The correction the page is drawn with, across and down, when it has one.
+  std::optional<std::pair<double, double>> Correction;
   // Names the job before it starts; empty for a printer whose jobs have no name.
   std::function<void(const std::string&)> SetJobName;
   // Says where the page went, once it has.
@@ -40,6 +44,12 @@ struct TCupsRequest {
   // --dpi, across and down; empty: the destination's own.
   std::optional<std::pair<int, int>> Dpi;
   int Copies = 1;  // checked against what the destination takes
+  // The correction of the printer's scale, across and down, for the
+  // destination (by its own name) at the resolution it prints at; none for
+  // none. Not asked when empty.
+  std::function<std::optional<std::pair<double, double>>(const std::string& destination,
+                                                         std::pair<int, int> dpi)>
+      Correction;
 };
 
 class TCupsCommands {

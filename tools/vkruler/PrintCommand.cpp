@@ -14,6 +14,8 @@
 #include "CommandSupport.h"
 #include "Commands.h"
 #include "CupsModule.h"
+#include "PrintTargets.h"
+#include "PrinterCorrections.h"
 #include "vcl/Arithmetic.h"
 #include "vcl/NumberText.h"
 #include "vcl/Printer.h"
@@ -28,88 +30,13 @@
 namespace vkruler {
 namespace {
 
-struct TPrintOptions {
-  TFormOptions Form;
-  TScreenOptions Screen;
-  std::string Output;
-  std::string Paper = "a4";
-  std::string Dpi = "600";
-  std::string Length;
-  bool LengthGiven = false;  // --length, even empty
-  // --printer [NAME]: the destination, empty for the default one.
-  std::optional<std::string> Printer;
-  std::string Media;
-  bool MediaGiven = false;  // --media, even empty
-  std::string Copies = "1";
-  bool DpiGiven = false;
-};
-
 #if VKRULER_HAS_CAIRO
 using vcl::cairo::TPaper;
 using vcl::cairo::TPdfPrinterSettings;
 
-constexpr double kMillimetresPerInch = 25.4;
-// The longest --length taken at all; the page decides what fits.
-constexpr double kMaxLengthMM = 10000.0;
 // The fewest control pixels a --length ruler may have: fewer hold no scale
 // worth printing, and each pixel is a coarse step of the length.
 constexpr std::int64_t kMinLengthPixels = 10;
-
-// A length on paper, as --length gives it.
-struct TLength {
-  double Millimetres = 0;
-  std::string Text;
-};
-
-TLength ParseLength(std::string_view text) {
-  const auto bad = [&](const std::string& why) {
-    return EBadArgument("--length " + vcl::QuotedText(text) + ": " + why);
-  };
-  const auto digits = [&](std::size_t at) {
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-    return at;
-  };
-  // Digits with a decimal point and an exponent as they may come, then the unit.
-  std::size_t end = digits(0);
-  if (end < text.size() && text[end] == '.') end = digits(end + 1);
-  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
-    std::size_t exponent = end + 1;
-    if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-')) ++exponent;
-    if (digits(exponent) > exponent) end = digits(exponent);
-  }
-  const std::string_view number = text.substr(0, end);
-  const std::string_view unit = text.substr(end);
-
-  double value = 0;
-  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (number.empty() || ec == std::errc::invalid_argument || ptr != number.data() + number.size()) {
-    throw bad("expected a number and a unit, such as 200mm, 20cm or 8in");
-  }
-  double factor = 0;
-  if (unit == "mm") {
-    factor = 1;
-  } else if (unit == "cm") {
-    factor = 10;
-  } else if (unit == "in") {
-    factor = kMillimetresPerInch;
-  } else if (unit.empty()) {
-    throw bad("the unit is missing: write mm, cm or in after the number");
-  } else if (unit.front() == ' ') {
-    throw bad("write the unit right after the number, without a space, such as 200mm");
-  } else {
-    throw bad("unknown unit " + vcl::QuotedText(unit) + "; the units are mm, cm and in");
-  }
-  if (ec == std::errc::result_out_of_range) {
-    // Beyond a double: too small for one with a negative exponent, too large otherwise.
-    const bool tiny =
-        number.find("e-") != std::string_view::npos || number.find("E-") != std::string_view::npos;
-    value = tiny ? 0 : std::numeric_limits<double>::infinity();
-  }
-  const double mm = value * factor;
-  if (!(mm > 0)) throw bad("a ruler must be longer than 0");
-  if (mm > kMaxLengthMM) throw bad("a ruler can be at most 10 m long");
-  return {mm, std::string(text)};
-}
 
 using TDpi = std::pair<int, int>;
 
@@ -287,6 +214,15 @@ TPrintTarget CupsTarget(const TPrintOptions& options, std::optional<TDpi> dpi = 
                        ": expected a whole number of copies");
   }
   request.Copies = *copies;
+  if (!options.NoCorrection) {
+    request.Correction = [](const std::string& destination, TDpi at) {
+      std::optional<std::pair<double, double>> found;
+      if (const std::optional<TCorrection> c = StoredCorrection(destination, at)) {
+        found.emplace(c->X, c->Y);
+      }
+      return found;
+    };
+  }
   return CupsCommands("send to --printer").Target(request);
 }
 
@@ -394,7 +330,7 @@ void Print(const TPrintOptions& options) {
 
   std::optional<TLength> length;
   if (options.LengthGiven) {
-    length = ParseLength(options.Length);
+    length = ParseLength("--length", options.Length);
     const std::string along = options.Form.NewClass == "TVRuler" ? "Height" : "Width";
     if (SetsProperty(options.Form.Settings, along)) {
       throw EBadArgument("--length sets the ruler's " + along + "; leave out --set " + along);
@@ -464,6 +400,14 @@ void Print(const TPrintOptions& options) {
   note << ": " << rulers.size() << (rulers.size() == 1 ? " ruler" : " rulers") << " on one "
        << paperName << " page at " << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
   if (truest) note << " (of its resolutions, the one its millimetre scales are truest at)";
+  if (target.Correction) {
+    std::ostringstream factors;
+    factors.setf(std::ios::fixed);
+    factors.precision(4);
+    factors << target.Correction->first << " across and " << target.Correction->second << " down";
+    note << "; corrected for " << target.Destination << " by " << CorrectionText(*target.Correction)
+         << " (stored by vkruler calibrate; --no-correction prints without)";
+  }
   if (printedMM) {
     const vcl::TControl& c = rulers.front().Ruler.Control();
     note << "; the " << c.ClassName() << " is "
@@ -499,47 +443,76 @@ std::optional<std::string> EmptyPrintValue(int argc, const char* const* argv) {
   return std::nullopt;
 }
 
+TTargetOptions AddTargetOptions(CLI::App& command, TPrintOptions& options,
+                                const std::string& outputHelp) {
+  TTargetOptions added;
+  added.PrinterName = std::make_shared<std::string>();
+  added.Output =
+      command.add_option("-o,--output", options.Output, outputHelp)->type_name("OUT.pdf");
+  added.Printer =
+      command
+          .add_option("--printer", *added.PrinterName,
+                      "Send the page to this CUPS destination instead of a file; with no name, "
+                      "to the default destination (see vkruler printers)")
+          ->expected(0, 1)
+          ->type_name("[NAME]")
+          ->excludes(added.Output);
+  command.add_option("--paper", options.Paper, "The paper of the PDF file: a4 or letter")
+      ->capture_default_str()
+      ->excludes(added.Printer);
+  command
+      .add_option("--media", options.Media,
+                  "With --printer: the destination's media, such as a4, letter or "
+                  "iso_a5_148x210mm (default: the destination's own)")
+      ->type_name("MEDIA")
+      ->each([&options](const std::string&) { options.MediaGiven = true; })
+      ->needs(added.Printer);
+  command.add_option("--copies", options.Copies, "With --printer: how many copies to print")
+      ->type_name("N")
+      ->capture_default_str()
+      ->needs(added.Printer);
+  added.Dpi =
+      command
+          .add_option(
+              "--dpi", options.Dpi,
+              "The printer's resolution in dots per inch: N, or X,Y (XxY) for two resolutions "
+              "(with --printer, one the destination offers; default: its own, or the truest for "
+              "millimetre rulers)")
+          ->type_name("N|X,Y|XxY")
+          ->capture_default_str();
+  return added;
+}
+
+std::string CorrectionText(std::pair<double, double> correction) {
+  std::ostringstream text;
+  text.setf(std::ios::fixed);
+  text.precision(4);
+  text << correction.first << " across and " << correction.second << " down";
+  return text.str();
+}
+
+void ReadTargetOptions(const TTargetOptions& added, TPrintOptions& options) {
+  if (added.Printer->count() > 0) options.Printer = *added.PrinterName;
+  options.DpiGiven = added.Dpi->count() > 0;
+}
+
+#if VKRULER_HAS_CAIRO
+TPrintTarget PrintTargetFor(const TPrintOptions& options, std::optional<std::pair<int, int>> dpi) {
+  return options.Printer ? CupsTarget(options, dpi) : PdfTarget(options);
+}
+#endif
+
 void AddPrintCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "print",
       "Print every ruler of a form with the rulers' own Print, on one page of a PDF file or of a "
       "CUPS destination");
   auto options = std::make_shared<TPrintOptions>();
-  auto printerName = std::make_shared<std::string>();
   AddFormOptions(*command, options->Form);
-  CLI::Option* output = command->add_option("-o,--output", options->Output, "The PDF file to write")
-                            ->type_name("OUT.pdf");
-  CLI::Option* printer =
-      command
-          ->add_option("--printer", *printerName,
-                       "Send the page to this CUPS destination instead of a file; with no name, "
-                       "to the default destination (see vkruler printers)")
-          ->expected(0, 1)
-          ->type_name("[NAME]")
-          ->excludes(output);
-  command->add_option("--paper", options->Paper, "The paper of the PDF file: a4 or letter")
-      ->capture_default_str()
-      ->excludes(printer);
-  command
-      ->add_option("--media", options->Media,
-                   "With --printer: the destination's media, such as a4, letter or "
-                   "iso_a5_148x210mm (default: the destination's own)")
-      ->type_name("MEDIA")
-      ->each([options](const std::string&) { options->MediaGiven = true; })
-      ->needs(printer);
-  command->add_option("--copies", options->Copies, "With --printer: how many copies to print")
-      ->type_name("N")
-      ->capture_default_str()
-      ->needs(printer);
-  CLI::Option* dpi =
-      command
-          ->add_option(
-              "--dpi", options->Dpi,
-              "The printer's resolution in dots per inch: N, or X,Y (XxY) for two resolutions "
-              "(with --printer, one the destination offers; default: its own, or the truest for "
-              "millimetre rulers)")
-          ->type_name("N|X,Y|XxY")
-          ->capture_default_str();
+  const TTargetOptions target = AddTargetOptions(*command, *options, "The PDF file to write");
+  command->add_flag("--no-correction", options->NoCorrection,
+                    "With --printer: print without the correction vkruler calibrate stored for "
+                    "the destination");
   command
       ->add_option("--length", options->Length,
                    "With --new: size the ruler so that it prints this long, such as 200mm, 20cm or "
@@ -569,10 +542,9 @@ void AddPrintCommand(CLI::App& app) {
       "file, or a setting the destination does not take (nothing is written or sent); 1 when\n"
       "printing fails or the scheduler refuses the job (an earlier file of that name is left\n"
       "as it was; no job is left queued).");
-  command->callback([options, printerName, printer, dpi, length] {
+  command->callback([options, target, length] {
     options->LengthGiven = length->count() > 0;
-    if (printer->count() > 0) options->Printer = *printerName;
-    options->DpiGiven = dpi->count() > 0;
+    ReadTargetOptions(target, *options);
     RunCommand("print", [&] { Print(*options); });
   });
 }

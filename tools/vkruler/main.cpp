@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   vkruler::AddTraceCommand(app);
   vkruler::AddRenderCommand(app);
   vkruler::AddPrintCommand(app);
+  vkruler::AddCalibrateCommand(app);
   vkruler::AddPrintersCommand(app);
   vkruler::AddDemoFormCommand(app);
   vkruler::AddPaletteCommand(app);

@@ -150,6 +150,10 @@ void CheckPage(const TPdfPage& page) {
   if (page.Caps.LogPixelsX <= 0 || page.Caps.LogPixelsY <= 0) {
     throw EPrinter("a printed page needs a resolution above 0 dpi");
   }
+  const auto near1 = [](double v) { return std::isfinite(v) && v >= 0.5 && v <= 2; };
+  if (!near1(page.CorrectionX) || !near1(page.CorrectionY)) {
+    throw EPrinter("a printed page's correction must lie between 0.5 and 2 on each axis");
+  }
   if (page.Format != TDocumentFormat::Pdf && page.Format != TDocumentFormat::PostScript) {
     throw EPrinter("unknown document format " + std::to_string(static_cast<int>(page.Format)));
   }
@@ -210,7 +214,8 @@ void TPdfRenderer::Start(TWriter writer) {
   detail::PrepareContext(document->Cr);
   // From here on the drawing is in device pixels from the canvas's origin.
   cairo_translate(document->Cr, page.OriginXPoints, page.OriginYPoints);
-  cairo_scale(document->Cr, 72.0 / page.Caps.LogPixelsX, 72.0 / page.Caps.LogPixelsY);
+  cairo_scale(document->Cr, 72.0 / page.Caps.LogPixelsX * page.CorrectionX,
+              72.0 / page.Caps.LogPixelsY * page.CorrectionY);
   FState->Document = std::move(document);
 }
 

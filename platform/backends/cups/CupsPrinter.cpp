@@ -576,6 +576,14 @@ void TCupsPrinter::SetJobName(const std::string& name) {
   FState->Settings.JobName = name;
 }
 
+void TCupsPrinter::SetCorrection(double x, double y) {
+  if (JobOpen()) throw EPrinter("cannot change the correction while a job is open");
+  cairo::TPdfPage page = FState->Renderer->Page();
+  page.CorrectionX = x;
+  page.CorrectionY = y;
+  FState->Renderer->SetPage(page);
+}
+
 bool TCupsPrinter::JobOpen() const {
   return FState->Renderer->Open();
 }

@@ -130,6 +130,12 @@ class TCupsModule final : public TCupsCommands {
     target.Caps = printer->Caps();
     target.PaperName = printer->Media().Name;
     target.Resolution = {printer->Resolution().X, printer->Resolution().Y};
+    target.Destination = printer->Destination().Name;
+    if (request.Correction) {
+      target.Correction = request.Correction(target.Destination, target.Resolution);
+      if (target.Correction)
+        printer->SetCorrection(target.Correction->first, target.Correction->second);
+    }
     for (TResolution r : printer->Destination().Resolutions)
       target.Resolutions.emplace_back(r.X, r.Y);
     target.SetJobName = [cups = printer.get()](const std::string& name) { cups->SetJobName(name); };

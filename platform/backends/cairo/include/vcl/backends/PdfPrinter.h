@@ -71,6 +71,11 @@ struct TPdfPage {
   double OriginYPoints = 0;
   TPrinterCaps Caps;
   TDocumentFormat Format = TDocumentFormat::Pdf;
+  // How much larger than true the page's drawing is made across and down,
+  // about its origin: a printer's correction for a paper feed or driver that
+  // prints off scale (1: none). The caps stay as they are.
+  double CorrectionX = 1;
+  double CorrectionY = 1;
 };
 
 // The PDF printer's renderer, for every printer driver that hands on PDF (or

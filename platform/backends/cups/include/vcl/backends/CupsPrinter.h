@@ -118,6 +118,11 @@ class VCL_API TCupsPrinter : public TPrintBackend {
   TResolution Resolution() const;
   // The name of the next job; raises EPrinter while a job is open.
   void SetJobName(const std::string& name);
+  // Draws the next job's page `x` times larger across and `y` times down
+  // than true (a correction for a printer that prints off scale, as
+  // TPdfPage's); raises EPrinter while a job is open or for a factor outside
+  // 0.5 to 2.
+  void SetCorrection(double x, double y);
   bool JobOpen() const;
   // The scheduler's number of the last job sent; 0 before.
   int JobId() const;
