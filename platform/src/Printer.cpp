@@ -109,6 +109,14 @@ class TBlankPrinter final : public TPrintBackend {
   std::shared_ptr<TDevice> FDevice = std::make_shared<TBlankPrinterDevice>();
 };
 
+}  // namespace
+
+bool TPrinter::Blank() const {
+  return dynamic_cast<const TBlankPrinter*>(FBackend.get()) != nullptr;
+}
+
+namespace {
+
 std::unique_ptr<TPrinter> DefaultPrinter() {
   return std::make_unique<TPrinter>(std::make_unique<TBlankPrinter>());
 }

@@ -30,10 +30,10 @@ void WriteLabel(vcl::TCanvas& dc, const std::string& text, std::int64_t y, bool 
 
 }  // namespace
 
-void TRulerCore::Axis<THRuler>::PaintCustomScale(THRuler& r, const TDeviceChoice& device,
+void TRulerCore::Axis<THRuler>::PaintCustomScale(THRuler& r, const TPrintScale& device,
                                                  const TCustomScale& scale, double tickPos) {
   auto pen = TRulerCore::Pen(r, device);
-  const std::int64_t bottom = Round(static_cast<double>(r.ClientRect().Bottom) * pen.DeviceScale);
+  const std::int64_t bottom = Round(static_cast<double>(r.ClientRect().Bottom) * pen.AcrossScale);
   const bool centred = r.FDivisionPlacement == dpHMiddle;
   // The font stays the same through the loop, and so does the labels' row:
   // it is measured at the first label.
@@ -42,22 +42,22 @@ void TRulerCore::Axis<THRuler>::PaintCustomScale(THRuler& r, const TDeviceChoice
     if (!even) return;
     if (!labelY)
       labelY = AddChecked(SubChecked(bottom, pen.Canvas.TextHeight("2")) / 2, pen.OffsetAcross);
-    WriteLabel(pen.Canvas, r.DoubleToString(value), *labelY, centred, Round(3.0 * pen.DeviceScale),
+    WriteLabel(pen.Canvas, r.DoubleToString(value), *labelY, centred, Round(3.0 * pen.AlongScale),
                false, pen.End, pen.OffsetAlong);
   });
 }
 
-void TRulerCore::Axis<THRuler>::PaintLengthScale(THRuler& r, const TDeviceChoice& device,
+void TRulerCore::Axis<THRuler>::PaintLengthScale(THRuler& r, const TPrintScale& device,
                                                  const TCustomScale&) {
   const bool inches = r.FLengthUnits == luActualInches;
   const double spacing = LengthTickSpacing(r.FLengthUnits, device.PixelsPerInch, r.FInchDivisions);
   if (spacing == 0) return;
   auto pen = TRulerCore::Pen(r, device);
-  const double ds = pen.DeviceScale;
+  const double ds = pen.AcrossScale;
   const double units = inches ? 10 : 4;
   const std::int64_t ub = Round(r.Height() / units);
   const std::int64_t b = r.ClientRect().Bottom - 1;
-  const std::int64_t g = Round(3 * ds);
+  const std::int64_t g = Round(3 * pen.AlongScale);
   const std::int64_t labelY =
       AddChecked(SubChecked(Round(static_cast<double>(r.ClientRect().Bottom) * ds),
                             pen.Canvas.TextHeight("2")) /

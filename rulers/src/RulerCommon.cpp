@@ -74,28 +74,21 @@ bool StoreReal(double& field, double value) {
   return true;
 }
 
-TDeviceChoice ChooseDevice(const vcl::TPaintContext& context, const vcl::TCanvas* drawCanvas,
-                           std::int32_t& offsetX, std::int32_t& offsetY) {
+TPrintScale ChooseDevice(const vcl::TPaintContext& context, const vcl::TCanvas* drawCanvas,
+                         std::int32_t& offsetX, std::int32_t& offsetY) {
   vcl::TPrinter& printer = context.Printer();
-  TDeviceChoice choice;
   if (drawCanvas == &printer.Canvas()) {
     const int screenWidth = context.Screen().Width();
     // Before the printer is asked: a missing printer is the later error.
     CheckPrintingScreen(screenWidth);
-    choice.DeviceScale = PrintingDeviceScale(printer.PageWidth(), screenWidth);
-    choice.PixelsPerInch = vcl::GetDeviceCaps(printer.Handle(), vcl::LOGPIXELSX);
-    choice.PixelsPerInchY = vcl::GetDeviceCaps(printer.Handle(), vcl::LOGPIXELSY);
-    choice.DeviceScaleY =
-        VerticalDeviceScale(choice.DeviceScale, choice.PixelsPerInch, choice.PixelsPerInchY);
-  } else {
-    choice.DeviceScale = 1.0;
-    offsetX = 0;
-    offsetY = 0;
-    choice.PixelsPerInch = context.Screen().PixelsPerInch();
-    choice.DeviceScaleY = 1.0;
-    choice.PixelsPerInchY = choice.PixelsPerInch;
+    return PrintScale(printer.Backend().Caps(), screenWidth);
   }
-  return choice;
+  offsetX = 0;
+  offsetY = 0;
+  TPrintScale screen;
+  screen.PixelsPerInch = context.Screen().PixelsPerInch();
+  screen.PixelsPerInchY = screen.PixelsPerInch;
+  return screen;
 }
 
 double VerticalDeviceScale(double deviceScale, std::int32_t logPixelsX, std::int32_t logPixelsY) {
@@ -358,9 +351,17 @@ std::int64_t OffsetPixelsPerInch(int sizeMM, int res) {
   return vcl::Round(res / inches);
 }
 
-std::array<std::int32_t, 2> PrintOffsets(std::int64_t ppi, double xOffset, double yOffset) {
+std::array<std::int32_t, 2> PrintOffsets(std::int64_t ppiX, std::int64_t ppiY, double xOffset,
+                                         double yOffset) {
   // Both offsets are worked out before either is stored.
-  return {PrintOffset(ppi, xOffset, "horizontal"), PrintOffset(ppi, yOffset, "vertical")};
+  return {PrintOffset(ppiX, xOffset, "horizontal"), PrintOffset(ppiY, yOffset, "vertical")};
+}
+
+std::array<std::int32_t, 2> PrintOffsetsOn(const vcl::TPrinterCaps& caps, double xOffset,
+                                           double yOffset) {
+  const std::int64_t ppiX = OffsetPixelsPerInch(caps.Get(vcl::HORZSIZE), caps.Get(vcl::HORZRES));
+  const std::int64_t ppiY = OffsetPixelsPerInch(caps.Get(vcl::VERTSIZE), caps.Get(vcl::VERTRES));
+  return PrintOffsets(ppiX, ppiY, xOffset, yOffset);
 }
 
 void CheckPrintingScreen(int screenWidth) {
@@ -383,12 +384,10 @@ void AbandonJob(vcl::TPrinter& printer) noexcept {
 }
 
 void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
-                std::int32_t& offsetY, bool horizontal, double xOffset, double yOffset,
-                bool doBeginDoc, bool doEndDoc) {
+                std::int32_t& offsetY, double xOffset, double yOffset, bool doBeginDoc,
+                bool doEndDoc) {
   vcl::TPrinter& printer = ruler.PaintContext().Printer();
-  const int size = vcl::GetDeviceCaps(printer.Handle(), horizontal ? vcl::HORZSIZE : vcl::VERTSIZE);
-  const int res = vcl::GetDeviceCaps(printer.Handle(), horizontal ? vcl::HORZRES : vcl::VERTRES);
-  const auto [x, y] = PrintOffsets(OffsetPixelsPerInch(size, res), xOffset, yOffset);
+  const auto [x, y] = PrintOffsetsOn(printer.Backend().Caps(), xOffset, yOffset);
   offsetX = x;
   offsetY = y;
   drawCanvas = &printer.Canvas();

@@ -16,6 +16,7 @@
 #include "vcl/PaintContext.h"
 #include "vcl/Printer.h"
 #include "vcl/Properties.h"
+#include "vkrulers/FormPrinting.h"
 #include "vkrulers/VkRulers.h"
 
 namespace vkrulers::detail {
@@ -38,16 +39,6 @@ inline double GuardedMax(double min, double max) {
 // and so do 0 and -0.
 bool StoreReal(double& field, double value);
 
-// The target device of one pass.
-struct TDeviceChoice {
-  double DeviceScale = 1.0;
-  std::int32_t PixelsPerInch = 0;
-  // Down the page: what the vertical ruler's y coordinates and its inch and
-  // millimetre scales use (the same as across on the screen).
-  double DeviceScaleY = 1.0;
-  std::int32_t PixelsPerInchY = 0;
-};
-
 // DeviceScale × LOGPIXELSY ÷ LOGPIXELSX, in floating point: device pixels per
 // control pixel down the page. Exactly `deviceScale` when the two resolutions
 // are equal (or the horizontal one is not positive).
@@ -55,8 +46,8 @@ double VerticalDeviceScale(double deviceScale, std::int32_t logPixelsX, std::int
 
 // A printing pass when `drawCanvas` is the canvas of the context's printer;
 // any other pass targets the context's screen and puts both offsets back to 0.
-TDeviceChoice ChooseDevice(const vcl::TPaintContext& context, const vcl::TCanvas* drawCanvas,
-                           std::int32_t& offsetX, std::int32_t& offsetY);
+TPrintScale ChooseDevice(const vcl::TPaintContext& context, const vcl::TCanvas* drawCanvas,
+                         std::int32_t& offsetX, std::int32_t& offsetY);
 
 // The custom scale of a pass. Drawn is false for a range the scale cannot be
 // divided over (an infinite end, a span that is zero, not finite, or negative
@@ -155,10 +146,11 @@ double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
 // for a size that is not positive.
 std::int64_t OffsetPixelsPerInch(int sizeMM, int res);
 
-// The offsets of a printing pass: `xOffset` and `yOffset` inches at `ppi`
-// pixels per inch. Raises vcl::EIntOverflow, naming the axis, for an offset
-// beyond the printer's 32-bit coordinates.
-std::array<std::int32_t, 2> PrintOffsets(std::int64_t ppi, double xOffset, double yOffset);
+// The offsets of a printing pass: `xOffset` inches at `ppiX` pixels per inch
+// and `yOffset` inches at `ppiY`. Raises vcl::EIntOverflow, naming the axis,
+// for an offset beyond the printer's 32-bit coordinates.
+std::array<std::int32_t, 2> PrintOffsets(std::int64_t ppiX, std::int64_t ppiY, double xOffset,
+                                         double yOffset);
 
 // Raises vcl::Exception for a screen that is not positively wide: a printing
 // pass divides by its width.
@@ -172,14 +164,20 @@ double PrintingDeviceScale(int pageWidth, int screenWidth);
 // the error that stopped the print is the one the caller needs.
 void AbandonJob(vcl::TPrinter& printer) noexcept;
 
-// Print: converts the offsets with the printer's resolution along the ruler's
-// axis (`horizontal`: HORZSIZE and HORZRES, else VERTSIZE and VERTRES), paints
+// PrintOffsetX and PrintOffsetY of `xOffset` and `yOffset` inches on a printer
+// with `caps`: across at its horizontal offset resolution (HORZSIZE and
+// HORZRES), down at its vertical one (VERTSIZE and VERTRES), for both rulers.
+// Raises as OffsetPixelsPerInch and PrintOffsets do.
+std::array<std::int32_t, 2> PrintOffsetsOn(const vcl::TPrinterCaps& caps, double xOffset,
+                                           double yOffset);
+
+// Print: converts the offsets with the printer's offset resolutions, paints
 // `ruler` once on the printer's canvas and opens and closes the job on request.
 // Whatever fails, `drawCanvas` is the control's canvas again and a job this
 // call opened is abandoned.
 void PrintRuler(vcl::TGraphicControl& ruler, vcl::TCanvas*& drawCanvas, std::int32_t& offsetX,
-                std::int32_t& offsetY, bool horizontal, double xOffset, double yOffset,
-                bool doBeginDoc, bool doEndDoc);
+                std::int32_t& offsetY, double xOffset, double yOffset, bool doBeginDoc,
+                bool doEndDoc);
 
 // A copy of the base control's entry for `name`, with the ruler's declared
 // default in place of the base's when one is given.

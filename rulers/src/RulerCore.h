@@ -24,8 +24,9 @@ namespace vkrulers::detail {
 template <bool Horizontal>
 struct TAxisPen {
   vcl::TCanvas& Canvas;
-  // Device pixels per control pixel across the ruler, and along it.
-  double DeviceScale;
+  // Device pixels per control pixel across the ruler (y on the horizontal
+  // ruler, x on the vertical one), and along it.
+  double AcrossScale;
   double AlongScale;
   std::int64_t OffsetAlong;
   std::int64_t OffsetAcross;
@@ -49,7 +50,7 @@ struct TAxisPen {
   }
   // A middle tick `length` long at `along`, centred across the ruler.
   void MiddleTick(std::int64_t along, std::int64_t length, bool clear) {
-    const std::int64_t centre = vcl::Round(static_cast<double>(Breadth) * DeviceScale) / 2;
+    const std::int64_t centre = vcl::Round(static_cast<double>(Breadth) * AcrossScale) / 2;
     detail::MiddleTick(Canvas, Horizontal, along,
                        vcl::AddChecked(OffsetAcross, centre - length / 2), length, clear);
   }
@@ -214,8 +215,8 @@ struct TRulerCore {
 
   template <class R>
   static void Print(R& r, double xOffset, double yOffset, bool doBeginDoc, bool doEndDoc) {
-    PrintRuler(r, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY, Axis<R>::Horizontal, xOffset,
-               yOffset, doBeginDoc, doEndDoc);
+    PrintRuler(r, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY, xOffset, yOffset, doBeginDoc,
+               doEndDoc);
   }
 
   // ---- the paint pass ----
@@ -235,7 +236,7 @@ struct TRulerCore {
     if (!settled) SettleColorsAndDecimals(r);
     // The context is asked once: the whole pass maps with the same screen.
     const vcl::TPaintContext& context = r.PaintContext();
-    const TDeviceChoice device =
+    const TPrintScale device =
         ChooseDevice(context, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY);
     if (!settled) GuardSpan(r);
     const TCustomScale scale =
@@ -243,7 +244,7 @@ struct TRulerCore {
     double tickPos = A::UnmappedFirstTick(r);
     if (scale.Drawn) tickPos = Map(r, scale.FirstTickValue, scale.ValueSpan, tickPos);
     SetUpCanvas(*r.FDrawCanvas, r, r.FShowBorder, r.FTicColor, device.DeviceScale,
-                A::ScaleY(device), r.FPrintOffsetX, r.FPrintOffsetY);
+                device.DeviceScaleY, r.FPrintOffsetX, r.FPrintOffsetY);
     if (r.FLengthUnits == luActualInches || r.FLengthUnits == luActualMM)
       A::PaintLengthScale(r, device, scale);
     else if (scale.Drawn)
@@ -276,13 +277,13 @@ struct TRulerCore {
   }
 
   template <class R>
-  static TAxisPen<Axis<R>::Horizontal> Pen(R& r, const TDeviceChoice& device) {
+  static TAxisPen<Axis<R>::Horizontal> Pen(R& r, const TPrintScale& device) {
     using A = Axis<R>;
     const bool h = A::Horizontal;
     const std::int64_t length = A::Length(r);
     const double along = A::AlongScale(device);
     return {*r.FDrawCanvas,
-            device.DeviceScale,
+            A::AcrossScale(device),
             along,
             h ? r.FPrintOffsetX : r.FPrintOffsetY,
             h ? r.FPrintOffsetY : r.FPrintOffsetX,
@@ -301,7 +302,7 @@ struct TRulerCore {
     using vcl::AddChecked;
     using vcl::Round;
     using vcl::SubChecked;
-    const double ds = pen.DeviceScale;
+    const double ds = pen.AcrossScale;
     const std::int64_t farEdge = Round(static_cast<double>(pen.Breadth) * ds);
     double tickValue = scale.FirstTickValue;
     for (std::int32_t tickIndex = 0; tickValue <= r.*A::Max; ++tickIndex) {
@@ -350,7 +351,7 @@ struct TRulerCore {
     const bool inches = r.FLengthUnits == luActualInches;
     const double length = static_cast<double>(pen.Length) * pen.AlongScale;
     const std::int64_t unit =
-        vcl::Round(static_cast<double>(pen.Breadth) * pen.DeviceScale / (inches ? 10 : 4));
+        vcl::Round(static_cast<double>(pen.Breadth) * pen.AcrossScale / (inches ? 10 : 4));
     const bool forward = A::Forward(r);
     const std::int64_t offsetAlong = pen.OffsetAlong, offsetAcross = pen.OffsetAcross;
     const std::int32_t inchDivisions = r.FInchDivisions;
@@ -409,19 +410,19 @@ struct TRulerCore::Axis<THRuler> {
   static constexpr std::int64_t CustomTickBase = 1;
 
   static std::int64_t Length(const THRuler& r) { return r.Width(); }
-  // Both axes of the horizontal ruler use the horizontal scale and resolution.
-  static double AlongScale(const TDeviceChoice& device) { return device.DeviceScale; }
-  static double ScaleY(const TDeviceChoice& device) { return device.DeviceScale; }
-  static std::int32_t PixelsPerInch(const TDeviceChoice& device) { return device.PixelsPerInch; }
+  // Along the ruler runs x, across it y.
+  static double AlongScale(const TPrintScale& device) { return device.DeviceScale; }
+  static double AcrossScale(const TPrintScale& device) { return device.DeviceScaleY; }
+  static std::int32_t PixelsPerInch(const TPrintScale& device) { return device.PixelsPerInch; }
   static bool FromFarEnd(const THRuler& r) { return !r.FLeftToRight; }
   static bool Forward(const THRuler& r) { return r.FLeftToRight; }
   // Where the first tick stands when it cannot be mapped: where XMin lies.
   static double UnmappedFirstTick(const THRuler& r) {
     return r.FLeftToRight ? 0.0 : static_cast<double>(r.Width());
   }
-  static void PaintCustomScale(THRuler& r, const TDeviceChoice& device, const TCustomScale& scale,
+  static void PaintCustomScale(THRuler& r, const TPrintScale& device, const TCustomScale& scale,
                                double tickPos);
-  static void PaintLengthScale(THRuler& r, const TDeviceChoice& device, const TCustomScale& scale);
+  static void PaintLengthScale(THRuler& r, const TPrintScale& device, const TCustomScale& scale);
 };
 
 template <>
@@ -453,16 +454,16 @@ struct TRulerCore::Axis<TVRuler> {
   static constexpr std::int64_t CustomTickBase = 2;
 
   static std::int64_t Length(const TVRuler& r) { return r.Height(); }
-  // Its y coordinates and its length scales go down the page.
-  static double AlongScale(const TDeviceChoice& device) { return device.DeviceScaleY; }
-  static double ScaleY(const TDeviceChoice& device) { return device.DeviceScaleY; }
-  static std::int32_t PixelsPerInch(const TDeviceChoice& device) { return device.PixelsPerInchY; }
+  // Along the ruler runs y (its length scales go down the page), across it x.
+  static double AlongScale(const TPrintScale& device) { return device.DeviceScaleY; }
+  static double AcrossScale(const TPrintScale& device) { return device.DeviceScale; }
+  static std::int32_t PixelsPerInch(const TPrintScale& device) { return device.PixelsPerInchY; }
   static bool FromFarEnd(const TVRuler& r) { return r.FBottomToTop; }
   static bool Forward(const TVRuler& r) { return !r.FBottomToTop; }
   static double UnmappedFirstTick(const TVRuler&) { return 0.0; }
-  static void PaintCustomScale(TVRuler& r, const TDeviceChoice& device, const TCustomScale& scale,
+  static void PaintCustomScale(TVRuler& r, const TPrintScale& device, const TCustomScale& scale,
                                double tickPos);
-  static void PaintLengthScale(TVRuler& r, const TDeviceChoice& device, const TCustomScale& scale);
+  static void PaintLengthScale(TVRuler& r, const TPrintScale& device, const TCustomScale& scale);
 };
 
 }  // namespace vkrulers::detail

@@ -29,10 +29,10 @@ void WriteLabel(vcl::TCanvas& dc, const std::string& text, std::int64_t x,
 
 }  // namespace
 
-void TRulerCore::Axis<TVRuler>::PaintCustomScale(TVRuler& r, const TDeviceChoice& device,
+void TRulerCore::Axis<TVRuler>::PaintCustomScale(TVRuler& r, const TPrintScale& device,
                                                  const TCustomScale& scale, double tickPos) {
   auto pen = TRulerCore::Pen(r, device);
-  const std::int64_t middle = vcl::Round(r.Width() * pen.DeviceScale) / 2;
+  const std::int64_t middle = vcl::Round(r.Width() * pen.AcrossScale) / 2;
   const bool centred = r.FDivisionPlacement == dpVMiddle;
   TRulerCore::CustomScaleLoop(
       r, pen, scale, tickPos, [&](std::int32_t tickIndex, bool even, double value) {
@@ -47,14 +47,14 @@ void TRulerCore::Axis<TVRuler>::PaintCustomScale(TVRuler& r, const TDeviceChoice
       });
 }
 
-void TRulerCore::Axis<TVRuler>::PaintLengthScale(TVRuler& r, const TDeviceChoice& device,
+void TRulerCore::Axis<TVRuler>::PaintLengthScale(TVRuler& r, const TPrintScale& device,
                                                  const TCustomScale& scale) {
   const bool inches = r.FLengthUnits == luActualInches;
   const double spacing = LengthTickSpacing(r.FLengthUnits, PixelsPerInch(device), r.FInchDivisions);
   if (spacing == 0) return;
   auto pen = TRulerCore::Pen(r, device);
   const std::int64_t right =
-      vcl::Round(static_cast<double>(r.ClientRect().Right) * pen.DeviceScale);
+      vcl::Round(static_cast<double>(r.ClientRect().Right) * pen.AcrossScale);
   const bool centred = r.FDivisionPlacement == dpVMiddle;
   TRulerCore::LengthScaleLoop(
       r, pen, spacing,

@@ -34,7 +34,13 @@ TEST_F(FormPrinting, VisibleRulersPrintAtTheirPlaceInOneJob) {
   EXPECT_EQ(rulers[1].Ruler, vkrulers::TRulerRef(v));
   EXPECT_DOUBLE_EQ(rulers[1].XOffset, 2.0);
 
-  vkrulers::PrintRulers(rulers);
+  vkrulers::TFormPrintOptions options;
+  options.ScreenWidth = 1920;
+  const vkrulers::TFormPrint printed = vkrulers::PrintForm(Form, options);
+  EXPECT_EQ(printed.Rulers.size(), 2u);
+  EXPECT_TRUE(printed.OffPage.empty());
+  EXPECT_EQ(printed.ScreenWidth, 1920);
+  EXPECT_EQ(Form.PaintContext().Screen().Width(), 1920) << "the form's own context is back";
   const auto jobs = Only<TJobRecord>(Log.Records);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs.front().Event, TJobEvent::Begin);
@@ -49,11 +55,19 @@ TEST_F(FormPrinting, VisibleRulersPrintAtTheirPlaceInOneJob) {
   EXPECT_EQ(h.DrawCanvas(), &h.Canvas());
 }
 
+// A vertical ruler whose first tick cannot be mapped: its pass fails.
+TVRuler& FailingRuler(TVRuler& v) {
+  v.SetVisible(false);
+  v.SetYMin(0.5);
+  v.SetYDiv(1e300);
+  v.SetVisible(true);
+  return v;
+}
+
 TEST_F(FormPrinting, AFailingRulerAbandonsTheJob) {
-  auto& v = Make<TVRuler>();
-  // A printing pass divides by the screen width.
-  SetScreenWidth(0);
-  EXPECT_THROW(vkrulers::PrintRulers(vkrulers::PrintableRulers(Form)), vcl::Exception);
+  auto& v = FailingRuler(Make<TVRuler>());
+  Log.Clear();
+  EXPECT_THROW(vkrulers::PrintForm(Form), vcl::EInvalidOp);
   const auto jobs = Only<TJobRecord>(Log.Records);
   ASSERT_EQ(jobs.size(), 2u);
   EXPECT_EQ(jobs.back().Event, TJobEvent::Abort);
@@ -69,17 +83,58 @@ class TAbortFails : public vcl::recording::TRecordingPrinter {
 };
 
 TEST_F(FormPrinting, TheErrorThatStoppedThePrintReachesTheCaller) {
-  vcl::TPrinterScope printer(std::make_unique<vcl::TPrinter>(std::make_unique<TAbortFails>(&Log)));
-  Make<TVRuler>();
-  SetScreenWidth(0);
-  try {
-    vkrulers::PrintRulers(vkrulers::PrintableRulers(Form));
-    FAIL() << "the print went through";
-  } catch (const vcl::Exception& e) {
-    EXPECT_NE(std::string(e.what()).find("the screen is 0 pixels wide"), std::string::npos)
-        << e.what();
-  }
-  EXPECT_FALSE(Printer().Printing());
+  vcl::TPrinter printer(std::make_unique<TAbortFails>(&Log));
+  FailingRuler(Make<TVRuler>());
+  vkrulers::TFormPrintOptions options;
+  options.Printer = &printer;
+  EXPECT_THROW(vkrulers::PrintForm(Form, options), vcl::EInvalidOp);
+  EXPECT_FALSE(printer.Printing());
+}
+
+// What stops a print before its job opens: nothing to print, no printer, a
+// ruler beyond every page, a ruler off the page when that is refused, a
+// screen that cannot be mapped. Rulers off the page are otherwise printed
+// and reported.
+TEST_F(FormPrinting, PrintFormRefusesBeforeTheJobWhatCannotBePrinted) {
+  const auto refused = [&](const vkrulers::TFormPrintOptions& options, const char* words) {
+    Log.Clear();
+    try {
+      vkrulers::PrintForm(Form, options);
+      ADD_FAILURE() << "printed; expected: " << words;
+    } catch (const vcl::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(Only<TJobRecord>(Log.Records).empty()) << words;
+  };
+  refused({}, "no visible ruler");
+  auto& h = Make<THRuler>();
+  h.SetName("Wide");
+  vcl::TForm elsewhere;  // on the application's printer, which prints nothing
+  new THRuler(&elsewhere);
+  EXPECT_THROW(vkrulers::PrintForm(elsewhere), vcl::EPrinter);
+  vkrulers::TFormPrintOptions refuse;
+  refuse.RefuseOffPage = true;
+  h.SetLeft(100000);
+  refused(refuse, "Wide (THRuler) does not land whole on the page");
+  vkrulers::TFormPrintOptions narrow;
+  narrow.ScreenWidth = 0;
+  refused(narrow, "0 pixels wide");
+  h.SetLeft(std::numeric_limits<std::int32_t>::max());
+  refused({}, "beyond every page");
+
+  h.SetLeft(700);  // 7.3 inches: past the right edge of A4
+  Log.Clear();
+  const vkrulers::TFormPrint printed = vkrulers::PrintForm(Form);
+  ASSERT_EQ(printed.OffPage.size(), 1u);
+  EXPECT_EQ(printed.OffPage.front().Ruler, vkrulers::TRulerRef(h));
+  EXPECT_EQ(Only<TJobRecord>(Log.Records).size(), 2u);
+  // The form's origin moved on the page moves every ruler.
+  vkrulers::TFormPrintOptions moved;
+  moved.XOffset = -7;
+  moved.YOffset = 1;
+  const vkrulers::TFormPrint back = vkrulers::PlanFormPrint(Form, moved);
+  EXPECT_TRUE(back.OffPage.empty());
+  EXPECT_EQ(back.Placements.front().OffsetY, 600);
 }
 
 TEST_F(FormPrinting, APlacementIsWhereAndHowLargePrintPutsTheRuler) {
@@ -132,9 +187,9 @@ TEST_F(FormPrinting, APlacementFailsWherePrintWould) {
   EXPECT_THROW(vkrulers::PrintPlacement(h, std::numeric_limits<double>::quiet_NaN(), 0, {}, 1920),
                vcl::EIntOverflow);
   EXPECT_THROW(vkrulers::PrintPlacement(h, 0, 0, {}, 0), vcl::Exception);
-  // The vertical ruler reads the vertical size: a missing width does not stop it.
+  // Both rulers convert an offset on each axis: a missing width stops either.
   auto& v = Make<TVRuler>();
-  EXPECT_NO_THROW(vkrulers::PrintPlacement(v, 0, 0, noSize, 1920));
+  EXPECT_THROW(vkrulers::PrintPlacement(v, 0, 0, noSize, 1920), vcl::EPrinter);
 }
 
 TEST_F(FormPrinting, AtTheTrueSizeScreenWidthAnInchOfScreenPrintsAnInchLong) {

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "RulerTestSupport.h"
+#include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
+#include "vkrulers/FormPrinting.h"
+#include "vkrulers/RulerRef.h"
 
 namespace rulertest {
 namespace {
@@ -29,7 +32,7 @@ std::vector<TRecord> On(std::string_view canvas, const std::vector<TRecord>& rec
   return out;
 }
 
-TEST_F(PrintTest, OffsetsAreConvertedWithEachRulersOwnResolution) {
+TEST_F(PrintTest, OffsetsAreConvertedWithTheResolutionOfTheirAxis) {
   struct Case {
     const char* Name;
     vcl::TPrinterCaps Caps;
@@ -41,8 +44,8 @@ TEST_F(PrintTest, OffsetsAreConvertedWithEachRulersOwnResolution) {
   coarse.HorzRes = 4800;  // across 203 mm: 600.59 rounds to 601
   coarse.HorzSize = 203;
   for (const Case& c : {Case{"A4", a4, 1.0, 0.5, 600, 300, 600, 300},
-                        // 300.5 goes to the even 300; the vertical ruler reads 7016 / 297 mm.
-                        Case{"601 across", coarse, 1.0, 0.5, 601, 300, 600, 300},
+                        // 300.5 goes to the even 300; down the page 7016 / 297 mm is 600.
+                        Case{"601 across", coarse, 1.0, 0.5, 601, 300, 601, 300},
                         Case{"beyond the page", a4, 25.4, 0, 15240, 0, 15240, 0},
                         Case{"negative", a4, -0.5, -1, -300, -600, -300, -600}}) {
     SCOPED_TRACE(c.Name);
@@ -98,6 +101,54 @@ TEST_F(PrintTest, APrintingPassScalesEveryCoordinateAndLeavesTheBevelOnTheScreen
   EXPECT_EQ(texts.front().Text, "20");
   EXPECT_EQ(texts.front().At.Y, 4 * 160 - 48);
   EXPECT_TRUE(Only<TFrameRecord>(On(kPrinter, Log.Records)).empty());
+}
+
+// On a printer whose resolutions differ, both rulers scale every x by
+// DeviceScale and every y by DeviceScaleY, and convert XOffset with the
+// horizontal and YOffset with the vertical offset resolution: a ruler printed
+// at the true-size screen width lands an inch down and half an inch across,
+// as long and as thick as on a screen of 96 pixels per inch.
+TEST_F(PrintTest, NonSquarePrintersPlaceAndSizeBothRulersOnEachAxis) {
+  vcl::TPrinterCaps wide;  // 600 across, 300 down: A4
+  wide.VertRes = 3508;
+  wide.LogPixelsY = 300;
+  vcl::TPrinterCaps tall;  // 300 across, 600 down
+  tall.HorzRes = 2480;
+  tall.LogPixelsX = 300;
+  for (const vcl::TPrinterCaps& caps : {wide, tall}) {
+    SCOPED_TRACE(std::to_string(caps.LogPixelsX) + " x " + std::to_string(caps.LogPixelsY));
+    UsePrinter(caps);
+    const int screenWidth = static_cast<int>(vkrulers::TrueSizeScreenWidth(caps, 96));
+    SetScreenWidth(screenWidth);
+    auto& h = Make<THRuler>();
+    auto& v = Make<TVRuler>();
+    for (vcl::TGraphicControl* ruler :
+         {static_cast<vcl::TGraphicControl*>(&h), static_cast<vcl::TGraphicControl*>(&v)}) {
+      SCOPED_TRACE(ruler->ClassName());
+      Log.Clear();
+      vkrulers::TRulerRef::Of(ruler)->Print(0.5, 1.0, true, true);
+      const auto rects = Only<TRectRecord>(On(kPrinter, Log.Records));
+      ASSERT_EQ(rects.size(), 1u);
+      const vcl::TRect r = rects.front().Rect;
+      EXPECT_EQ(r.Left, caps.LogPixelsX / 2);
+      EXPECT_EQ(r.Top, caps.LogPixelsY);
+      // Inches on paper against inches on the screen, within a printer pixel or two.
+      EXPECT_NEAR(static_cast<double>(r.Right - r.Left) / caps.LogPixelsX, ruler->Width() / 96.0,
+                  2.0 / caps.LogPixelsX);
+      EXPECT_NEAR(static_cast<double>(r.Bottom - r.Top) / caps.LogPixelsY, ruler->Height() / 96.0,
+                  2.0 / caps.LogPixelsY);
+      // The ticks start one control pixel inside the top edge (THRuler) or the
+      // left edge (TVRuler), at the scale of that axis.
+      const auto lines = Only<TLineRecord>(Log.Records);
+      ASSERT_FALSE(lines.empty());
+      const double scaleX = static_cast<double>(caps.HorzRes) / screenWidth;
+      const double scaleY = scaleX * caps.LogPixelsY / caps.LogPixelsX;
+      if (ruler == &h)
+        EXPECT_EQ(lines.front().From.Y, r.Top + vcl::Round(scaleY));
+      else
+        EXPECT_EQ(lines.front().From.X, r.Left + vcl::Round(scaleX));
+    }
+  }
 }
 
 TEST_F(PrintTest, BottomInchTicksTakeTheirLengthOffBeforeScaling) {

@@ -38,35 +38,17 @@ std::string DestinationMedia(GtkPaperSize* paper) {
 // told of the backend once the job is closed, while the printer still holds it.
 TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backend, TPrintSize size,
                      const std::function<void(vcl::TPrintBackend&)>& sent = {}) {
-  const std::vector<vkrulers::TPrintedRuler> rulers = vkrulers::PrintableRulers(form);
-  if (rulers.empty()) throw vcl::Exception("the form has no visible ruler to print");
-  TFormPrint print;
-  print.Rulers = static_cast<int>(rulers.size());
-  const vcl::TPrinterCaps caps = backend->Caps();
-  // The printing passes map with the screen's width: for the size on the
-  // screen it is the paper's width in screen pixels.
-  vcl::TScreen screen = form.PaintContext().Screen();
-  if (size == TPrintSize::AsOnScreen) {
-    const std::int64_t width = vkrulers::TrueSizeScreenWidth(caps, screen.PixelsPerInch());
-    if (width > std::numeric_limits<std::int32_t>::max()) {
-      throw vcl::Exception("the paper is " + std::to_string(width) +
-                           " pixels wide at the screen's resolution, too wide to print on");
-    }
-    screen.SetWidth(static_cast<int>(width));
-  }
-  // Where the rulers land, as their Print will put them; a ruler beyond every
-  // page the printer can address stops the print here, before anything is written.
-  for (const vkrulers::TPrintedRuler& r : rulers) {
-    const vkrulers::TPrintPlacement placement =
-        vkrulers::PrintPlacement(r.Ruler, r.XOffset, r.YOffset, caps, screen.Width());
-    if (!vkrulers::OnPage(placement, caps))
-      print.BeyondPage.push_back(vcl::Describe(r.Ruler.Control()));
-  }
   vcl::TPrinter printer(std::move(backend));
-  {
-    const vcl::TPaintContextScope scope(form, vcl::TPaintContext(screen, &printer));
-    vkrulers::PrintRulers(rulers);
-  }
+  vkrulers::TFormPrintOptions options;
+  options.Printer = &printer;
+  // At the size on the screen the library maps the paper onto the screen's
+  // resolution; otherwise the page is as wide as the screen.
+  if (size != TPrintSize::AsOnScreen) options.ScreenWidth = form.PaintContext().Screen().Width();
+  const vkrulers::TFormPrint printed = vkrulers::PrintForm(form, options);
+  TFormPrint print;
+  print.Rulers = static_cast<int>(printed.Rulers.size());
+  for (const vkrulers::TPrintedRuler& r : printed.OffPage)
+    print.BeyondPage.push_back(vcl::Describe(r.Ruler.Control()));
   if (sent) sent(printer.Backend());
   return print;
 }

@@ -80,11 +80,11 @@ bool IsVertical(TRulerRef ruler) {
   return ruler.Axis() == vkrulers::TRulerAxis::Vertical;
 }
 
-// Where Print puts a ruler on the page, as the rulers' library works it out.
+// The scale of the printing passes on the page, as the rulers' library works it out.
 class TPageGeometry {
  public:
   TPageGeometry(const vcl::TPrinterCaps& caps, int screenWidth)
-      : FCaps(caps), FScreenWidth(screenWidth), FScale(vkrulers::PrintScale(caps, screenWidth)) {}
+      : FCaps(caps), FScale(vkrulers::PrintScale(caps, screenWidth)) {}
 
   const vcl::TPrinterCaps& Caps() const { return FCaps; }
   // Device pixels per control pixel along a ruler in a printing pass, and the
@@ -97,18 +97,8 @@ class TPageGeometry {
     return vertical ? FScale.PixelsPerInchY : FScale.PixelsPerInch;
   }
 
-  // The printed rectangle of `ruler` at its offsets, in device pixels.
-  vkrulers::TPrintPlacement Placement(const vkrulers::TPrintedRuler& ruler) const {
-    return vkrulers::PrintPlacement(ruler.Ruler, ruler.XOffset, ruler.YOffset, FCaps, FScreenWidth);
-  }
-
-  bool OnPage(const vkrulers::TPrintPlacement& placement) const {
-    return vkrulers::OnPage(placement, FCaps);
-  }
-
  private:
   vcl::TPrinterCaps FCaps;
-  int FScreenWidth;
   vkrulers::TPrintScale FScale;
 };
 
@@ -370,19 +360,20 @@ void Print(const TPrintOptions& options) {
     printedMM = SizeToLength(rulers.front(), *length, page, paperName, options.Printer.has_value());
   }
 
-  for (const vkrulers::TPrintedRuler& ruler : rulers) {
-    const vcl::TControl& control = ruler.Ruler.Control();
-    vkrulers::TPrintPlacement placement;
-    try {
-      placement = page.Placement(ruler);
-    } catch (const vcl::EIntOverflow&) {
-      throw EBadArgument(Describe(control) +
-                         ": its Left and Top put it beyond every page the printer can address");
-    }
-    if (!page.OnPage(placement)) {
-      Warn("print", Describe(control) + " reaches beyond the " + std::string(paperName) +
-                        " page; the part beyond the edge is not printed");
-    }
+  // Where the rulers land, as PrintForm will put them: a ruler beyond every
+  // page the printer can address is a bad argument, before anything is written.
+  vkrulers::TFormPrintOptions printing;
+  printing.ScreenWidth = screen.Width();
+  printing.Printer = printer.get();
+  vkrulers::TFormPrint planned;
+  try {
+    planned = vkrulers::PlanFormPrint(*source.Form, printing);
+  } catch (const vcl::EIntOverflow& e) {
+    throw EBadArgument(e.what());
+  }
+  for (const vkrulers::TPrintedRuler& ruler : planned.OffPage) {
+    Warn("print", Describe(ruler.Ruler.Control()) + " reaches beyond the " +
+                      std::string(paperName) + " page; the part beyond the edge is not printed");
   }
 
   // The job is called after the form, else after its first ruler (its name or its class).
@@ -394,7 +385,7 @@ void Print(const TPrintOptions& options) {
                                               : std::string(ruler.ClassName()));
   }
   std::ostream& note = NoteStream(options.Output);
-  vkrulers::PrintRulers(rulers);
+  vkrulers::PrintForm(*source.Form, printing);
 
   target.Sent(note);
   note << ": " << rulers.size() << (rulers.size() == 1 ? " ruler" : " rulers") << " on one "

@@ -55,6 +55,9 @@ class VCL_API TPrinter {
   int PageWidth() const;
   int PageHeight() const;
   bool Printing() const { return FPrinting; }
+  // Whether this is the application's printer in place until one is
+  // installed: it prints nothing, and stands for there being no printer.
+  bool Blank() const;
 
   // Opens the job; raises EPrinter while one is open.
   void BeginDoc();
