@@ -33,6 +33,7 @@
 #include "vkrulers-gtk/MonitorScreen.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
+#include "vkrulers/FormPrinting.h"
 #include "vkrulers/RulerMapping.h"
 #include "vkrulers/RulerRef.h"
 #include "vkrulers/VkRulers.h"
@@ -823,8 +824,17 @@ gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset, GErr
   {
     host->Printing = true;
     ++host->Changing;
+    // At the size the ruler has on its monitor, on the application's printer;
+    // a ruler that does not land whole on the page is not printed.
+    vkrulers::TFormPrintOptions options;
+    options.XOffset = x_offset;
+    options.YOffset = y_offset;
+    options.RefuseOffPage = true;
     try {
-      host->Ref().Print(x_offset, y_offset, true, true);
+      vkrulers::PrintForm(host->Form, options);
+    } catch (const vcl::EPrinter& e) {
+      g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINTER, "%s", e.what());
+      done = FALSE;
     } catch (const std::exception& e) {
       g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINT, "%s", e.what());
       done = FALSE;

@@ -210,6 +210,50 @@ TEST_F(PrintTest, FormRulersGoToTheirPlacesOnOnePage) {
   }
 }
 
+struct TSkewCase {
+  std::string Class, Dpi;
+};
+
+void PrintTo(const TSkewCase& c, std::ostream* os) {
+  *os << c.Class << " at " << c.Dpi << " dpi";
+}
+
+class NonSquareTest : public PrintTest, public ::testing::WithParamInterface<TSkewCase> {};
+
+// On a printer whose resolutions differ, a ruler at Left=48 and Top=96 lands
+// half an inch across and an inch down, and is as thick and as long on paper
+// as on a screen of 96 pixels per inch (33 pixels: 8.73 mm), either ruler and
+// either way round. The page is read at 600 dpi on both axes.
+TEST_P(NonSquareTest, ARulerLandsAtItsOffsetsAtItsTrueSize) {
+  const TSkewCase& c = GetParam();
+  const bool vertical = c.Class == "TVRuler";
+  const std::string pdf = Path("skew.pdf");
+  const TRun run = RunVkruler({"print", "--new", c.Class, "--set", "Left=48", "--set", "Top=96",
+                               "--dpi", c.Dpi, "-o", pdf});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  const std::optional<TPixels> page = RasterisePdf(pdf, 600, 1600, 2000);
+  ASSERT_TRUE(page);
+  // Rows down the ruler, columns across it, through its inside.
+  const int acrossX = vertical ? 300 + 100 : 300 + 600;
+  const int acrossY = vertical ? 600 + 600 : 600 + 100;
+  const std::vector<int> rows = DarkRows(*page, acrossX);
+  const std::vector<int> columns = DarkColumns(*page, acrossY);
+  ASSERT_FALSE(rows.empty());
+  ASSERT_FALSE(columns.empty());
+  EXPECT_NEAR(rows.front(), 600, 2) << "the top edge 25.4 mm below the origin";
+  EXPECT_NEAR(columns.front(), 300, 2) << "the left edge 12.7 mm right of the origin";
+  // 33 screen pixels across the ruler, 200 along it, at 600 / 96 raster pixels each.
+  const double thick = 33 * 600 / 96.0, length = 200 * 600 / 96.0;
+  EXPECT_NEAR(rows.back() - rows.front() + 1, vertical ? length : thick, 4);
+  EXPECT_NEAR(columns.back() - columns.front() + 1, vertical ? thick : length, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, NonSquareTest,
+                         ::testing::Values(TSkewCase{"THRuler", "600,300"},
+                                           TSkewCase{"THRuler", "300,600"},
+                                           TSkewCase{"TVRuler", "600,300"},
+                                           TSkewCase{"TVRuler", "300,600"}));
+
 }  // namespace
 }  // namespace clitest
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs a command on an Xvfb server of its own (one 1920 x 1080 screen at 96
-# dots per inch, on a display the server picks), with GTK on X11 and the
+# Runs a command on an Xvfb server of its own (one screen at 96 dots per inch,
+# 1920 x 1080 unless VKRULERS_XVFB_SCREEN gives another, such as 1280x1024x24,
+# on a display the server picks), with GTK on X11 and the
 # Cairo renderer, and passes on the command's exit status. Servers started at
 # the same moment can race for one display number: the loser is started again.
 set -euo pipefail
 server=""
 display=""
 for _attempt in 1 2 3 4 5 6 7 8; do
-  exec 3< <(Xvfb -displayfd 1 -screen 0 1920x1080x24 -dpi 96 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
+  exec 3< <(Xvfb -displayfd 1 -screen 0 "${VKRULERS_XVFB_SCREEN:-1920x1080x24}" -dpi 96 -nolisten tcp -noreset 2>/dev/null & echo "pid $!")
   read -r _ server <&3
   if read -r -t 20 line <&3 && [[ -n $line ]]; then
     display=$line

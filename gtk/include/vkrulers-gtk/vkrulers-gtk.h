@@ -100,7 +100,7 @@ VK_RULERS_API GQuark vk_ruler_error_quark(void);
 /**
  * VkRulerError:
  * @VK_RULER_ERROR_PRINT: the ruler could not be printed
- * @VK_RULER_ERROR_PRINTER: the printer could not be set up
+ * @VK_RULER_ERROR_PRINTER: the printer could not be set up, or there is none
  *
  * Errors in the %VK_RULER_ERROR domain.
  */
@@ -213,8 +213,13 @@ VK_RULERS_API void vk_ruler_untrack_widget(VkRuler* ruler, GtkWidget* widget);
  * @y_offset: inches from the page's top edge
  * @error: return location for a #GError
  *
- * Prints the ruler at true scale on the platform's printer, in a job of its
- * own (see vk_rulers_use_pdf_printer()).
+ * Prints the ruler on the application's printer (see
+ * vk_rulers_use_pdf_printer()), in a job of its own, at the size it has on the
+ * screen of its monitor: a ruler 96 pixels long on a screen of 96 pixels per
+ * inch prints an inch long, whatever the screen's width. With no printer set
+ * up, the error is %VK_RULER_ERROR_PRINTER; a ruler that does not land whole
+ * on the page at these offsets is not printed, and that and a failing print
+ * are %VK_RULER_ERROR_PRINT.
  *
  * Returns: %TRUE when the page was printed
  */
