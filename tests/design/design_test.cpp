@@ -343,8 +343,9 @@ TEST_F(DesignTest, FieldsRefuseWhatTheyCannotReadAndKeepWhatTheFormKeeps) {
     const char* Property;
     const char* Text;
     const char* Stored;
-  } refused[] = {
-      {"Left", "", "40"}, {"Left", "ten", "40"}, {"XMax", "", "2.5"}, {"Color", "", "clBtnFace"}};
+  } refused[] = {{"Left", "", "40"},           {"Left", "ten", "40"},   {"XMax", "", "2.5"},
+                 {"XMax", "nan", "2.5"},       {"XMax", "-inf", "2.5"}, {"Color", "", "clBtnFace"},
+                 {"Color", "$1G", "clBtnFace"}};
   for (const auto& c : refused) {
     const std::string answer =
         design->Command(std::string("edit ") + c.Property + " \"" + c.Text + "\"");
@@ -362,6 +363,15 @@ TEST_F(DesignTest, FieldsRefuseWhatTheyCannotReadAndKeepWhatTheFormKeeps) {
   // A colour keeps the name it was given, as the form file does.
   EXPECT_EQ(design->Command("edit Color clRed"), "ok clRed");
   EXPECT_EQ(design->Command("field Color"), "ok \"clRed\"");
+  // Whatever an integer field is given is named when it is refused.
+  for (const char* text : {"3.5", "1e3"}) {
+    EXPECT_EQ(design->Command(std::string("edit Left ") + text),
+              std::string("error: invalid value \"") + text +
+                  "\" for Left: expected an integer from -2147483648 to 2147483647");
+  }
+  // The colour as the form file writes it is taken too.
+  EXPECT_EQ(design->Command("edit Color $00E8F6FA"), "ok #FAF6E8");
+  EXPECT_EQ(design->Command("undo"), "ok Change Color of ValueRuler");
   // The font chooser's Select without a change changes nothing.
   const std::string font = design->Command("get Font.Name");
   EXPECT_EQ(design->Command("undo"), "ok Change Color of ValueRuler");
@@ -433,6 +443,9 @@ TEST_F(DesignTest, RecentFilesAreListedLatestFirstAndKept) {
   const fs::path copy = Dir / "copy.vkform";
   {
     auto design = Start({kRulersForm.string()});
+    // As a user's run keeps them (a test run keeps its own apart).
+    EXPECT_EQ(design->Command("recent keep"), "ok");
+    EXPECT_EQ(design->Command("open " + kRulersForm.string()), "ok 3 controls");
     EXPECT_EQ(design->Command("save " + copy.string()), "ok");
     EXPECT_EQ(design->Command("open " + kRulersForm.string()), "ok 3 controls");
     EXPECT_EQ(design->Command("recent"),

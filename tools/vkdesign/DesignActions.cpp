@@ -244,6 +244,11 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
       ArrangeRow<TArrangement::SameHeight>("Make Same _Height"),
       ArrangeRow<TArrangement::SpaceAcross>("Space Evenly _Across", true),
       ArrangeRow<TArrangement::SpaceDown>("Space Evenly _Down"),
+      {.Name = "win.bring-onto-form",
+       .Label = "Bring _Onto the Form",
+       .Menu = "_Arrange",
+       .Activate = [](Self& app, GVariant*) { app.FView->BringSelectedOntoForm(); },
+       .Section = true},
 
       {.Name = "win.calibrate",
        .Label = "_Calibrate…",

@@ -91,7 +91,9 @@ void TDesignApp::BuildWindow() {
   try {
     FPreferences.Load();
   } catch (const std::exception& e) {
+    // Shown once the window is (the defaults are used meanwhile).
     std::cerr << "vkdesign: " << e.what() << '\n';
+    FSettingsError = e.what();
   }
   FView->SetGrid(FPreferences.Grid().Size, FPreferences.Grid().Visible);
   UpdateRecentMenu();
@@ -233,6 +235,8 @@ void TDesignApp::Activate() {
     BuildWindow();
     if (!FOptions.TestScript.empty()) {
       FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
+      // What a test run opens and saves is no file the user worked on.
+      FPreferences.SetKeepRecent(false);
     }
     FPreviousMessageHandler =
         vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
@@ -255,6 +259,9 @@ void TDesignApp::Activate() {
       }
     }
     gtk_window_present(FWindow);
+    if (!FSettingsError.empty()) {
+      ShowError("The settings cannot be read", FSettingsError + " (the defaults are used)");
+    }
     if (FTests) FTests->Start();
   } catch (const std::exception& e) {
     std::cerr << "vkdesign: " << e.what() << '\n';
@@ -581,6 +588,7 @@ void TDesignApp::UpdateActions() {
   for (const TArrangementInfo& arrangement : Arrangements()) {
     SetActionEnabled(arrangement.Action, FView && FView->CanArrange(arrangement.Kind));
   }
+  SetActionEnabled("win.bring-onto-form", FView && FView->CanBringOntoForm());
   // The rows' labels, with the step they take back or do again.
   const auto named = [](const char* action, bool can, const std::string& step) {
     std::string label = RowLabel(action);

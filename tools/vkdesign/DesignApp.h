@@ -120,6 +120,7 @@ class TDesignApp {
   }
   const std::string& PackageError() const { return FPackageError; }
   const std::vector<std::string>& RecentFiles() const { return FPreferences.Recent(); }
+  void KeepRecentFiles(bool keep) { FPreferences.SetKeepRecent(keep); }
   // Ends the application with `status`.
   void Quit(int status);
   bool Quitting() const { return FClosing; }
@@ -205,6 +206,7 @@ class TDesignApp {
 
   vcl::TPackageHandle FPackage;
   std::string FPackageError;
+  std::string FSettingsError;  // why settings.ini could not be read, shown at start
   std::unique_ptr<vcl::TForm> FForm;
   std::filesystem::path FFile;
   bool FModified = false;

@@ -4,6 +4,7 @@
 // wholly off the form.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,20 @@ constexpr std::uint8_t kAllEdges = 15;
 constexpr int kHandleSide = 7;
 // How much of a control stays on the form however it is moved or resized.
 constexpr int kKeepOnForm = 4;
+
+// Whether a span from `lo` of `length` pixels shows kKeepOnForm of them (all
+// of a shorter one) on a side of `side` pixels.
+inline bool SeenAlong(std::int64_t lo, std::int64_t length, std::int64_t side) {
+  if (length < 1) return false;
+  const std::int64_t shown = std::min(lo + length, side) - std::max<std::int64_t>(lo, 0);
+  return shown >= std::min<std::int64_t>(kKeepOnForm, std::min(length, side));
+}
+
+// Whether `control` can be seen and reached on a form of `width` x `height`.
+inline bool SeenOnForm(const vcl::TControl& control, int width, int height) {
+  return SeenAlong(control.Left(), control.Width(), width) &&
+         SeenAlong(control.Top(), control.Height(), height);
+}
 
 struct THandle {
   std::uint8_t Edges;

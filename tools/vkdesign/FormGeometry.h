@@ -39,11 +39,12 @@ inline vcl::TRect Shifted(const vcl::TRect& r, const vcl::TPoint& by) {
           ClampToInt32(r.Bottom + by.Y)};
 }
 
-// Where `control` is on its form; a negative size counts as none.
+// Where `control` is on its form; a negative size counts as none, and a
+// control at the far end of the coordinates ends there.
 inline vcl::TRect BoundsOf(const vcl::TControl& control) {
   const vcl::TPoint origin = control.WindowOrigin();
-  return {origin.X, origin.Y, origin.X + std::max(control.Width(), 0),
-          origin.Y + std::max(control.Height(), 0)};
+  return {origin.X, origin.Y, ClampToInt32(std::int64_t{origin.X} + std::max(control.Width(), 0)),
+          ClampToInt32(std::int64_t{origin.Y} + std::max(control.Height(), 0))};
 }
 
 inline graphene_rect_t GrapheneRect(double x, double y, double w, double h) {

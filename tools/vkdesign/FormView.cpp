@@ -572,6 +572,36 @@ bool TFormView::ArrangeSelected(TArrangement kind) {
   return true;
 }
 
+bool TFormView::CanBringOntoForm() const {
+  if (!FForm) return false;
+  return std::any_of(FSelection.begin(), FSelection.end(), [&](const vcl::TControl* c) {
+    return !SeenOnForm(*c, FForm->Width(), FForm->Height());
+  });
+}
+
+void TFormView::BringSelectedOntoForm() {
+  if (OnBeforeChange) OnBeforeChange();
+  if (!CanBringOntoForm()) return;
+  std::vector<vcl::TRect> bounds = SelectionBounds();
+  std::vector<std::string> moved;
+  for (std::size_t i = 0; i < FSelection.size(); ++i) {
+    const vcl::TControl& c = *FSelection[i];
+    if (SeenOnForm(c, FForm->Width(), FForm->Height())) continue;
+    moved.push_back(c.Name());
+    // Its size kept (one pixel for none, so that it can be found), its
+    // left and top edges on the form.
+    const int width = std::max(c.Width(), 1), height = std::max(c.Height(), 1);
+    const int left = std::clamp(c.Left(), 0, std::max(FForm->Width() - width, 0));
+    const int top = std::clamp(c.Top(), 0, std::max(FForm->Height() - height, 0));
+    bounds[i] = {left, top, ClampToInt32(std::int64_t{left} + width),
+                 ClampToInt32(std::int64_t{top} + height)};
+  }
+  const std::string step = moved.size() == 1
+                               ? "Bring " + moved.front() + " onto the Form"
+                               : "Bring " + std::to_string(moved.size()) + " rulers onto the Form";
+  if (PlaceSelection(bounds) && OnChange) OnChange(step);
+}
+
 void TFormView::SetGrid(int size, bool visible) {
   size = std::clamp(size, 1, 1000);
   if (size == FGridSize && visible == FGridVisible) return;

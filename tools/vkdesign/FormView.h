@@ -103,6 +103,11 @@ class TFormView {
   // Arranges the selection as `kind` says, relative to the primary, as one
   // step; false, changing nothing, when fewer are selected than it needs.
   bool ArrangeSelected(TArrangement kind);
+  // Whether a selected control cannot be seen or reached on the form (a form
+  // file may place one anywhere); bringing them onto it moves each such one
+  // as little as puts it wholly on the form (as much of it as fits), one step.
+  bool CanBringOntoForm() const;
+  void BringSelectedOntoForm();
   bool CanArrange(TArrangement kind) const { return FSelection.size() >= InfoOf(kind).Needs; }
   // The selection in a step's name: "HRuler1", or "3 rulers" for several.
   std::string SelectionName() const;

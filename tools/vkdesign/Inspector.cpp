@@ -1,8 +1,10 @@
 #include "Inspector.h"
 
 #include "FontDialog.h"
+#include "FormDrag.h"
 #include "Outline.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -140,6 +142,54 @@ std::optional<vcl::TPropValue> CommonValue(const std::vector<vcl::TPropTarget>& 
     }
   }
   return common;
+}
+
+// The largest side of a control the view can show, as of the form itself.
+constexpr std::int64_t kMaxSide = 32767;
+
+// Why a control's `Left`, `Top`, `Width` or `Height` cannot be `value` on
+// `form` (the control then could not be seen or reached there, or not
+// drawn), empty when it can or `prop` is none of those.
+std::string PlacementRefusal(const vcl::TForm& form, const vcl::TControl& control,
+                             std::string_view prop, std::int64_t value) {
+  const bool across = prop == "Left" || prop == "Width";
+  if (!across && prop != "Top" && prop != "Height") return "";
+  const bool size = prop == "Width" || prop == "Height";
+  if (size && (value < 1 || value > kMaxSide)) {
+    return std::string(prop) + ": " + std::to_string(value) + " is outside 1 to " +
+           std::to_string(kMaxSide);
+  }
+  const std::int64_t lo = size ? (across ? control.Left() : control.Top()) : value;
+  const std::int64_t length = size ? value : (across ? control.Width() : control.Height());
+  const int side = across ? form.Width() : form.Height();
+  if (SeenAlong(lo, length, side)) return "";
+  return std::string(prop) + ": " + std::to_string(value) + " would leave " + control.Name() +
+         " off the form, which is " + std::to_string(side) + " pixels " +
+         (across ? "wide" : "high");
+}
+
+// The text of a field read as its property's type, with what the form file
+// writes taken too: a colour as $00BBGGRR. A number that is not finite is
+// refused. Raises vcl::Exception naming the text.
+vcl::TPropValue ValueFromField(const vcl::TPropInfo& prop, std::string_view text,
+                               std::string_view path) {
+  if (prop.Kind == vcl::TPropKind::Color && text.starts_with('$')) {
+    const std::string_view hex = text.substr(1);
+    std::uint32_t bits = 0;
+    const auto [end, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), bits, 16);
+    if (hex.empty() || hex.size() > 8 || ec != std::errc{} || end != hex.data() + hex.size()) {
+      throw vcl::Exception("invalid value " + vcl::QuotedText(text) + " for " + std::string(path) +
+                           ": expected #RRGGBB, $00BBGGRR as the form file writes it, or the "
+                           "name of a colour constant, such as clRed");
+    }
+    return std::int64_t{static_cast<vcl::TColor>(bits)};
+  }
+  vcl::TPropValue value = vcl::PropValueFromText(prop, text, path);
+  if (const double* real = std::get_if<double>(&value); real && !std::isfinite(*real)) {
+    throw vcl::Exception("invalid value " + vcl::QuotedText(text) + " for " + std::string(path) +
+                         ": expected a finite number");
+  }
+  return value;
 }
 
 }  // namespace
@@ -400,6 +450,9 @@ void TInspector::AddRow(TRowSpec spec) {
       const double hi = static_cast<double>(prop.MaxValue);
       row.Editor = gtk_spin_button_new_with_range(lo, hi, 1);
       gtk_spin_button_set_digits(GTK_SPIN_BUTTON(row.Editor), 0);
+      // Whatever is typed reaches the property's rules, which name it when
+      // they refuse it (a numeric spin button would drop "3.5" to nothing).
+      gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(row.Editor), FALSE);
       // A refused entry leaves the value as it was (GTK would otherwise take
       // the number it failed to read as 0).
       gtk_spin_button_set_update_policy(GTK_SPIN_BUTTON(row.Editor), GTK_UPDATE_IF_VALID);
@@ -413,8 +466,7 @@ void TInspector::AddRow(TRowSpec spec) {
                          // A field left empty where the values differ is no edit.
                          if (r->Mixed && text.empty()) return GTK_INPUT_ERROR;
                          try {
-                           const vcl::TPropValue v =
-                               vcl::PropValueFromText(*r->Prop, text, r->Path);
+                           const vcl::TPropValue v = ValueFromField(*r->Prop, text, r->Path);
                            *value = static_cast<double>(std::get<std::int64_t>(v));
                            r->Owner->ShowError(*r, "");
                            // The spin button's own value is one target's: a
@@ -586,6 +638,15 @@ std::string TInspector::Perform(const std::string& path, TRow* row,
         error = path + ": " + std::to_string(v) + " is outside " +
                 std::to_string(a.Prop->MinValue) + " to " + std::to_string(a.Prop->MaxValue);
       }
+      // A control stays where the view can show it and the user reach it.
+      if (error.empty() && FForm && !InspectsForm()) {
+        for (const vcl::TControl* target : FTargets) {
+          if (target == a.Object) {
+            error = PlacementRefusal(*FForm, *target, a.Prop->Name, v);
+            break;
+          }
+        }
+      }
     } else if (a.Prop == &NameProperty() && FForm) {
       error = NameRefusal(*FForm, static_cast<vcl::TComponent&>(*a.Object),
                           std::get<std::string>(a.Value));
@@ -644,7 +705,7 @@ std::string TInspector::Apply(std::string_view path, std::string_view text) {
   if (!row && path.starts_with("Font.")) row = FindRow("Font");
   vcl::TPropValue value;
   try {
-    value = vcl::PropValueFromText(*targets.front().Prop, text, path);
+    value = ValueFromField(*targets.front().Prop, text, path);
   } catch (const std::exception& e) {
     if (row) {
       // The field shows the stored value again, with the reason.

@@ -1,5 +1,7 @@
 #include "Outline.h"
 
+#include "FormDrag.h"
+
 #include <algorithm>
 #include <unordered_map>
 
@@ -117,7 +119,11 @@ void TOutline::Update(const vcl::TForm* form) {
   if (form) {
     texts.push_back(OutlineText(*form));
     for (vcl::TControl* control : form->Controls()) {
-      texts.push_back(OutlineText(*control));
+      // A control the form cannot show is found here, and brought back from
+      // the Arrange menu.
+      texts.push_back(OutlineText(*control) + (SeenOnForm(*control, form->Width(), form->Height())
+                                                   ? ""
+                                                   : " (off the form)"));
       FControls.push_back(control);
     }
   }

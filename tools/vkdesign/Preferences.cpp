@@ -85,13 +85,17 @@ void TPreferences::SetGrid(const TGridPreferences& grid) {
 }
 
 void TPreferences::AddRecent(const std::string& file) {
-  if (FUnreadable) {
-    throw vcl::Exception("cannot keep the recent files: " + FFile.string() +
-                         " cannot be read, and writing it would lose what it holds");
-  }
   std::vector<std::string> next{file};
   for (const std::string& f : FRecent) {
     if (f != file && next.size() < kMaxRecent) next.push_back(f);
+  }
+  if (!FKeepRecent) {
+    FRecent = std::move(next);
+    return;
+  }
+  if (FUnreadable) {
+    throw vcl::Exception("cannot keep the recent files: " + FFile.string() +
+                         " cannot be read, and writing it would lose what it holds");
   }
   vkrulers::gtk::RewriteSettingsGroup(FFile, kRecentGroup, "recent files", [&](GKeyFile* keys) {
     std::vector<const gchar*> list;

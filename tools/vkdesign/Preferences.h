@@ -32,14 +32,19 @@ class TPreferences {
   // The form files last opened or saved, the latest first.
   static constexpr std::size_t kMaxRecent = 8;
   const std::vector<std::string>& Recent() const { return FRecent; }
-  // Puts `file` first in the list and keeps it; raises vcl::Exception as SetGrid.
+  // Puts `file` first in the list and keeps it in the file (unless told not
+  // to); raises vcl::Exception as SetGrid.
   void AddRecent(const std::string& file);
+  // Whether AddRecent writes the file: a test run lists its files for
+  // itself, leaving the user's list alone.
+  void SetKeepRecent(bool keep) { FKeepRecent = keep; }
 
  private:
   std::filesystem::path FFile;
   TGridPreferences FGrid;
   std::vector<std::string> FRecent;
   bool FUnreadable = false;
+  bool FKeepRecent = true;
 };
 
 }  // namespace vkdesign

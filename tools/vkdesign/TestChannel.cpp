@@ -221,12 +221,25 @@ void TTestChannel::LatencyStep() {
   const int i = run.Done;
   run.Start = run.Dispatched = g_get_monotonic_time();
   if (run.FrameEnd) run.After.push_back(run.Start - run.FrameEnd);
-  if (run.Kind == "move") {
-    view.NudgeSelected(i % 2 ? -1 : 1, 0, false);
-  } else if (run.Kind == "drag") {
-    view.DragUpdate(i % 2 ? 0 : 1, 0, true);
-  } else {
-    FApp.Inspector().Type("XMax", i % 2 ? "50" : "60");
+  // Nothing may be thrown through the main loop's callbacks: a failing
+  // event ends the run with its error as the answer.
+  try {
+    if (run.Kind == "move") {
+      view.NudgeSelected(i % 2 ? -1 : 1, 0, false);
+    } else if (run.Kind == "drag") {
+      view.DragUpdate(i % 2 ? 0 : 1, 0, true);
+    } else {
+      const std::string error = FApp.Inspector().Type("XMax", i % 2 ? "50" : "60");
+      if (!error.empty()) throw vcl::Exception(error);
+    }
+  } catch (const std::exception& e) {
+    if (run.Kind == "drag") view.DragEnd();
+    FLatency.reset();
+    FPendingAnswer = std::string("error: ") + e.what();
+    FFailed = FFailed || FSource != "-";
+    FWaitingFrame = true;
+    gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+    return;
   }
   // The repaint that would run in the idle before the frame, counted here.
   view.Flush();
@@ -433,8 +446,13 @@ std::string TTestChannel::Execute(const std::string& line) {
       return "ok " + FApp.StatusText();
     }
     if (command == "recent") {
-      // The files File > Open Recent lists, the latest first.
-      Arity(w, 1, "recent");
+      // The files File > Open Recent lists, the latest first; or from now
+      // on kept in the settings file as a user's run keeps them.
+      if (w.size() == 2 && w[1] == "keep") {
+        FApp.KeepRecentFiles(true);
+        return "ok";
+      }
+      Arity(w, 1, "recent | recent keep");
       std::string text;
       for (const std::string& file : FApp.RecentFiles()) text += " " + file;
       return "ok" + text;
@@ -526,6 +544,9 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (count < 1 || count > 100000) throw ECommand("N is from 1 to 100000");
       vcl::TControl* c = view.Selected();
       if (!c) throw ECommand("no ruler is selected");
+      if (w[1] == "edit" && !FApp.Inspector().Editor("XMax")) {
+        throw ECommand("the inspector shows no field XMax for " + view.SelectionName());
+      }
       if (w[1] == "drag") {
         view.DragBegin(c->Left() + c->Width() / 2.0, c->Top() + c->Height() / 2.0, true);
       }
