@@ -2,7 +2,8 @@
 // pass of its ruler. Runs on a display (scripts/bench-gtk.sh starts Xvfb).
 // Each case is a VkHRuler 1920 pixels long, 0 to 1000 in its own units, in a
 // window on the screen:
-// - Gtk/CairoPass: the hosted ruler's Paint on the widget's own Cairo image.
+// - Gtk/CairoPass: the hosted ruler's Paint on the widget's own Cairo image,
+//   the image read afterwards.
 // - Gtk/TextureUpload: that image turned into a GdkTexture.
 // - Gtk/MarkerFrame: the marker moved, then the widget's snapshot (what GTK
 //   asks of it for a frame); no ruler pass, which the run checks.
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/backends/CairoSurface.h"
 #include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
@@ -47,9 +49,19 @@ void Snapshot() {
   if (node) gsk_render_node_unref(node);
 }
 
+// The hosted ruler's pass up to its last pixel on the widget's image: what
+// the backend keeps waiting is drawn when the image is read, as a frame does.
+void FramePass(vkrulers::THRuler& ruler) {
+  ruler.Paint();
+  if (vcl::TWinControl* host = ruler.Parent()) {
+    if (auto surface = std::dynamic_pointer_cast<vcl::cairo::TCairoSurface>(host->Surface()))
+      surface->Handle();
+  }
+}
+
 void CairoPass(benchmark::State& state) {
   vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
-  for (auto _ : state) ruler.Paint();
+  for (auto _ : state) FramePass(ruler);
   Iterate();
 }
 
@@ -129,7 +141,7 @@ void PairMarker(benchmark::State& state) {
     Snapshot();
     passes += vk_ruler_get_pass_count(VK_RULER(gRuler)) - before;
     const auto t1 = TClock::now();
-    ruler.Paint();
+    FramePass(ruler);
     const auto t2 = TClock::now();
     frame.push_back(Micros(t1 - t0));
     pass.push_back(Micros(t2 - t1));
@@ -153,7 +165,7 @@ void PairProperty(benchmark::State& state) {
     g_object_set(gRuler, "x-max", max, nullptr);
     Snapshot();
     const auto t1 = TClock::now();
-    ruler.Paint();
+    FramePass(ruler);
     GdkTexture* texture = vkrulers::gtk::TextureFromImage(
         image, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
     const auto t2 = TClock::now();
