@@ -173,6 +173,8 @@ class TDesign {
       setenv("GTK_A11Y", "none", 1);
       setenv("NO_AT_BRIDGE", "1", 1);
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+      // The recovery files beside the settings, not in the user's state.
+      setenv("XDG_STATE_HOME", (config.parent_path() / "state").c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(kVkdesign.c_str())};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(const_cast<char*>("--test-script"));
@@ -237,6 +239,14 @@ class TDesign {
       Notes.push_back(answer);
     }
     return {};
+  }
+
+  // Ends the program at once, as a crash or the system would (SIGKILL).
+  void Kill() {
+    if (FPid <= 0) return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
   }
 
   // Closes the channel and returns the exit status (-1 when it did not end).

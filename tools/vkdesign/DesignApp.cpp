@@ -204,6 +204,10 @@ int TDesignApp::Run() {
   char* argv[] = {program, nullptr};
   g_application_run(G_APPLICATION(FApplication), 1, argv);
 
+  // A clean close leaves nothing to recover.
+  if (FAutosaveSource) g_source_remove(FAutosaveSource);
+  FAutosaveSource = 0;
+  FRecovery.Forget();
   // The form's components are the package's: they go before it is unloaded.
   DropPendingStep();
   FTests.reset();
@@ -263,6 +267,7 @@ void TDesignApp::Activate() {
       ShowError("The settings cannot be read", FSettingsError + " (the defaults are used)");
     }
     if (FTests) FTests->Start();
+    OfferRecovery();
   } catch (const std::exception& e) {
     std::cerr << "vkdesign: " << e.what() << '\n';
     Quit(2);
@@ -306,6 +311,10 @@ void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path
   FHistory.Reset(FSavedText);
   SetModified(false);
   UpdateActions();
+  // What was kept for recovery was this process's last form.
+  if (FAutosaveSource) g_source_remove(FAutosaveSource);
+  FAutosaveSource = 0;
+  FRecovery.Forget();
 }
 
 void TDesignApp::Commit(const std::string& name) {
@@ -316,6 +325,7 @@ void TDesignApp::Commit(const std::string& name) {
   // There is a step to undo before its text is taken.
   SetActionEnabled("win.undo", true);
   Status(name);
+  ScheduleAutosave();
   // Places, deletes and renames show in the outline.
   FOutline->Update(FForm.get());
   FOutline->ShowSelection(FInspector->InspectsForm() ? std::vector<vcl::TControl*>{}
@@ -577,6 +587,7 @@ bool TDesignApp::Step(bool back) {
     throw;
   }
   Status((back ? "undone: " : "done again: ") + name);
+  ScheduleAutosave();
   return true;
 }
 
@@ -620,6 +631,7 @@ void TDesignApp::SaveForm(const std::filesystem::path& path) {
   FFile = path;
   FSavedText = FHistory.Text();
   SetModified(false);
+  FRecovery.Forget();
   Status("saved " + path.string());
   NoteRecent(path);
 }
@@ -894,6 +906,100 @@ void TDesignApp::ShowPreferencesDialog() {
                    }),
                    dialog);
   gtk_window_present(GTK_WINDOW(window));
+}
+
+namespace {
+
+// How long after a change the form is kept for recovery.
+constexpr guint kAutosaveSeconds = 2;
+
+}  // namespace
+
+void TDesignApp::ScheduleAutosave() {
+  if (FAutosaveSource) return;
+  FAutosaveSource = g_timeout_add_seconds(
+      kAutosaveSeconds,
+      +[](gpointer p) -> gboolean {
+        auto* app = static_cast<TDesignApp*>(p);
+        app->FAutosaveSource = 0;
+        app->Autosave();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void TDesignApp::Autosave() {
+  RecordStep();
+  if (!FForm) return;
+  if (!FModified) {
+    FRecovery.Forget();
+    return;
+  }
+  try {
+    FRecovery.Keep(FHistory.Text(), FFile);
+  } catch (const std::exception& e) {
+    Status("the changes cannot be kept for recovery: " + std::string(e.what()));
+  }
+}
+
+void TDesignApp::OfferRecovery() {
+  std::vector<TRecovery::TLeft> left = FRecovery.Left();
+  if (left.empty()) return;
+  FOffered = std::move(left.front());
+  const std::string name =
+      FOffered->Source.empty() ? "a new form" : FOffered->Source.filename().string();
+  const std::string text = "vkdesign ended without saving the changes to " + name +
+                           (FOffered->Saved.empty() ? "" : " (kept at " + FOffered->Saved + ")") +
+                           ". Recover them?";
+  if (FTests) {
+    FTests->Note("recovery " + text);
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(
+      FWindow, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Recover the unsaved changes?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Recover",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer p) {
+                     auto* app = static_cast<TDesignApp*>(p);
+                     gtk_window_destroy(GTK_WINDOW(d));
+                     // Closed without an answer: offered again at the next start.
+                     if (response != GTK_RESPONSE_ACCEPT && response != GTK_RESPONSE_REJECT) {
+                       app->FOffered.reset();
+                       return;
+                     }
+                     try {
+                       app->TakeRecovery(response == GTK_RESPONSE_ACCEPT);
+                     } catch (const std::exception& e) {
+                       app->ShowError("The changes cannot be recovered", e.what());
+                     }
+                   }),
+                   this);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void TDesignApp::TakeRecovery(bool take) {
+  if (!FOffered) throw vcl::Exception("no recovery is offered");
+  const TRecovery::TLeft left = *FOffered;
+  if (!take) {
+    FOffered.reset();
+    TRecovery::Remove(left);
+    Status("the unsaved changes were discarded");
+    return;
+  }
+  // Read first: a file that cannot be read is kept, for another try.
+  std::unique_ptr<vcl::TForm> form = vcl::FormFromText(left.Text, left.File.filename().string());
+  FOffered.reset();
+  SetForm(std::move(form), left.Source);
+  // Not what its file holds: modified until saved, and kept again at once.
+  FSavedText.clear();
+  SetModified(true);
+  Autosave();
+  TRecovery::Remove(left);
+  Status("recovered the unsaved changes to " +
+         (left.Source.empty() ? std::string("a new form") : left.Source.string()));
 }
 
 void TDesignApp::ShowError(const std::string& title, const std::string& text) {

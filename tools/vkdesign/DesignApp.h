@@ -21,6 +21,7 @@
 #include "Outline.h"
 #include "PaletteBar.h"
 #include "Preferences.h"
+#include "Recovery.h"
 #include "ScreenSettings.h"
 #include "UndoHistory.h"
 #include "vcl/Dialogs.h"
@@ -183,6 +184,16 @@ class TDesignApp {
   void ShowPreferencesDialog();
 
  public:
+  // The recovery file offered at start (left by a process that is gone),
+  // if any; taking it opens its form as it was, modified, under its file's
+  // name; dropping it removes it. Raises vcl::Exception, the file kept, when
+  // its form cannot be read.
+  const std::optional<TRecovery::TLeft>& OfferedRecovery() const { return FOffered; }
+  void TakeRecovery(bool take);
+  // Keeps the form's text in this process's recovery file now (a few
+  // seconds after a change otherwise), or removes the file when nothing is
+  // unsaved.
+  void Autosave();
   // Shows the keyboard shortcuts window; returns how many shortcuts it lists.
   int ShowShortcuts();
 
@@ -207,6 +218,11 @@ class TDesignApp {
   vcl::TPackageHandle FPackage;
   std::string FPackageError;
   std::string FSettingsError;  // why settings.ini could not be read, shown at start
+  TRecovery FRecovery;
+  guint FAutosaveSource = 0;
+  std::optional<TRecovery::TLeft> FOffered;
+  void ScheduleAutosave();
+  void OfferRecovery();
   std::unique_ptr<vcl::TForm> FForm;
   std::filesystem::path FFile;
   bool FModified = false;

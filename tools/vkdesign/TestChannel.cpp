@@ -457,6 +457,14 @@ std::string TTestChannel::Execute(const std::string& line) {
       for (const std::string& file : FApp.RecentFiles()) text += " " + file;
       return "ok" + text;
     }
+    if (command == "recovery") {
+      // As Recover or Discard in the dialog offering a recovery file at start.
+      if (w.size() != 2 || (w[1] != "take" && w[1] != "drop")) {
+        throw ECommand("usage: recovery take|drop");
+      }
+      FApp.TakeRecovery(w[1] == "take");
+      return "ok " + FApp.StatusText();
+    }
     if (command == "windows") {
       // The titles of the windows shown (the main one's first), as a
       // window manager lists them.
