@@ -342,13 +342,7 @@ void THost::UpdateScreen() {
   TScreenValues values;
   if (monitor) {
     const vkrulers::gtk::TMonitorInfo info = vkrulers::gtk::DescribeMonitor(monitor);
-    vkrulers::gtk::TSettings settings;
-    try {
-      settings.Load();
-    } catch (const std::exception& e) {
-      g_warning("%s: %s", TypeName(), e.what());
-    }
-    values = vkrulers::gtk::ScreenValuesOf(info, settings.CalibratedPixelsPerInch(info.Id),
+    values = vkrulers::gtk::ScreenValuesOf(info, vkrulers::gtk::CalibratedPixelsPerInch(info),
                                            vcl::TScreen());
   }
   const bool same = values.Width == Screen.Width && values.Height == Screen.Height &&

@@ -4,6 +4,8 @@
 // printing, accessibility and bad input.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -672,7 +674,22 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     EXPECT_EQ(values.PixelsPerInch, c.PixelsPerInch);
     EXPECT_EQ(values.Source, c.Source);
   }
-  // The Xvfb monitor tells its size: 1920 pixels on 508 mm.
+  // The Xvfb monitor tells its size: 1920 pixels on 508 mm. Without a
+  // provider the widgets read no settings file, not even vkdesign's.
+  const fs::path config =
+      fs::temp_directory_path() / ("vkrulers-gtk-xdg-" + std::to_string(getpid()));
+  fs::create_directories(config / "vkdesign");
+  {
+    GdkMonitor* first =
+        GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
+    std::string key = vkrulers::gtk::DescribeMonitor(first).Id;
+    for (char& c : key)
+      if (!g_ascii_isalnum(c)) c = '-';
+    g_object_unref(first);
+    std::ofstream(config / "vkdesign" / "settings.ini") << "[calibration]\n" << key << "=150\n";
+  }
+  const std::string previous = g_getenv("XDG_CONFIG_HOME") ? g_getenv("XDG_CONFIG_HOME") : "";
+  g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
   {
     GtkWidget* ruler = vk_hruler_new();
     TWindow window(ruler, 300, -1);
@@ -681,15 +698,22 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     EXPECT_EQ(shown.PixelsPerInch, 96);
     EXPECT_EQ(shown.Source, TScreenSource::Monitor);
   }
-  // The calibration vkdesign keeps for this monitor is the widgets' too.
-  const fs::path config =
-      fs::temp_directory_path() / ("vkrulers-gtk-xdg-" + std::to_string(getpid()));
-  const std::string previous = g_getenv("XDG_CONFIG_HOME") ? g_getenv("XDG_CONFIG_HOME") : "";
-  g_setenv("XDG_CONFIG_HOME", config.c_str(), TRUE);
+  if (previous.empty())
+    g_unsetenv("XDG_CONFIG_HOME");
+  else
+    g_setenv("XDG_CONFIG_HOME", previous.c_str(), TRUE);
+  fs::remove_all(config);
+  // The calibration the application provides for this monitor is the widgets';
+  // another monitor keeps its own size.
   GdkMonitor* monitor =
       GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
-  vkrulers::gtk::TSettings settings;
-  settings.SetCalibratedPixelsPerInch(vkrulers::gtk::DescribeMonitor(monitor).Id, 120);
+  const std::string id = vkrulers::gtk::DescribeMonitor(monitor).Id;
+  double calibrated = 120;
+  vkrulers::gtk::SetCalibrationProvider(
+      [&](const vkrulers::gtk::TMonitorInfo& m) -> std::optional<double> {
+        if (m.Id != id) return std::nullopt;
+        return calibrated;
+      });
   {
     GtkWidget* ruler = vk_hruler_new();
     g_object_set(ruler, "length-units", VK_LENGTH_UNITS_ACTUAL_MM, nullptr);
@@ -699,7 +723,7 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     EXPECT_EQ(shown.Source, TScreenSource::Calibrated);
     // The window enters a monitor of another resolution (here the same monitor
     // calibrated anew, as GDK tells a move): one pass for it, another picture.
-    settings.SetCalibratedPixelsPerInch(vkrulers::gtk::DescribeMonitor(monitor).Id, 150);
+    calibrated = 150;
     const TPixels before = Picture(ruler);
     const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
     g_signal_emit_by_name(gtk_native_get_surface(GTK_NATIVE(window.Window)), "enter-monitor",
@@ -709,12 +733,8 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + 1);
     EXPECT_NE(Picture(ruler).Values, before.Values);
   }
+  vkrulers::gtk::SetCalibrationProvider(nullptr);
   g_object_unref(monitor);
-  if (previous.empty())
-    g_unsetenv("XDG_CONFIG_HOME");
-  else
-    g_setenv("XDG_CONFIG_HOME", previous.c_str(), TRUE);
-  fs::remove_all(config);
 }
 
 class Scale2 : public ::testing::Test {

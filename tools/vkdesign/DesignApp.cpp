@@ -197,6 +197,17 @@ int TDesignApp::Run() {
   // Every process is an instance of its own, with its own package and form,
   // and needs no session bus. The command line is ours, parsed before.
   FApplication = gtk_application_new("org.vkrulers.vkdesign", G_APPLICATION_NON_UNIQUE);
+  // Ruler widgets that vkdesign shows take the calibration the user keeps here.
+  vkrulers::gtk::SetCalibrationProvider(
+      [file = FSettings.File()](const TMonitorInfo& monitor) -> std::optional<double> {
+        TSettings settings(file);
+        try {
+          settings.Load();
+        } catch (const std::exception&) {
+          return std::nullopt;  // vkdesign's own status line tells what is wrong with the file
+        }
+        return settings.CalibratedPixelsPerInch(monitor.Id);
+      });
   g_signal_connect_swapped(FApplication, "activate",
                            G_CALLBACK(+[](gpointer p) { static_cast<TDesignApp*>(p)->Activate(); }),
                            this);

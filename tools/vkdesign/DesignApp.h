@@ -23,6 +23,7 @@
 #include "Preferences.h"
 #include "Recovery.h"
 #include "ScreenSettings.h"
+#include "SettingsFile.h"
 #include "UndoHistory.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Package.h"

@@ -5,17 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "SettingsFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/PropertyText.h"
-#include "vkrulers-gtk/MonitorScreen.h"
 
 namespace vkdesign {
 namespace {
 
 constexpr const char* kGridGroup = "grid";
 constexpr const char* kRecentGroup = "recent";
-
-using TKeyFile = std::unique_ptr<GKeyFile, decltype(&g_key_file_free)>;
 
 std::string RangeText() {
   return std::to_string(TGridPreferences::kMinSize) + " to " +
@@ -29,17 +27,11 @@ TPreferences::TPreferences(std::filesystem::path file) : FFile(std::move(file)) 
 void TPreferences::Load() {
   FGrid = {};
   FRecent.clear();
+  FUnreadable = true;  // until the file is read
+  const std::optional<TKeyFile> file = LoadSettingsFile(FFile, "preferences are");
   FUnreadable = false;
-  std::error_code error;
-  if (!std::filesystem::exists(FFile, error)) return;
-  TKeyFile keys(g_key_file_new(), g_key_file_free);
-  GError* gerror = nullptr;
-  if (!g_key_file_load_from_file(keys.get(), FFile.c_str(), G_KEY_FILE_KEEP_COMMENTS, &gerror)) {
-    const std::string why = gerror->message;
-    g_error_free(gerror);
-    FUnreadable = true;
-    throw vcl::Exception(FFile.string() + ": " + why + "; the preferences are not used or saved");
-  }
+  if (!file) return;
+  const TKeyFile& keys = *file;
   gsize count = 0;
   if (gchar** files =
           g_key_file_get_string_list(keys.get(), kRecentGroup, "files", &count, nullptr)) {
@@ -77,7 +69,7 @@ void TPreferences::SetGrid(const TGridPreferences& grid) {
     throw vcl::Exception("cannot keep the preferences: " + FFile.string() +
                          " cannot be read, and writing it would lose what it holds");
   }
-  vkrulers::gtk::RewriteSettingsGroup(FFile, kGridGroup, "preferences", [&](GKeyFile* keys) {
+  RewriteSettingsGroup(FFile, kGridGroup, "preferences", [&](GKeyFile* keys) {
     g_key_file_set_integer(keys, kGridGroup, "size", grid.Size);
     g_key_file_set_value(keys, kGridGroup, "visible", grid.Visible ? "true" : "false");
   });
@@ -97,7 +89,7 @@ void TPreferences::AddRecent(const std::string& file) {
     throw vcl::Exception("cannot keep the recent files: " + FFile.string() +
                          " cannot be read, and writing it would lose what it holds");
   }
-  vkrulers::gtk::RewriteSettingsGroup(FFile, kRecentGroup, "recent files", [&](GKeyFile* keys) {
+  RewriteSettingsGroup(FFile, kRecentGroup, "recent files", [&](GKeyFile* keys) {
     std::vector<const gchar*> list;
     for (const std::string& f : next) list.push_back(f.c_str());
     g_key_file_set_string_list(keys, kRecentGroup, "files", list.data(), list.size());

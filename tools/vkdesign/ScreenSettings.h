@@ -1,5 +1,5 @@
-// The calibration dialog of vkdesign's Screen menu; the monitor and the
-// settings file it calibrates are shared with the ruler widgets.
+// The calibration dialog of vkdesign's Screen menu. vkdesign keeps the calibration in
+// its settings file (SettingsFile.h) and hands it to the ruler widgets as their provider.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -15,7 +15,6 @@ using vkrulers::gtk::DescribeMonitor;
 using vkrulers::gtk::kMaxCalibratedPpi;
 using vkrulers::gtk::kMinCalibratedPpi;
 using vkrulers::gtk::TMonitorInfo;
-using vkrulers::gtk::TSettings;
 
 // Shows the calibration dialog for a screen of `ppi` pixels per inch: the
 // user widens an on-screen millimetre ruler until it matches a real one.

@@ -1,14 +1,11 @@
 // The screen as the platform sees it, from the monitor a window is on, and
-// the user's calibration of its resolution, kept in a settings file under the
-// XDG config directory (vkdesign/settings.ini, which vkdesign writes). The
-// ruler widgets and vkdesign both take their Screen from here.
+// the calibration of its resolution that the application provides. The ruler
+// widgets and vkdesign both take their screen from here.
 #pragma once
 
 #include <gtk/gtk.h>
 
-#include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -36,40 +33,16 @@ struct TMonitorInfo {
 
 VKRULERS_GTK_CXX_API TMonitorInfo DescribeMonitor(GdkMonitor* monitor);
 
-// The user's settings file.
-class VKRULERS_GTK_CXX_API TSettings {
- public:
-  // $XDG_CONFIG_HOME/vkdesign/settings.ini (~/.config when the variable is unset).
-  static std::filesystem::path DefaultFile();
-
-  explicit TSettings(std::filesystem::path file = DefaultFile());
-
-  // Reads the file; a missing file holds no settings. Raises vcl::Exception
-  // naming the file and what is wrong for a file that cannot be read, and
-  // then keeps no settings and refuses to write over the file.
-  void Load();
-  const std::filesystem::path& File() const { return FFile; }
-
-  // The calibrated resolution of the monitor `id`, if the user calibrated it.
-  std::optional<double> CalibratedPixelsPerInch(const std::string& id) const;
-  // Keeps (or, with none, forgets) the calibration of monitor `id` and writes
-  // the file whole or not at all. Raises vcl::Exception naming the file, the
-  // settings unchanged, for a value outside the calibration range or a file
-  // that cannot be written.
-  void SetCalibratedPixelsPerInch(const std::string& id, std::optional<double> ppi);
-
- private:
-  std::filesystem::path FFile;
-  std::map<std::string, double> FCalibrations;
-  bool FUnreadable = false;
-};
-
-// Writes the settings file `file` again, whole or not at all, with its group
-// `group` replaced by what `fill` sets in it and every other group as it was.
-// Raises vcl::Exception "cannot keep the WHAT in FILE: ..." when it cannot.
-VKRULERS_GTK_CXX_API void RewriteSettingsGroup(const std::filesystem::path& file, const char* group,
-                                               const std::string& what,
-                                               const std::function<void(GKeyFile*)>& fill);
+// Where the ruler widgets take a monitor's calibrated resolution from: a
+// function the application may set (vkdesign sets one that reads its
+// settings file), asked whenever a widget's window enters a monitor. None set,
+// or none given for a monitor, the widgets use the monitor's own size.
+using TCalibrationProvider = std::function<std::optional<double>(const TMonitorInfo& monitor)>;
+// Sets the provider (an empty one takes it away). Set it on the main thread
+// before windows with rulers show.
+VKRULERS_GTK_CXX_API void SetCalibrationProvider(TCalibrationProvider provider);
+// What the provider gives for `monitor`; none without a provider.
+VKRULERS_GTK_CXX_API std::optional<double> CalibratedPixelsPerInch(const TMonitorInfo& monitor);
 
 // The monitor `widget` is shown on: the one its window's surface is on, else
 // the display's first monitor; null when the display has none.
@@ -78,7 +51,7 @@ VKRULERS_GTK_CXX_API GdkMonitor* MonitorOf(GtkWidget* widget);
 // Where the resolution of a screen came from.
 enum class TScreenSource { Calibrated, Monitor, Default };
 
-// What the platform's Screen is set to for one monitor.
+// The screen of one monitor, which the forms on it paint with.
 struct TScreenValues {
   int Width = 1920;
   int Height = 1080;
