@@ -29,6 +29,7 @@
 #include "vcl/WinControl.h"
 #include "vcl/backends/CairoSurface.h"
 #include "vcl/backends/PdfPrinter.h"
+#include "vkrulers-gtk/IdleOnce.h"
 #include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers-gtk/MonitorScreen.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
@@ -127,6 +128,8 @@ struct THost {
     if (NeedsPass && !Unshown) Pass();
   }
   void SyncNotify();
+  // The pass a change asked for, then its notify.
+  void Flush();
   void Touch(std::string_view name);
   // Ends the update scope of a widget not shown yet; its pass has just run.
   void EndUnshown();
@@ -247,32 +250,18 @@ void THost::EndUnshown() {
   }
 }
 
+void THost::Flush() {
+  RunPendingPass();
+  SyncNotify();
+}
+
 void THost::ScheduleFlush() {
-  if (FlushSource) return;
   // Before GTK's layout and drawing, so that the change shows in the next frame.
-  FlushSource = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      +[](gpointer self) -> gboolean {
-        auto* host = static_cast<THost*>(self);
-        host->FlushSource = 0;
-        host->RunPendingPass();
-        host->SyncNotify();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
+  vkrulers::gtk::IdleOnce<&THost::FlushSource, &THost::Flush>(*this, G_PRIORITY_HIGH_IDLE);
 }
 
 void THost::ScheduleSync() {
-  if (SyncSource) return;
-  SyncSource = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      +[](gpointer self) -> gboolean {
-        auto* host = static_cast<THost*>(self);
-        host->SyncSource = 0;
-        host->SyncNotify();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
+  vkrulers::gtk::IdleOnce<&THost::SyncSource, &THost::SyncNotify>(*this, G_PRIORITY_HIGH_IDLE);
 }
 
 // Every property the ruler told changed whose value differs from the one

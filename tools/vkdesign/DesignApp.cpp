@@ -13,6 +13,7 @@
 #include "vcl/FormStream.h"
 #include "vcl/Screen.h"
 #include "vcl/backends/CairoRender.h"
+#include "vkrulers-gtk/IdleOnce.h"
 
 namespace vkdesign {
 namespace {
@@ -347,22 +348,16 @@ void TDesignApp::Commit(const std::string& name) {
     RecordStep();
     return;
   }
-  FStepAfterPaint =
-      g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
-                         auto* app = static_cast<TDesignApp*>(p);
-                         g_signal_handler_disconnect(c, app->FStepAfterPaint);
-                         app->FStepAfterPaint = 0;
-                         app->FStepSource = g_idle_add_full(
-                             G_PRIORITY_LOW,
-                             +[](gpointer q) -> gboolean {
-                               auto* a = static_cast<TDesignApp*>(q);
-                               a->FStepSource = 0;
-                               a->RecordStep();
-                               return G_SOURCE_REMOVE;
-                             },
-                             app, nullptr);
-                       }),
-                       this);
+  FStepAfterPaint = g_signal_connect(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
+        auto* app = static_cast<TDesignApp*>(p);
+        g_signal_handler_disconnect(c, app->FStepAfterPaint);
+        app->FStepAfterPaint = 0;
+        // In parentheses: the template's comma is inside G_CALLBACK.
+        (vkrulers::gtk::IdleOnce<&TDesignApp::FStepSource, &TDesignApp::RecordStep>(
+            *app, G_PRIORITY_LOW));
+      }),
+      this);
 }
 
 namespace {

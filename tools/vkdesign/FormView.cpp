@@ -11,6 +11,7 @@
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
+#include "vkrulers-gtk/IdleOnce.h"
 #include "vkrulers/RulerRef.h"
 
 // The widget that shows a TFormView: it asks the view for its size and its
@@ -250,17 +251,8 @@ void TFormView::Damage(const vcl::TRect& rect) {
 }
 
 void TFormView::ScheduleFlush() {
-  if (FFlushSource) return;
   // Before GTK's layout and drawing, so that a change shows in the next frame.
-  FFlushSource = g_idle_add_full(
-      G_PRIORITY_HIGH_IDLE,
-      +[](gpointer self) -> gboolean {
-        auto* view = static_cast<TFormView*>(self);
-        view->FFlushSource = 0;
-        view->Flush();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
+  vkrulers::gtk::IdleOnce<&TFormView::FFlushSource, &TFormView::Flush>(*this, G_PRIORITY_HIGH_IDLE);
 }
 
 void TFormView::Flush() {

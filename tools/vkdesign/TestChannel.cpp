@@ -14,6 +14,7 @@
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/PropertyText.h"
+#include "vkrulers-gtk/IdleOnce.h"
 
 namespace vkdesign {
 namespace {
@@ -294,15 +295,8 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
     if (run.Done < run.Count) {
       // The next event comes once the program is idle after this frame, as
       // a user's would (even a key's auto-repeat waits 30 ms or more).
-      channel->FLatencySource = g_idle_add_full(
-          G_PRIORITY_LOW + 10,
-          +[](gpointer p) -> gboolean {
-            auto* c = static_cast<TTestChannel*>(p);
-            c->FLatencySource = 0;
-            c->LatencyStep();
-            return G_SOURCE_REMOVE;
-          },
-          channel, nullptr);
+      vkrulers::gtk::IdleOnce<&TTestChannel::FLatencySource, &TTestChannel::LatencyStep>(
+          *channel, G_PRIORITY_LOW + 10);
       return;
     }
     if (run.Kind == "drag") channel->FApp.View().DragEnd();
@@ -320,16 +314,8 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
     channel->FWaitingFrame = false;
     channel->Answer(channel->FPendingAnswer);
   }
-  if (!channel->FNextSource) {
-    channel->FNextSource = g_idle_add(
-        +[](gpointer p) -> gboolean {
-          auto* c = static_cast<TTestChannel*>(p);
-          c->FNextSource = 0;
-          c->Next();
-          return G_SOURCE_REMOVE;
-        },
-        channel);
-  }
+  vkrulers::gtk::IdleOnce<&TTestChannel::FNextSource, &TTestChannel::Next>(*channel,
+                                                                           G_PRIORITY_DEFAULT_IDLE);
 }
 
 gboolean TTestChannel::StdinReady(GIOChannel* source, GIOCondition, gpointer self) {
