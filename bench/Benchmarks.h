@@ -76,5 +76,8 @@ void RegisterPaintBenchmarks();
 void RegisterFormBenchmarks();
 // The growth series.
 void RegisterGrowthBenchmarks();
+// Whole `vkruler render` processes: the demo form against one ruler.
+inline constexpr const char* kProcessPair = "Pair/Process-RenderDemo-RenderOne";
+void RegisterProcessBenchmarks();
 
 }  // namespace vkbench

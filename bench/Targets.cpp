@@ -141,6 +141,15 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
                                 reference ? std::optional<double>{} : 50.0));
     }
   }
+  // A whole process: the demo form (11 rulers) rendered against one ruler.
+  {
+    std::optional<double> ratio;
+    if (const TMeasurement* p = Find(m, kProcessPair)) {
+      if (const auto it = p->Counters.find(kRatioCounter); it != p->Counters.end())
+        ratio = it->second;
+    }
+    lines.push_back(RatioLine("vkruler render: demo form / one ruler", "process", ratio, 1.5));
+  }
   // Each growth series as the line that fits it best: its slope per unit
   // and where it starts.
   const struct {

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   vkbench::RegisterPaintBenchmarks();
   vkbench::RegisterFormBenchmarks();
   vkbench::RegisterGrowthBenchmarks();
+  vkbench::RegisterProcessBenchmarks();
 
   vkbench::TKeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -18,7 +18,7 @@ if [[ ! -f "$build_dir/build.ninja" ]]; then
   "$root/scripts/setup.sh" -DVKRULERS_BUILD_BENCH=ON -DVKRULERS_BUILD_CAIRO=ON
 else
   cmake -S "$root" -B "$build_dir" -DVKRULERS_BUILD_BENCH=ON -DVKRULERS_BUILD_CAIRO=ON >/dev/null
-  cmake --build "$build_dir" --target vkrulers_bench
+  cmake --build "$build_dir" --target vkrulers_bench vkruler
 fi
 # One CPU for the whole run: the sides of a ratio meet the same core, caches
 # and frequency, and the scheduler does not move the run mid-measurement.
