@@ -207,14 +207,14 @@ step "building the libraries alone, the other parts' packages out of reach, in $
 # find_package: the libraries need Cairo, Pango and fontconfig and no more.
 hidden=()
 for package in GTest CLI11 nlohmann_json benchmark Cups Qt6; do hidden+=("-DCMAKE_DISABLE_FIND_PACKAGE_$package=ON"); done
-cmake -S "$root" -B "$libraries" -G Ninja -DVKRULERS_BUILD_GTK=OFF -DVKRULERS_BUILD_QT=OFF -DVKRULERS_BUILD_TOOLS=OFF \
+cmake -S "$root" -B "$libraries" -G Ninja -DVKRULERS_BUILD_GTK=OFF -DVKRULERS_BUILD_TOOLS=OFF \
   -DVKRULERS_BUILD_DESIGN=OFF -DVKRULERS_BUILD_TESTS=OFF -DVKRULERS_BUILD_BENCH=OFF "${hidden[@]}" "${cmake_options[@]}" \
   >"$work/libraries.log" || { cat "$work/libraries.log"; fail "the library-only configuration failed"; }
 for line in "vkruler .*off (VKRULERS_BUILD_TOOLS=OFF)" "man page vkruler.1 .*off (it needs VKRULERS_BUILD_TOOLS" \
   "vkdesign .*off (it needs VKRULERS_BUILD_GTK" "tests .*off (it needs VKRULERS_BUILD_TOOLS" \
   "GTK 4 widgets .*off (VKRULERS_BUILD_GTK=OFF)" "introspection data .*off (it needs VKRULERS_BUILD_GTK" \
   "benchmarks .*off (VKRULERS_BUILD_BENCH=OFF)" "CUPS printer .*off (VKRULERS_BUILD_CUPS=OFF)" \
-  "Qt 6 widgets .*off (VKRULERS_BUILD_QT=OFF)" "Cairo backend .*on"; do
+  "Qt 6 widgets .*off (it needs VKRULERS_BUILD_TOOLS" "Cairo backend .*on"; do
   grep -q -- "-- *$line" "$work/libraries.log" || fail "the configuration summary does not say: $line"
 done
 cmake --build "$libraries"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Writes the pictures of docs/qt.md from the built Qt examples on Qt's
+# offscreen platform: docs/qt-canvas.png (the canvas viewer), docs/qt-canvas-dark.png
+# (the same with a dark palette) and docs/qt-form.png (the Designer form).
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
+cmake --build "$build_dir" --target vkrulers_qt_canvas vkrulers_qt_form
+export QT_QPA_PLATFORM=offscreen
+"$build_dir/bin/vkrulers-qt-canvas" --grab "$root/docs/qt-canvas.png"
+"$build_dir/bin/vkrulers-qt-canvas" --dark --grab "$root/docs/qt-canvas-dark.png"
+"$build_dir/bin/vkrulers-qt-form" --grab "$root/docs/qt-form.png" --quit-after 300
+echo "qt-screenshot: wrote docs/qt-canvas.png, docs/qt-canvas-dark.png and docs/qt-form.png"
