@@ -23,6 +23,7 @@
 #include "vcl/Color.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
+#include "vkrulers/FormPrinting.h"
 #include "vkrulers/RulerMapping.h"
 #include "vkrulers/VkRulers.h"
 
@@ -378,7 +379,7 @@ void TRulerHost::PointerAt(QWidget* watched, QPointF at) {
   Widget.setShowMarker(true);
 }
 
-bool TRulerHost::Print(vcl::TPrinter& printer, double xOffset, double yOffset, QString* error) {
+bool TRulerHost::Print(vcl::TPrinter* printer, double xOffset, double yOffset, QString* error) {
   if (!std::isfinite(xOffset) || !std::isfinite(yOffset)) {
     if (error) *error = QString("%1, %2 is not a place on the page").arg(xOffset).arg(yOffset);
     return false;
@@ -389,17 +390,14 @@ bool TRulerHost::Print(vcl::TPrinter& printer, double xOffset, double yOffset, Q
   Printing = true;
   ++Changing;
   try {
-    // True size: a screen as wide, in its own pixels, as the printable width
-    // of the page, so that the page's scale is the printer's resolution over
-    // the screen's.
-    const vcl::TPrinterCaps caps = printer.Backend().Caps();
-    if (caps.LogPixelsX <= 0 || caps.HorzRes <= 0)
-      throw vcl::EPrinter("the printer has no printable area");
-    vcl::TScreen paper = Screen;
-    paper.SetWidth(static_cast<int>(std::max<long>(
-        1, std::lround(double(caps.HorzRes) * Screen.PixelsPerInch() / caps.LogPixelsX))));
-    const vcl::TPaintContextScope onPaper(Form, vcl::TPaintContext(paper, &printer));
-    Ref().Print(xOffset, yOffset, true, true);
+    // At the size the ruler has on this screen; a ruler that does not land
+    // whole on the page is not printed.
+    vkrulers::TFormPrintOptions options;
+    options.Printer = printer;
+    options.XOffset = xOffset;
+    options.YOffset = yOffset;
+    options.RefuseOffPage = true;
+    vkrulers::PrintForm(Form, options);
   } catch (const std::exception& e) {
     if (error) *error = QString::fromUtf8(e.what());
     done = false;

@@ -147,10 +147,9 @@ class TRulerHost {
   // Draws the canvas look's picture.
   void DrawCanvas();
   void NoteRange();
-  // One Print of the ruler on `printer`, at true size (a screen as wide in
-  // its pixels as the printable width of the page), its failure as the
-  // reason in `error`.
-  bool Print(vcl::TPrinter& printer, double xOffset, double yOffset, QString* error);
+  // The ruler printed on `printer` (null: the form's) at the size it has on
+  // this screen, its failure as the reason in `error`.
+  bool Print(vcl::TPrinter* printer, double xOffset, double yOffset, QString* error);
 };
 
 // Plain RGB of a colour of the platform (system colours resolved).

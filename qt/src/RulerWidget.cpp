@@ -444,10 +444,10 @@ std::uint64_t VkRuler::passCount() const {
 }
 
 bool VkRuler::print(double xOffset, double yOffset, QString* error) {
-  return d->Print(d->Form.PaintContext().Printer(), xOffset, yOffset, error);
+  return d->Print(nullptr, xOffset, yOffset, error);
 }
 
 bool VkRuler::print(QPrinter& printer, double xOffset, double yOffset, QString* error) {
   vcl::TPrinter onQt(std::make_unique<vkrulers::qt::detail::TQtPrintBackend>(printer));
-  return d->Print(onQt, xOffset, yOffset, error);
+  return d->Print(&onQt, xOffset, yOffset, error);
 }

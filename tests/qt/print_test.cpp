@@ -84,7 +84,9 @@ TEST(QtPrint, MillimetreRulerAtTrueSize) {
   }
 }
 
-TEST(QtPrint, ARunThatCannotStartIsReported) {
+// A print run that cannot start, offsets that are no place, and a ruler off
+// the page are refused with the reason, and nothing is written.
+TEST(QtPrint, RefusalsAreReportedAndWriteNothing) {
   VkHRuler ruler;
   ruler.resize(300, 33);
   QPrinter printer;
@@ -95,6 +97,15 @@ TEST(QtPrint, ARunThatCannotStartIsReported) {
   EXPECT_TRUE(error.contains("/nonexistent-vkrulers-dir/out.pdf")) << error.toStdString();
   EXPECT_FALSE(fs::exists("/nonexistent-vkrulers-dir/out.pdf"));
   EXPECT_FALSE(ruler.print(printer, std::nan(""), 0, &error));
+
+  // A ruler that would not land whole on the page prints nothing.
+  const fs::path pdf =
+      fs::temp_directory_path() / ("vkrulers-qt-offpage-" + std::to_string(getpid()) + ".pdf");
+  printer.setOutputFileName(QString::fromStdString(pdf.string()));
+  error.clear();
+  EXPECT_FALSE(ruler.print(printer, 7.5, 0, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace

@@ -197,8 +197,9 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   // Prints the ruler at true size, as long on paper as it is on this screen
   // (its pixels at the screen's resolution), `xOffset` and `yOffset` inches
   // from the printable area's origin, in one job: through `printer`, or on
-  // the platform's Printer. On failure returns false and puts the reason in
-  // `error`; a job it opened is abandoned.
+  // the platform's Printer. A ruler that would not land whole on the page is
+  // not printed. On failure returns false and puts the reason in `error`; a
+  // job it opened is abandoned.
   bool print(QPrinter& printer, double xOffset, double yOffset, QString* error = nullptr);
   bool print(double xOffset, double yOffset, QString* error = nullptr);
 
