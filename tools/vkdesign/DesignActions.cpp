@@ -215,6 +215,14 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
        .Accels = {"<Control>a"},
        .Activate = [](Self& app, GVariant*) { app.FView->SelectAll(); },
        .TextAction = "selection.select-all"},
+      // The context menu's last item: the inspector takes the keyboard.
+      {.Name = "win.properties",
+       .Label = "_Properties",
+       .Accels = {"<Alt>Return"},
+       .Activate =
+           [](Self& app, GVariant*) {
+             gtk_widget_child_focus(app.FInspector->Widget(), GTK_DIR_TAB_FORWARD);
+           }},
       {.Name = "app.preferences",
        .Label = "Pr_eferences",
        .Menu = "_Edit",
@@ -244,6 +252,15 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
       ArrangeRow<TArrangement::SameHeight>("Make Same _Height"),
       ArrangeRow<TArrangement::SpaceAcross>("Space Evenly _Across", true),
       ArrangeRow<TArrangement::SpaceDown>("Space Evenly _Down"),
+      {.Name = "win.bring-to-front",
+       .Label = "Bring to _Front",
+       .Menu = "_Arrange",
+       .Activate = [](Self& app, GVariant*) { app.Restack(true); },
+       .Section = true},
+      {.Name = "win.send-to-back",
+       .Label = "Send to Bac_k",
+       .Menu = "_Arrange",
+       .Activate = [](Self& app, GVariant*) { app.Restack(false); }},
       {.Name = "win.bring-onto-form",
        .Label = "Bring _Onto the Form",
        .Menu = "_Arrange",

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <set>
 
+#include "Arrange.h"
 #include "FormPrinting.h"
 #include "TestChannel.h"
 #include "vcl/Arithmetic.h"
@@ -116,6 +118,7 @@ void TDesignApp::BuildWindow() {
     Commit(step);
   };
   FView->OnError = [this](const std::string& text) { Status(text); };
+  FView->OnContextMenu = [this](double x, double y) { ShowContextMenu(x, y); };
   // A step's text is taken before the next change can touch the form.
   FView->OnBeforeChange = [this] { RecordStep(); };
   FInspector->OnBeforeChange = [this] { RecordStep(); };
@@ -234,6 +237,7 @@ int TDesignApp::Run() {
     g_object_unref(FWindow);
     FWindow = nullptr;
   }
+  FContextMenu = nullptr;  // the form view's child, gone with it
   FPalette.reset();
   FView.reset();
   FInspector.reset();
@@ -488,6 +492,103 @@ void TDesignApp::PasteFromClipboard(std::function<void(const std::string&)> done
       new TRead{this, std::move(done)});
 }
 
+namespace {
+
+// `text`, a form's text, with its components' blocks in the order of
+// `names`; raises vcl::Exception where the text is not laid out as the form
+// writer lays it out (a block per component, one after the other).
+std::string ReorderedFormText(const std::string& text, const std::vector<std::string>& names) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at + 1));
+    at = end == std::string::npos ? text.size() : end + 1;
+  }
+  std::string head, tail;
+  std::map<std::string, std::string> blocks;
+  bool inBlocks = false, afterBlocks = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].starts_with("  object ")) {
+      (inBlocks ? tail : head) += lines[i];
+      if (inBlocks) afterBlocks = true;
+      continue;
+    }
+    if (afterBlocks) throw vcl::Exception("the form's text has lines between its components");
+    inBlocks = true;
+    const std::size_t colon = lines[i].find(':');
+    if (colon == std::string::npos) throw vcl::Exception("a component of the form has no class");
+    const std::string name = lines[i].substr(9, colon - 9);
+    std::string block = lines[i];
+    while (++i < lines.size() && lines[i] != "  end\n") block += lines[i];
+    if (i == lines.size()) throw vcl::Exception("a component of the form has no end");
+    block += lines[i];
+    blocks[name] = std::move(block);
+  }
+  if (blocks.size() != names.size()) {
+    throw vcl::Exception("the form's text does not hold one block per component");
+  }
+  std::string result = head;
+  for (const std::string& name : names) {
+    const auto found = blocks.find(name);
+    if (found == blocks.end()) throw vcl::Exception("the form's text has no " + name);
+    result += found->second;
+  }
+  return result + tail;
+}
+
+}  // namespace
+
+void TDesignApp::Restack(bool front) {
+  RecordStep();
+  if (!FForm || !FView->CanRestack(front)) return;
+  std::vector<std::string> names;
+  for (const vcl::TControl* control : FView->Restacked(front)) names.push_back(control->Name());
+  const std::string step = std::string(front ? "Bring " : "Send ") + FView->SelectionName() +
+                           (front ? " to Front" : " to Back");
+  try {
+    RestoreText(ReorderedFormText(vcl::FormToText(*FForm), names));
+  } catch (const std::exception& e) {
+    ShowError(step + " failed", e.what());
+    return;
+  }
+  Commit(step);
+}
+
+void TDesignApp::ShowContextMenu(double x, double y) {
+  if (!FContextMenu) {
+    // The Edit menu's commands on what was clicked, the Arrange menu's in a
+    // submenu, the order on the form, and the inspector.
+    GMenu* model = g_menu_new();
+    auto section = [&](std::initializer_list<const char*> actions) {
+      GMenu* part = g_menu_new();
+      for (const char* action : actions) g_menu_append(part, RowLabel(action).c_str(), action);
+      g_menu_append_section(model, nullptr, G_MENU_MODEL(part));
+      return part;
+    };
+    g_object_unref(section({"win.cut", "win.copy", "win.paste", "win.delete"}));
+    GMenu* arrange = g_menu_new();
+    for (const TArrangementInfo& a : Arrangements()) {
+      g_menu_append(arrange, RowLabel(a.Action).c_str(), a.Action);
+    }
+    g_menu_append(arrange, RowLabel("win.bring-onto-form").c_str(), "win.bring-onto-form");
+    GMenu* order = section({"win.bring-to-front", "win.send-to-back"});
+    g_menu_prepend_submenu(order, "_Arrange", G_MENU_MODEL(arrange));
+    g_object_unref(arrange);
+    g_object_unref(order);
+    g_object_unref(section({"win.properties"}));
+    FContextMenu = gtk_popover_menu_new_from_model(G_MENU_MODEL(model));
+    g_object_unref(model);
+    gtk_popover_set_has_arrow(GTK_POPOVER(FContextMenu), FALSE);
+    gtk_popover_set_position(GTK_POPOVER(FContextMenu), GTK_POS_BOTTOM);
+    gtk_widget_set_halign(FContextMenu, GTK_ALIGN_START);
+    gtk_widget_set_parent(FContextMenu, FView->Widget());
+  }
+  UpdateActions();
+  const GdkRectangle at{static_cast<int>(x), static_cast<int>(y), 1, 1};
+  gtk_popover_set_pointing_to(GTK_POPOVER(FContextMenu), &at);
+  gtk_popover_popup(GTK_POPOVER(FContextMenu));
+}
+
 void TDesignApp::DropPendingStep() {
   FPendingStep.reset();
   if (FStepAfterPaint) {
@@ -606,6 +707,8 @@ void TDesignApp::UpdateActions() {
     SetActionEnabled(arrangement.Action, FView && FView->CanArrange(arrangement.Kind));
   }
   SetActionEnabled("win.bring-onto-form", FView && FView->CanBringOntoForm());
+  SetActionEnabled("win.bring-to-front", FView && FView->CanRestack(true));
+  SetActionEnabled("win.send-to-back", FView && FView->CanRestack(false));
   // The rows' labels, with the step they take back or do again.
   const auto named = [](const char* action, bool can, const std::string& step) {
     std::string label = RowLabel(action);

@@ -195,6 +195,12 @@ class TDesignApp {
   // seconds after a change otherwise), or removes the file when nothing is
   // unsaved.
   void Autosave();
+  // Brings the selected rulers to the front of the form's order (drawn over
+  // the others, last in the file) or sends them to the back, as one step.
+  void Restack(bool front);
+  // Shows the context menu at (x, y) on the form view; the menu while shown.
+  void ShowContextMenu(double x, double y);
+  GtkWidget* ContextMenu() const { return FContextMenu; }
   // Shows the keyboard shortcuts window; returns how many shortcuts it lists.
   int ShowShortcuts();
 
@@ -220,6 +226,7 @@ class TDesignApp {
   std::string FPackageError;
   std::string FSettingsError;  // why settings.ini could not be read, shown at start
   TRecovery FRecovery;
+  GtkWidget* FContextMenu = nullptr;  // a popover on the form view
   guint FAutosaveSource = 0;
   std::optional<TRecovery::TLeft> FOffered;
   void ScheduleAutosave();

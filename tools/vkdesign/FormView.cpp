@@ -37,10 +37,27 @@ static void vk_form_area_measure(GtkWidget* widget, GtkOrientation orientation, 
   }
 }
 
+// A popover on the form (its context menu) follows it.
+static void vk_form_area_size_allocate(GtkWidget* widget, int, int, int) {
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (GTK_IS_POPOVER(child)) gtk_popover_present(GTK_POPOVER(child));
+  }
+}
+
+static void vk_form_area_dispose(GObject* object) {
+  while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(object))) {
+    gtk_widget_unparent(child);
+  }
+  G_OBJECT_CLASS(vk_form_area_parent_class)->dispose(object);
+}
+
 static void vk_form_area_class_init(VkFormAreaClass* cls) {
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(cls);
   widget->snapshot = vk_form_area_snapshot;
   widget->measure = vk_form_area_measure;
+  widget->size_allocate = vk_form_area_size_allocate;
+  G_OBJECT_CLASS(cls)->dispose = vk_form_area_dispose;
 }
 
 static void vk_form_area_init(VkFormArea* area) {
@@ -104,6 +121,17 @@ TFormView::TFormView() {
                    }),
                    this);
   gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(drag));
+
+  // A right-click selects what it is on (a ruler not selected alone, the
+  // empty form the form) and asks for the context menu there.
+  GtkGesture* menu = gtk_gesture_click_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(menu), GDK_BUTTON_SECONDARY);
+  g_signal_connect(menu, "pressed",
+                   G_CALLBACK(+[](GtkGestureClick*, int, double x, double y, gpointer self) {
+                     static_cast<TFormView*>(self)->ContextPress(x, y);
+                   }),
+                   this);
+  gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(menu));
 
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(
@@ -564,6 +592,21 @@ bool TFormView::ArrangeSelected(TArrangement kind) {
   return true;
 }
 
+std::vector<vcl::TControl*> TFormView::Restacked(bool front) const {
+  if (!FForm) return {};
+  // The selected ones keep their order among themselves, above or below the rest.
+  std::vector<vcl::TControl*> order, moved;
+  for (vcl::TControl* control : FForm->Controls()) {
+    (IsSelected(control) ? moved : order).push_back(control);
+  }
+  order.insert(front ? order.end() : order.begin(), moved.begin(), moved.end());
+  return order;
+}
+
+bool TFormView::CanRestack(bool front) const {
+  return FForm && !FSelection.empty() && Restacked(front) != FForm->Controls();
+}
+
 bool TFormView::CanBringOntoForm() const {
   if (!FForm) return false;
   return std::any_of(FSelection.begin(), FSelection.end(), [&](const vcl::TControl* c) {
@@ -762,7 +805,25 @@ void TFormView::ResetStats() {
   FTiles.ResetUploaded();
 }
 
+void TFormView::ContextPress(double x, double y) {
+  gtk_widget_grab_focus(FWidget);
+  vcl::TControl* control = ControlAt(x, y);
+  if (!control || !IsSelected(control)) Select(control);
+  if (OnContextMenu) OnContextMenu(x, y);
+}
+
 bool TFormView::KeyPressed(guint keyval, GdkModifierType state) {
+  // The menu key and Shift+F10 open the context menu at the primary selected
+  // ruler, or at the form's corner.
+  if (keyval == GDK_KEY_Menu || (keyval == GDK_KEY_F10 && (state & GDK_SHIFT_MASK))) {
+    const vcl::TControl* primary = Selected();
+    const vcl::TRect b = primary ? BoundsOf(*primary) : vcl::TRect{0, 0, 16, 16};
+    if (OnContextMenu) {
+      OnContextMenu((static_cast<double>(b.Left) + b.Right) / 2,
+                    (static_cast<double>(b.Top) + b.Bottom) / 2);
+    }
+    return true;
+  }
   int dx = 0, dy = 0;
   switch (keyval) {
     case GDK_KEY_Left:

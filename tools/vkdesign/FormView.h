@@ -107,6 +107,11 @@ class TFormView {
   // file may place one anywhere); bringing them onto it moves each such one
   // as little as puts it wholly on the form (as much of it as fits), one step.
   bool CanBringOntoForm() const;
+  // The form's controls in the order they would have with the selected ones
+  // brought to the front (drawn last, over the others) or sent to the back;
+  // and whether that is another order.
+  std::vector<vcl::TControl*> Restacked(bool front) const;
+  bool CanRestack(bool front) const;
   void BringSelectedOntoForm();
   bool CanArrange(TArrangement kind) const { return FSelection.size() >= InfoOf(kind).Needs; }
   // The selection in a step's name: "HRuler1", or "3 rulers" for several.
@@ -166,6 +171,11 @@ class TFormView {
   std::function<void()> OnPlaced;
   // A paint pass failed; the text says which control and why.
   std::function<void(const std::string&)> OnError;
+  // The context menu is asked for at (x, y) on the form (a right-click, the
+  // menu key), what it is on selected.
+  std::function<void(double x, double y)> OnContextMenu;
+  // As a right-click at (x, y).
+  void ContextPress(double x, double y);
 
   // For the widget class.
   void Snapshot(GtkSnapshot* snapshot);

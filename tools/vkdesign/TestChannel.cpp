@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ActionTable.h"
 #include "Arrange.h"
 #include "DesignApp.h"
 #include "WindowPlace.h"
@@ -442,6 +443,42 @@ std::string TTestChannel::Execute(const std::string& line) {
       std::string text;
       for (const std::string& file : FApp.RecentFiles()) text += " " + file;
       return "ok" + text;
+    }
+    if (command == "context-menu" || command == "menu-item") {
+      // The context menu's items while it is shown (a submenu's name alone),
+      // each on or off; or where the item of LABEL is on the screen.
+      GtkWidget* menu = FApp.ContextMenu();
+      if (!menu || !gtk_widget_get_visible(menu)) throw ECommand("no context menu is shown");
+      if (command == "menu-item") Arity(w, 2, "menu-item LABEL");
+      std::vector<std::string> items;
+      std::vector<GtkWidget*> pending{menu};
+      while (!pending.empty()) {
+        GtkWidget* widget = pending.back();
+        pending.pop_back();
+        for (GtkWidget* child = gtk_widget_get_last_child(widget); child;
+             child = gtk_widget_get_prev_sibling(child)) {
+          pending.push_back(child);
+        }
+        if (!gtk_widget_get_mapped(widget) ||
+            std::string_view(G_OBJECT_TYPE_NAME(widget)) != "GtkModelButton") {
+          continue;
+        }
+        gchar* text = nullptr;
+        g_object_get(widget, "text", &text, nullptr);
+        const std::string label = PlainLabel(text ? text : "");
+        g_free(text);
+        if (command == "menu-item" && label == w[1]) {
+          int x = 0, y = 0;
+          if (!PointOnScreen(widget, gtk_widget_get_width(widget) / 2.0,
+                             gtk_widget_get_height(widget) / 2.0, &x, &y)) {
+            throw ECommand("the item is not placed yet");
+          }
+          return "ok " + std::to_string(x) + " " + std::to_string(y);
+        }
+        items.push_back(label + (gtk_widget_is_sensitive(widget) ? " on" : " off"));
+      }
+      if (command == "menu-item") throw ECommand("the context menu shows no " + w[1]);
+      return "ok " + Joined(items, ", ");
     }
     if (command == "recovery") {
       // As Recover or Discard in the dialog offering a recovery file at start.
