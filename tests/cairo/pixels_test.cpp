@@ -480,6 +480,10 @@ TEST_F(Pixels, WaitingLabelsAndFillsKeepTheirOrderWhereTheyMeet) {
       canvas.MoveTo(0, 10);
       canvas.LineTo(30, 10);  // across every label
     });
+    step([&] {
+      canvas.Font().SetColor(vcl::clBlack);
+      canvas.TextOut(22, 3, "8");  // over that line
+    });
     std::vector<std::uint32_t> pixels;
     cairo_surface_t* image = surface.Handle();
     for (int y = 0; y < 30; ++y) {
@@ -500,7 +504,7 @@ TEST_F(Pixels, WaitingLabelsAndFillsKeepTheirOrderWhereTheyMeet) {
     if (y != 10) {
       EXPECT_EQ(at(kLeft + 5, kTop + y), 0x0000FFu) << y;
     }
-  for (int x = 0; x < 30; ++x) EXPECT_EQ(at(kLeft + x, kTop + 10), 0xFFFF00u) << x;
+  for (int x = 0; x < 21; ++x) EXPECT_EQ(at(kLeft + x, kTop + 10), 0xFFFF00u) << x;
   // The border's right column is still the pen's.
   EXPECT_EQ(at(kLeft + 29, kTop + 5), 0xFF0000u);
 }

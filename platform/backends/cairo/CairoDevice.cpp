@@ -345,9 +345,14 @@ TDrawBatch::~TDrawBatch() {
 }
 
 void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
-  // A fill over waiting glyphs must come after them.
-  if (FCr != cr || FInk.Touches(rect)) Flush();
+  if (FCr != cr) Flush();
   FCr = cr;
+  // A fill over waiting glyphs must come after them, and so must every fill
+  // after it.
+  if (!FOverGlyphs && FInk.Touches(rect)) {
+    FOverGlyphs = true;
+    FFirstOver = FRunCount;
+  }
   // What waits in other colours and lies wholly under the new rectangle is
   // painted over by it.
   for (std::size_t i = 0; i < FRunCount; ++i) {
@@ -365,8 +370,10 @@ void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
       }
     }
   }
-  if (FRunCount == 0 || FRuns[FRunCount - 1].Color != color) {
+  const std::size_t layerStart = FOverGlyphs ? FFirstOver : 0;
+  if (FRunCount == layerStart || FRuns[FRunCount - 1].Color != color) {
     if (FRunCount == kMaxRuns) {
+      // Everything drawn, the rectangle starts the runs again.
       Flush();
       FCr = cr;
     }
@@ -379,7 +386,8 @@ void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
 
 void TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color,
                                const TRect& ink) {
-  if (FCr != cr) Flush();
+  // Glyphs under a fill that waits over the glyphs would come before it.
+  if (FCr != cr || (FOverGlyphs && FillsOverTouch(ink))) Flush();
   FCr = cr;
   const auto area = [](const TRect& r) { return (r.Right - r.Left) * (r.Bottom - r.Top); };
   if (!FGlyphRuns.empty()) {
@@ -406,11 +414,21 @@ void TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor co
   FInk.Add(ink);
 }
 
+bool TDrawBatch::FillsOverTouch(const TRect& ink) const {
+  for (std::size_t i = FFirstOver; i < FRunCount; ++i) {
+    for (const TRect& r : FRuns[i].Rects) {
+      if (r.Left < ink.Right && ink.Left < r.Right && r.Top < ink.Bottom && ink.Top < r.Bottom)
+        return true;
+    }
+  }
+  return false;
+}
+
 // Rows at least this wide are filled by pixman's unrolled loops; narrower
 // ones (a tick, a bevel's column) cost less row by row here.
 constexpr std::int64_t kWideFill = 32;
 
-bool TDrawBatch::WriteRuns() {
+bool TDrawBatch::WriteRuns(std::size_t from, std::size_t to) {
   if (!FImage || cairo_image_surface_get_format(FImage) != CAIRO_FORMAT_RGB24) return false;
   cairo_surface_flush(FImage);
   unsigned char* data = cairo_image_surface_get_data(FImage);
@@ -419,7 +437,7 @@ bool TDrawBatch::WriteRuns() {
   const std::int64_t height = cairo_image_surface_get_height(FImage);
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(FImage));
   TRect dirty{width, height, 0, 0};
-  for (std::size_t i = 0; i < FRunCount; ++i) {
+  for (std::size_t i = from; i < to; ++i) {
     const TColor color = FRuns[i].Color;
     // Opaque, as Cairo writes an RGB24 pixel.
     const auto channel = [](int v) { return static_cast<std::uint32_t>(v) & 0xFFu; };
@@ -429,6 +447,8 @@ bool TDrawBatch::WriteRuns() {
       const TRect r{std::max<std::int64_t>(rect.Left, 0), std::max<std::int64_t>(rect.Top, 0),
                     std::min(rect.Right, width), std::min(rect.Bottom, height)};
       if (r.Left >= r.Right || r.Top >= r.Bottom) continue;
+      dirty = {std::min(dirty.Left, r.Left), std::min(dirty.Top, r.Top),
+               std::max(dirty.Right, r.Right), std::max(dirty.Bottom, r.Bottom)};
       if (r.Right - r.Left >= kWideFill) {
         pixman_fill(reinterpret_cast<std::uint32_t*>(data), static_cast<int>(stride / 4), 32,
                     static_cast<int>(r.Left), static_cast<int>(r.Top),
@@ -439,8 +459,6 @@ bool TDrawBatch::WriteRuns() {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         std::fill(row + r.Left, row + r.Right, pixel);
       }
-      dirty = {std::min(dirty.Left, r.Left), std::min(dirty.Top, r.Top),
-               std::max(dirty.Right, r.Right), std::max(dirty.Bottom, r.Bottom)};
     }
   }
   if (dirty.Left < dirty.Right) {
@@ -451,26 +469,23 @@ bool TDrawBatch::WriteRuns() {
   return true;
 }
 
-void TDrawBatch::FillRuns() {
-  if (!WriteRuns()) {
-    for (std::size_t i = 0; i < FRunCount; ++i) {
-      const TRun& run = FRuns[i];
-      if (run.Rects.empty()) continue;
-      for (const TRect& r : run.Rects) {
-        cairo_rectangle(FCr, static_cast<double>(r.Left), static_cast<double>(r.Top),
-                        static_cast<double>(r.Right - r.Left),
-                        static_cast<double>(r.Bottom - r.Top));
-      }
-      SetSourceColor(FCr, run.Color);
-      cairo_fill(FCr);
+void TDrawBatch::FillRuns(std::size_t from, std::size_t to) {
+  if (WriteRuns(from, to)) return;
+  for (std::size_t i = from; i < to; ++i) {
+    const TRun& run = FRuns[i];
+    if (run.Rects.empty()) continue;
+    for (const TRect& r : run.Rects) {
+      cairo_rectangle(FCr, static_cast<double>(r.Left), static_cast<double>(r.Top),
+                      static_cast<double>(r.Right - r.Left), static_cast<double>(r.Bottom - r.Top));
     }
+    SetSourceColor(FCr, run.Color);
+    cairo_fill(FCr);
   }
-  for (std::size_t i = 0; i < FRunCount; ++i) FRuns[i].Rects.clear();
-  FRunCount = 0;
 }
 
 void TDrawBatch::Flush() {
-  FillRuns();
+  const std::size_t below = FOverGlyphs ? FFirstOver : FRunCount;
+  FillRuns(0, below);
   for (std::size_t i = 0; i < FGlyphRuns.size(); ++i) {
     const TGlyphRun& run = FGlyphRuns[i];
     const std::size_t end = i + 1 < FGlyphRuns.size() ? FGlyphRuns[i + 1].Begin : FGlyphList.size();
@@ -479,6 +494,10 @@ void TDrawBatch::Flush() {
     cairo_show_glyphs(FCr, FGlyphList.data() + run.Begin, static_cast<int>(end - run.Begin));
     cairo_scaled_font_destroy(run.Font);
   }
+  FillRuns(below, FRunCount);
+  for (std::size_t i = 0; i < FRunCount; ++i) FRuns[i].Rects.clear();
+  FRunCount = 0;
+  FOverGlyphs = false;
   FGlyphRuns.clear();
   FGlyphList.clear();
   FInk.Clear();

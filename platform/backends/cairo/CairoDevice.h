@@ -28,14 +28,15 @@ namespace vcl::cairo::detail {
 // read or drawn by anything but a device.
 //
 // The fills wait in runs of one colour, drawn in their order, and the labels
-// in runs of glyphs drawn in theirs after all the fills; a fill that touches
-// a waiting label's ink draws what waits first. So every fill and label is
-// drawn after everything it was drawn after, as far as their pixels meet,
-// and the pixels are those of drawing every operation in its turn. No two
-// labels of one run touch (glyphs shown in one call are blended together,
-// not one over the other), and a rectangle that a later one of another
-// colour wholly covers is dropped, as its pixels would all be painted over
-// (a border under a bevel).
+// in runs of glyphs drawn in theirs: after the fills that came before the
+// first fill that touches a waiting label's ink, and before that fill and
+// every fill after it; a label that touches one of those draws what waits
+// first. So every fill and label is drawn after everything it was drawn
+// after, as far as their pixels meet, and the pixels are those of drawing
+// every operation in its turn. No two labels of one run touch (glyphs shown
+// in one call are blended together, not one over the other), and a
+// rectangle that a later one of another colour wholly covers is dropped, as
+// its pixels would all be painted over (a border under a bevel).
 class TDrawBatch {
  public:
   TDrawBatch() = default;
@@ -102,15 +103,21 @@ class TDrawBatch {
   };
   void PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink);
 
-  // Fills the waiting runs.
-  void FillRuns();
-  bool WriteRuns();
+  // Fills the waiting runs from `from` up to `to`.
+  void FillRuns(std::size_t from, std::size_t to);
+  bool WriteRuns(std::size_t from, std::size_t to);
+  // Whether a fill that waits over the glyphs touches `ink`.
+  bool FillsOverTouch(const TRect& ink) const;
 
   bool FGlyphs = false;
   cairo_surface_t* FImage = nullptr;
   cairo_t* FCr = nullptr;   // of everything waiting
   std::vector<TRun> FRuns;  // the first FRunCount wait; the others keep their room
   std::size_t FRunCount = 0;
+  // Whether the runs from FFirstOver on are drawn after the glyphs: the
+  // first fill that touched a waiting label's ink, and every fill after it.
+  bool FOverGlyphs = false;
+  std::size_t FFirstOver = 0;
   std::vector<TGlyphRun> FGlyphRuns;
   TRects FInk;
   std::vector<cairo_glyph_t> FGlyphList;
