@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -367,6 +368,8 @@ TEST_F(Widget, MarkerFollowsPointerWithoutAPass) {
   layout->addWidget(ruler);
   layout->addWidget(canvas);
   window.show();
+  // On a window system the paints wait for the window to be shown on the screen.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   Settle();
   ruler->trackWidget(canvas);
   TPaintLog paints;
@@ -381,10 +384,10 @@ TEST_F(Widget, MarkerFollowsPointerWithoutAPass) {
     QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(canvas, &move);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paints.Regions.empty(); }, 2000)) << "no repaint";
     Settle();
     ASSERT_TRUE(ruler->showMarker());
     EXPECT_DOUBLE_EQ(ruler->position(), *ruler->positionAtPixel(x));
-    ASSERT_FALSE(paints.Regions.empty());
     const QRegion columns =
         QRegion(last, 0, 1, ruler->height()) + QRegion(x, 0, 1, ruler->height());
     for (const QRegion& region : paints.Regions)
