@@ -20,6 +20,23 @@ fs::path ManyRulers(const fs::path& dir) {
   return form;
 }
 
+// A plain start draws with GTK's Cairo renderer, which keeps the latency
+// figures (GL on software rendering takes ten times longer a frame); the
+// user's GSK_RENDERER still chooses.
+TEST_F(DesignTest, APlainStartDrawsWithTheCairoRenderer) {
+  const char* debug = std::getenv("GDK_DEBUG");
+  // Where GL is turned off (the sanitizer run), GTK falls back from it.
+  const bool gl = !debug || std::string_view(debug).find("gl-disable") == std::string_view::npos;
+  for (const auto& [renderer, type] :
+       {std::pair{"", "GskCairoRenderer"}, std::pair{"gl", "GskGLRenderer"}}) {
+    if (!gl && std::string_view(renderer) == "gl") continue;
+    TDesign design(Server->Display, Dir / "config", {}, renderer);
+    ASSERT_TRUE(design.WaitReady());
+    EXPECT_EQ(design.Command("renderer"), std::string("ok ") + type) << renderer;
+    EXPECT_EQ(design.Finish(), 0);
+  }
+}
+
 // With 200 rulers on the form, a move repaints only the moved ruler and
 // rebuilds only the tiles under its old and new place, event after event; an
 // arrow-key move, a drag step and a property edit are timed, and the figures

@@ -156,7 +156,9 @@ class TTempDir {
 // vkdesign running with its test interface on standard input.
 class TDesign {
  public:
-  TDesign(const std::string& display, const fs::path& config, std::vector<std::string> args) {
+  // `renderer`: GSK_RENDERER's value; empty leaves it unset, as a user's start does.
+  TDesign(const std::string& display, const fs::path& config, std::vector<std::string> args,
+          const std::string& renderer = "cairo") {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
     FPid = fork();
@@ -169,7 +171,11 @@ class TDesign {
       unsetenv("WAYLAND_DISPLAY");
       setenv("GDK_BACKEND", "x11", 1);
       // GTK's software renderer draws the same pixels on every machine.
-      setenv("GSK_RENDERER", "cairo", 1);
+      if (renderer.empty()) {
+        unsetenv("GSK_RENDERER");
+      } else {
+        setenv("GSK_RENDERER", renderer.c_str(), 1);
+      }
       setenv("GTK_A11Y", "none", 1);
       setenv("NO_AT_BRIDGE", "1", 1);
       setenv("XDG_CONFIG_HOME", config.c_str(), 1);

@@ -488,6 +488,12 @@ std::string TTestChannel::Execute(const std::string& line) {
       FApp.TakeRecovery(w[1] == "take");
       return "ok " + FApp.StatusText();
     }
+    if (command == "renderer") {
+      // The renderer GTK draws the window with.
+      Arity(w, 1, "renderer");
+      GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(FApp.Window()));
+      return std::string("ok ") + (renderer ? G_OBJECT_TYPE_NAME(renderer) : "none");
+    }
     if (command == "windows") {
       // The titles of the windows shown (the main one's first), as a
       // window manager lists them.

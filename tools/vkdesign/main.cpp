@@ -31,6 +31,11 @@ int main(int argc, char** argv) {
   }
   options.FormFile = form;
   options.Package = package;
+  // The form view is Cairo pictures kept as Cairo nodes: GTK's Cairo
+  // renderer draws a frame of it in a tenth of the time its GL renderer takes
+  // on the software rendering most machines without a GPU driver have (and
+  // no slower on others). GSK_RENDERER set by the user still chooses.
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
   if (!gtk_init_check()) {
     std::cerr << "vkdesign: cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
     return 1;
