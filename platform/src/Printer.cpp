@@ -67,6 +67,15 @@ void TPrinter::EndDoc() {
   FBackend->FinishJob();
 }
 
+void TPrintBackend::NewPage() {
+  throw EPrinter("this printer prints one page per job");
+}
+
+void TPrinter::NewPage() {
+  if (!FPrinting) throw EPrinter("Printer is not currently printing");
+  FBackend->NewPage();
+}
+
 void TPrinter::Abort() {
   if (!FPrinting) return;
   FPrinting = false;

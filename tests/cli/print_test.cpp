@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <regex>
+#include <set>
 
 #include "CliSupport.h"
 #include "support/PdfCatalog.h"
@@ -315,6 +316,99 @@ TEST_F(PrintTest, TheCalibrationSheetsBarsAreTrueAndMeasurementsAreChecked) {
     EXPECT_EQ(refused.Status, 2) << refused.Err;
     EXPECT_THAT(refused.Err, HasSubstr(c.Says));
   }
+}
+
+}  // namespace
+}  // namespace clitest
+
+namespace clitest {
+namespace {
+
+// A millimetre ruler longer than A4 over several pages at 508 dpi, where 5 mm
+// are exactly 100 device pixels: page p shows the ruler 4000 pixels (the page
+// less its 10 mm overlap with the next) further on, and every tick on every
+// page lies at a multiple of 5 mm from the ruler's start within one pixel.
+TEST_F(PrintTest, ATiledRulerKeepsItsScaleAcrossThePages) {
+  struct TCase {
+    std::string Class, Length;
+    int Pages;
+    int PageLength, Start, Across;  // device pixels along the axis; a row (column) in the ticks
+    double LengthPixels;
+  };
+  const TCase cases[] = {
+      // 1 m across A4 (4200 pixels wide) from Left=48 (254 pixels): six pages.
+      {"THRuler", "1000mm", 6, 4200, 254, 266, 20000},
+      // 50 cm down A4 (5940 pixels high) from Top=48: two pages; the vertical
+      // scale starts 3 pixels below the ruler's top edge.
+      {"TVRuler", "500mm", 2, 5940, 257, 266, 10000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Class);
+    const bool vertical = c.Class == "TVRuler";
+    const std::string pdf = Path("tiled.pdf");
+    const TRun run = RunVkruler({"print",
+                                 "--new",
+                                 c.Class,
+                                 "--set",
+                                 "LengthUnits=luActualMM",
+                                 "--set",
+                                 "Color=clWhite",
+                                 "--set",
+                                 "Left=48",
+                                 "--set",
+                                 "Top=48",
+                                 "--set",
+                                 vertical ? "Width=100" : "Height=100",
+                                 "--length",
+                                 c.Length,
+                                 "--tile",
+                                 "--dpi",
+                                 "508",
+                                 "-o",
+                                 pdf});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_THAT(run.Out,
+                HasSubstr("on " + std::to_string(c.Pages) + " A4 pages, overlapping by 10.00 mm"));
+    ASSERT_EQ(Info(pdf).Pages, c.Pages);
+    const int step = c.PageLength - 200;
+    std::set<long> seen;
+    for (int p = 0; p < c.Pages; ++p) {
+      SCOPED_TRACE(p + 1);
+      const std::string base = Path("page");
+      const TRun raster =
+          RunProgram("pdftoppm", {"-r", "508", "-gray", "-singlefile", "-f", std::to_string(p + 1),
+                                  "-l", std::to_string(p + 1), pdf, base});
+      ASSERT_EQ(raster.Status, 0) << raster.Err;
+      const std::optional<TPixels> page = ReadPgm(base + ".pgm");
+      ASSERT_TRUE(page);
+      const std::vector<int> dark =
+          vertical ? DarkRows(*page, c.Across) : DarkColumns(*page, c.Across);
+      for (std::size_t i = 0; i < dark.size(); ++i) {
+        // A tick's first pixel: a TVRuler's ticks are several pixels thick.
+        if (i > 0 && dark[i] == dark[i - 1] + 1) continue;
+        const int at = dark[i];
+        const double fromStart = at + static_cast<double>(p) * step - c.Start;
+        // The ruler's edges bound it; the ticks lie between them.
+        if (fromStart < -1 || fromStart > c.LengthPixels + 1) continue;
+        const long k = std::lround(fromStart / 100);
+        EXPECT_NEAR(fromStart, 100.0 * static_cast<double>(k), 1) << "pixel " << at;
+        seen.insert(k);
+      }
+    }
+    // Every 5 mm tick from the start to the end, none missing at a join.
+    const long ticks = std::lround(c.LengthPixels / 100);
+    EXPECT_EQ(static_cast<long>(seen.size()), ticks + 1);
+    EXPECT_EQ(*seen.begin(), 0);
+    EXPECT_EQ(*seen.rbegin(), ticks);
+  }
+
+  // One page's worth with --tile is one page; several rulers cannot be tiled.
+  TRun run = RunVkruler({"print", "--new", "THRuler", "--tile", "-o", Path("one.pdf")});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  EXPECT_THAT(run.Out, HasSubstr("on one A4 page"));
+  run = RunVkruler({"print", "--tile", "-o", Path("demo.pdf")});
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_THAT(run.Err, HasSubstr("--tile prints one ruler over several pages"));
 }
 
 }  // namespace

@@ -598,7 +598,8 @@ TEST_F(Command, EmptyAndOverlongValuesAreRefusedAndShownShort) {
       {{"--printer", "--set", "Left=600", "--length", "200mm"},
        2,
        "from the left margin, does not fit on the 197.2 mm of iso_a4_210x297mm inside its "
-       "margins (move it with --set Left=PIXELS or choose other --media)"},
+       "margins (move it with --set Left=PIXELS, choose other --media, or print it over several "
+       "pages with --tile)"},
   };
   for (const TCase& c : cases) {
     std::vector<std::string> args{"print", "--new", "THRuler"};

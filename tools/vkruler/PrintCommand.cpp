@@ -84,7 +84,7 @@ bool IsVertical(TRulerRef ruler) {
 class TPageGeometry {
  public:
   TPageGeometry(const vcl::TPrinterCaps& caps, int screenWidth)
-      : FCaps(caps), FScale(vkrulers::PrintScale(caps, screenWidth)) {}
+      : FCaps(caps), FScreenWidth(screenWidth), FScale(vkrulers::PrintScale(caps, screenWidth)) {}
 
   const vcl::TPrinterCaps& Caps() const { return FCaps; }
   // Device pixels per control pixel along a ruler in a printing pass, and the
@@ -96,9 +96,14 @@ class TPageGeometry {
   int PixelsPerInchAlong(bool vertical) const {
     return vertical ? FScale.PixelsPerInchY : FScale.PixelsPerInch;
   }
+  // The printed rectangle of `ruler` at its offsets, in device pixels.
+  vkrulers::TPrintPlacement Placement(const vkrulers::TPrintedRuler& ruler) const {
+    return vkrulers::PrintPlacement(ruler.Ruler, ruler.XOffset, ruler.YOffset, FCaps, FScreenWidth);
+  }
 
  private:
   vcl::TPrinterCaps FCaps;
+  int FScreenWidth;
   vkrulers::TPrintScale FScale;
 };
 
@@ -109,7 +114,8 @@ class TPageGeometry {
 // beyond the length: the tick that ends the length is drawn. Returns the length the ruler has on
 // paper, in millimetres.
 double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
-                    const TPageGeometry& page, std::string_view paperName, bool destination) {
+                    const TPageGeometry& page, std::string_view paperName, bool destination,
+                    bool tiled) {
   const vcl::TPrinterCaps& caps = page.Caps();
   const bool vertical = IsVertical(ruler.Ruler);
   const double scale = page.DeviceScaleAlong(vertical);
@@ -136,7 +142,7 @@ double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
   const double paperMM = (vertical ? caps.VertRes : caps.HorzRes) * kMillimetresPerInch /
                          (vertical ? caps.LogPixelsY : caps.LogPixelsX);
   if (start < 0 || pixels >= std::numeric_limits<std::int32_t>::max() ||
-      startMM + printedMM > paperMM + 1e-9) {
+      (!tiled && startMM + printedMM > paperMM + 1e-9)) {
     // A destination's page is its printable area: offsets count from its margins.
     const std::string edge =
         std::string(vertical ? "top" : "left") + (destination ? " margin" : " edge");
@@ -145,7 +151,8 @@ double SizeToLength(const vkrulers::TPrintedRuler& ruler, const TLength& length,
                        ", does not fit on the " + Millimetres(paperMM) + " of " +
                        std::string(paperName) + (destination ? " inside its margins" : " paper") +
                        " (move it with --set " + (vertical ? "Top" : "Left") +
-                       "=PIXELS or choose other " + (destination ? "--media" : "--paper") + ")");
+                       "=PIXELS, choose other " + (destination ? "--media" : "--paper") +
+                       ", or print it over several pages with --tile)");
   }
   vcl::TControl& control = ruler.Ruler.Control();
   if (vertical) {
@@ -180,6 +187,131 @@ TPrintTarget PdfTarget(const TPrintOptions& options) {
   target.Backend = std::make_unique<vcl::cairo::TPdfPrinter>(settings);
   target.Sent = [output = options.Output](std::ostream& note) { note << "wrote " << output; };
   return target;
+}
+
+// How --tile lays one ruler longer than the page over several pages, along
+// its axis, in device pixels: page p shows the ruler shifted back by p steps
+// of a page less the overlap, a whole number of pixels, so that each tick
+// lies at the same distance from the ruler's start on every page.
+struct TTiling {
+  bool Vertical = false;
+  std::int64_t Start = 0;    // the ruler's first pixel on the first page
+  std::int64_t Length = 0;   // of a page
+  std::int64_t Overlap = 0;  // of each page with the next
+  int Pages = 1;
+  std::int64_t Step() const { return Length - Overlap; }
+};
+
+constexpr double kTileOverlapMM = 10;
+constexpr int kMostTiles = 500;
+
+TTiling TilingFor(const vkrulers::TPrintedRuler& ruler, const TPageGeometry& page) {
+  TTiling t;
+  t.Vertical = IsVertical(ruler.Ruler);
+  const vcl::TPrinterCaps& caps = page.Caps();
+  const vkrulers::TPrintPlacement placement = page.Placement(ruler);
+  t.Length = t.Vertical ? caps.VertRes : caps.HorzRes;
+  t.Overlap = vcl::Round(kTileOverlapMM * (t.Vertical ? caps.LogPixelsY : caps.LogPixelsX) /
+                         kMillimetresPerInch);
+  t.Start = t.Vertical ? placement.OffsetY : placement.OffsetX;
+  const double end = t.Vertical ? placement.Bottom : placement.Right;
+  const std::string along = t.Vertical ? "Top" : "Left";
+  if (t.Step() < t.Overlap) {
+    throw EBadArgument("--tile: the page is too short for pages that overlap by " +
+                       Millimetres(kTileOverlapMM));
+  }
+  if (t.Start < 0 || t.Start >= t.Step()) {
+    throw EBadArgument(
+        "--tile: the ruler must start on the first page, before its overlap with "
+        "the next (move it with --set " +
+        along + "=PIXELS)");
+  }
+  // A page takes up to half a pixel beyond its edge, as for one page.
+  const double beyond = end - 0.5 - static_cast<double>(t.Length);
+  const double pages = beyond <= 0 ? 1 : 1 + std::ceil(beyond / static_cast<double>(t.Step()));
+  if (pages > kMostTiles) {
+    throw EBadArgument("--tile: the ruler would take more than " + std::to_string(kMostTiles) +
+                       " pages");
+  }
+  t.Pages = static_cast<int>(pages);
+  return t;
+}
+
+// The marks that show where pages join, across the ruler's axis beside it:
+// where the next page's first mark goes, and where this one's lies.
+void DrawTileMarks(vcl::TCanvas& canvas, const TTiling& t, int page,
+                   const vkrulers::TPrintPlacement& placement, const vcl::TPrinterCaps& caps) {
+  const auto mm = [&](double v, bool alongY) {
+    return vcl::Round(v * (alongY ? caps.LogPixelsY : caps.LogPixelsX) / kMillimetresPerInch);
+  };
+  // Across the axis: the ruler's near and far edges.
+  const std::int64_t nearEdge = t.Vertical ? placement.OffsetX : placement.OffsetY;
+  const std::int64_t farEdge = vcl::Round(t.Vertical ? placement.Right : placement.Bottom);
+  const bool crossY = !t.Vertical;
+  canvas.Pen().SetColor(vcl::clBlack);
+  canvas.Brush().SetColor(vcl::clBlack);
+  canvas.Brush().SetStyle(vcl::bsSolid);
+  const auto mark = [&](std::int64_t at) {
+    const std::int64_t half = std::max<std::int64_t>(1, mm(0.15, !crossY));
+    for (const auto& [from, to] : {std::pair{nearEdge - mm(6, crossY), nearEdge - mm(1, crossY)},
+                                   std::pair{farEdge + mm(1, crossY), farEdge + mm(6, crossY)}}) {
+      if (t.Vertical) {
+        canvas.Rectangle(from, at - half, to, at + half);
+      } else {
+        canvas.Rectangle(at - half, from, at + half, to);
+      }
+    }
+  };
+  const std::int64_t join = t.Overlap / 2;
+  if (page > 0) mark(join);
+  if (page + 1 < t.Pages) mark(t.Step() + join);
+
+  std::string text = "page " + std::to_string(page + 1) + " of " + std::to_string(t.Pages);
+  if (page > 0) {
+    text += ": lay its first marks over the last marks of page " + std::to_string(page);
+  }
+  canvas.Font().SetSize(8);
+  canvas.Font().SetColor(vcl::clBlack);
+  canvas.Brush().SetStyle(vcl::bsClear);
+  if (t.Vertical) {
+    canvas.TextOut(farEdge + mm(8, false), mm(2, true), text);
+  } else {
+    canvas.TextOut(mm(2, false), std::max<std::int64_t>(0, nearEdge - mm(11, true)), text);
+  }
+  canvas.Brush().SetStyle(vcl::bsSolid);
+}
+
+// Prints `ruler` over the pages of `t` in one job of `printer`.
+void PrintTiles(const vkrulers::TPrintedRuler& ruler, const TTiling& t, const TPageGeometry& page,
+                vcl::TPrinter& printer) {
+  // The offset's pixels per inch along the axis, as Print converts it.
+  const auto at = [&](double inches) {
+    vkrulers::TPrintedRuler moved = ruler;
+    (t.Vertical ? moved.YOffset : moved.XOffset) = inches;
+    return moved;
+  };
+  const auto offset = [&](const vkrulers::TPrintedRuler& r) {
+    const vkrulers::TPrintPlacement p = page.Placement(r);
+    return std::int64_t{t.Vertical ? p.OffsetY : p.OffsetX};
+  };
+  const double perInch = static_cast<double>(offset(at(1)) - offset(at(0)));
+  try {
+    for (int p = 0; p < t.Pages; ++p) {
+      const std::int64_t start = t.Start - p * t.Step();
+      const vkrulers::TPrintedRuler piece = at(static_cast<double>(start) / perInch);
+      if (offset(piece) != start) {
+        throw std::logic_error("--tile: page " + std::to_string(p + 1) +
+                               " cannot put the ruler at pixel " + std::to_string(start));
+      }
+      if (p > 0) printer.NewPage();
+      piece.Ruler.Print(piece.XOffset, piece.YOffset, p == 0, false);
+      DrawTileMarks(printer.Canvas(), t, p, page.Placement(piece), page.Caps());
+    }
+    printer.EndDoc();
+  } catch (...) {
+    printer.Abort();
+    throw;
+  }
 }
 
 // A destination's printer, at `dpi` or, without one, at --dpi or its own.
@@ -357,19 +489,30 @@ void Print(const TPrintOptions& options) {
 
   std::optional<double> printedMM;
   if (length) {
-    printedMM = SizeToLength(rulers.front(), *length, page, paperName, options.Printer.has_value());
+    printedMM = SizeToLength(rulers.front(), *length, page, paperName, options.Printer.has_value(),
+                             options.Tile);
   }
 
+  std::optional<TTiling> tiling;
+  if (options.Tile) {
+    if (rulers.size() != 1) {
+      throw EBadArgument("--tile prints one ruler over several pages, and the form has " +
+                         std::to_string(rulers.size()) + " visible rulers");
+    }
+    tiling = TilingFor(rulers.front(), page);
+  }
   // Where the rulers land, as PrintForm will put them: a ruler beyond every
   // page the printer can address is a bad argument, before anything is written.
   vkrulers::TFormPrintOptions printing;
   printing.ScreenWidth = screen.Width();
   printing.Printer = printer.get();
   vkrulers::TFormPrint planned;
-  try {
-    planned = vkrulers::PlanFormPrint(*source.Form, printing);
-  } catch (const vcl::EIntOverflow& e) {
-    throw EBadArgument(e.what());
+  if (!tiling) {
+    try {
+      planned = vkrulers::PlanFormPrint(*source.Form, printing);
+    } catch (const vcl::EIntOverflow& e) {
+      throw EBadArgument(e.what());
+    }
   }
   for (const vkrulers::TPrintedRuler& ruler : planned.OffPage) {
     Warn("print", Describe(ruler.Ruler.Control()) + " reaches beyond the " +
@@ -385,17 +528,25 @@ void Print(const TPrintOptions& options) {
                                               : std::string(ruler.ClassName()));
   }
   std::ostream& note = NoteStream(options.Output);
-  vkrulers::PrintForm(*source.Form, printing);
+  if (tiling) {
+    PrintTiles(rulers.front(), *tiling, page, *printer);
+  } else {
+    vkrulers::PrintForm(*source.Form, printing);
+  }
 
   target.Sent(note);
-  note << ": " << rulers.size() << (rulers.size() == 1 ? " ruler" : " rulers") << " on one "
-       << paperName << " page at " << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
+  note << ": " << rulers.size() << (rulers.size() == 1 ? " ruler" : " rulers") << " on ";
+  if (tiling && tiling->Pages > 1) {
+    note << tiling->Pages << " " << paperName << " pages, overlapping by "
+         << Millimetres(tiling->Overlap * kMillimetresPerInch /
+                        (tiling->Vertical ? caps.LogPixelsY : caps.LogPixelsX))
+         << ",";
+  } else {
+    note << "one " << paperName << " page";
+  }
+  note << " at " << caps.LogPixelsX << " x " << caps.LogPixelsY << " dpi";
   if (truest) note << " (of its resolutions, the one its millimetre scales are truest at)";
   if (target.Correction) {
-    std::ostringstream factors;
-    factors.setf(std::ios::fixed);
-    factors.precision(4);
-    factors << target.Correction->first << " across and " << target.Correction->second << " down";
     note << "; corrected for " << target.Destination << " by " << CorrectionText(*target.Correction)
          << " (stored by vkruler calibrate; --no-correction prints without)";
   }
@@ -501,6 +652,10 @@ void AddPrintCommand(CLI::App& app) {
   auto options = std::make_shared<TPrintOptions>();
   AddFormOptions(*command, options->Form);
   const TTargetOptions target = AddTargetOptions(*command, *options, "The PDF file to write");
+  command->add_flag("--tile", options->Tile,
+                    "Print one ruler longer than the page over as many pages as it takes, each "
+                    "page continuing its scale, the pages overlapping by 10 mm with marks to "
+                    "lay them by");
   command->add_flag("--no-correction", options->NoCorrection,
                     "With --printer: print without the correction vkruler calibrate stored for "
                     "the destination");

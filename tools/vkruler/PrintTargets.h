@@ -31,6 +31,8 @@ struct TPrintOptions {
   bool DpiGiven = false;
   // Without the correction stored for the destination.
   bool NoCorrection = false;
+  // One ruler longer than the page over as many pages as it takes.
+  bool Tile = false;
 };
 
 // The options AddTargetOptions added, for ReadTargetOptions.

@@ -245,6 +245,12 @@ void TPdfRenderer::Finish() {
   }
 }
 
+void TPdfRenderer::NewPage() {
+  if (!FState->Document) throw EPrinter("no print job is open");
+  // The context keeps its transformation from page to page.
+  cairo_show_page(FState->Document->Cr);
+}
+
 void TPdfRenderer::Abandon() {
   if (!FState->Document) return;
   // Whatever Cairo still writes while the surface goes goes nowhere.
@@ -363,6 +369,10 @@ void TPdfPrinter::FinishJob() {
 void TPdfPrinter::AbandonJob() {
   FState->Renderer.Abandon();
   FState->File.reset();
+}
+
+void TPdfPrinter::NewPage() {
+  FState->Renderer.NewPage();
 }
 
 }  // namespace vcl::cairo

@@ -680,4 +680,8 @@ void TCupsPrinter::AbandonJob() {
   FState->CancelJob();
 }
 
+void TCupsPrinter::NewPage() {
+  FState->Renderer->NewPage();
+}
+
 }  // namespace vcl::cups

@@ -37,6 +37,9 @@ class VCL_API TPrintBackend {
   virtual void StartJob() = 0;
   virtual void FinishJob() = 0;
   virtual void AbandonJob() = 0;
+  // Ends the page of the open job and starts the next, of the same size; a
+  // driver of one page per job raises EPrinter, as this one does.
+  virtual void NewPage();
 };
 
 // A device context: what GetDeviceCaps queries.
@@ -65,6 +68,9 @@ class VCL_API TPrinter {
   void EndDoc();
   // Abandons the open job (nothing happens while none is open).
   void Abort();
+  // Starts the next page of the open job; raises EPrinter while none is open
+  // or for a driver that prints one page per job.
+  void NewPage();
 
   // The driver; raises EPrinter for a printer made without one.
   TPrintBackend& Backend();

@@ -1,4 +1,4 @@
-// A printer that writes each print job as a one-page PDF file (or, for
+// A printer that writes each print job as a PDF file of its pages (or, for
 // printers that take only PostScript, a PostScript one), at a paper size and
 // resolution of its settings. One device pixel is 72 / dpi points along each
 // axis, so a printed inch is an inch on paper.
@@ -79,7 +79,7 @@ struct TPdfPage {
 };
 
 // The PDF printer's renderer, for every printer driver that hands on PDF (or
-// PostScript): it draws the page of a job as a one-page document of the
+// PostScript): it draws the page of a job as a document of the
 // page's format and gives the document's bytes to a writer as they are made.
 class VCL_API TPdfRenderer {
  public:
@@ -111,6 +111,9 @@ class VCL_API TPdfRenderer {
   void Finish();
   // Drops the document; nothing more goes to its writer.
   void Abandon();
+  // Ends the open document's page and starts another of the same page;
+  // raises EPrinter while none is open.
+  void NewPage();
 
  private:
   std::shared_ptr<detail::TRendererState> FState;
@@ -146,6 +149,7 @@ class VCL_API TPdfPrinter : public TPrintBackend {
   void FinishJob() override;
   // Drops the document and its temporary file.
   void AbandonJob() override;
+  void NewPage() override;
 
  private:
   std::unique_ptr<detail::TPrinterState> FState;

@@ -142,6 +142,8 @@ class VCL_API TCupsPrinter : public TPrintBackend {
   void FinishJob() override;
   // Cancels the job on the scheduler: nothing prints.
   void AbandonJob() override;
+  // The next page of the document, of the same media.
+  void NewPage() override;
 
  private:
   std::unique_ptr<detail::TCupsPrinterState> FState;
