@@ -119,6 +119,13 @@ void TDesignApp::BuildWindow() {
   };
   FView->OnError = [this](const std::string& text) { Status(text); };
   FView->OnContextMenu = [this](double x, double y) { ShowContextMenu(x, y); };
+  FView->OnDropClass = [this](std::string_view name, double x, double y) {
+    const std::optional<vcl::TComponentClass> cls = FPalette->FindClass(name);
+    if (!cls) return false;
+    // As choosing it on the palette and clicking there.
+    FView->SetPendingClass(cls);
+    return FView->PlacePending(static_cast<int>(x), static_cast<int>(y), true) != nullptr;
+  };
   // A step's text is taken before the next change can touch the form.
   FView->OnBeforeChange = [this] { RecordStep(); };
   FInspector->OnBeforeChange = [this] { RecordStep(); };

@@ -1,5 +1,7 @@
 #include "FormView.h"
 
+#include "PaletteBar.h"
+
 #include "FormGeometry.h"
 
 #include <algorithm>
@@ -133,13 +135,29 @@ TFormView::TFormView() {
                    this);
   gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(menu));
 
-  GtkEventController* motion = gtk_event_controller_motion_new();
+  // A palette button dropped here: its class, placed where it is dropped.
+  GtkDropTarget* drop = gtk_drop_target_new(G_TYPE_STRING, GDK_ACTION_COPY);
   g_signal_connect(
-      motion, "motion",
-      G_CALLBACK(+[](GtkEventControllerMotion*, double x, double y, gpointer self) {
-        static_cast<TFormView*>(self)->SetMarker(vcl::TPoint{vcl::Trunc(x), vcl::Trunc(y)});
-      }),
+      drop, "drop",
+      G_CALLBACK(
+          +[](GtkDropTarget*, const GValue* value, double x, double y, gpointer self) -> gboolean {
+            auto* view = static_cast<TFormView*>(self);
+            const char* text = g_value_get_string(value);
+            const std::string_view prefix = kPaletteDragPrefix;
+            if (!text || !std::string_view(text).starts_with(prefix) || !view->OnDropClass) {
+              return FALSE;
+            }
+            return view->OnDropClass(std::string_view(text).substr(prefix.size()), x, y);
+          }),
       this);
+  gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(drop));
+
+  GtkEventController* motion = gtk_event_controller_motion_new();
+  g_signal_connect(motion, "motion",
+                   G_CALLBACK(+[](GtkEventControllerMotion*, double x, double y, gpointer self) {
+                     static_cast<TFormView*>(self)->PointerAt(x, y);
+                   }),
+                   this);
   g_signal_connect(motion, "leave", G_CALLBACK(+[](GtkEventControllerMotion*, gpointer self) {
                      static_cast<TFormView*>(self)->SetMarker(std::nullopt);
                    }),
@@ -415,7 +433,8 @@ void TFormView::SetPendingClass(std::optional<vcl::TComponentClass> cls) {
   gtk_widget_set_cursor_from_name(FWidget, FPending ? "crosshair" : nullptr);
 }
 
-vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
+vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y,
+                                std::optional<std::pair<int, int>> size) {
   if (OnBeforeChange) OnBeforeChange();
   if (!FForm) throw vcl::Exception("there is no form to place a " + std::string(cls.Name) + " on");
   const std::string name = FreshName(*FForm, cls.Name);
@@ -429,6 +448,10 @@ vcl::TControl* TFormView::Place(const vcl::TComponentClass& cls, int x, int y) {
   // On the form, however far out the point is.
   control->SetLeft(std::clamp(x, 0, std::max(FForm->Width() - kKeepOnForm, 0)));
   control->SetTop(std::clamp(y, 0, std::max(FForm->Height() - kKeepOnForm, 0)));
+  if (size) {
+    control->SetWidth(std::clamp(size->first, 1, 32767));
+    control->SetHeight(std::clamp(size->second, 1, 32767));
+  }
   Select(control);
   if (OnChange) OnChange("Place " + control->Name());
   return control;
@@ -712,7 +735,10 @@ void TFormView::DragBegin(double x, double y, bool noSnap, bool toggle) {
   FRubber.reset();
   if (!FForm) return;
   if (FPending) {
-    PlacePending(static_cast<int>(vcl::Trunc(x)), static_cast<int>(vcl::Trunc(y)), !noSnap);
+    // Placed when the button goes up: at the press for a click, filling the
+    // rectangle drawn out for a drag.
+    const vcl::TPoint at{vcl::Trunc(x), vcl::Trunc(y)};
+    FRubber = TRubberBand{at, at, FSelection, FSelection, true, !noSnap};
     return;
   }
   vcl::TControl* primary = Selected();
@@ -746,7 +772,7 @@ void TFormView::DragBegin(double x, double y, bool noSnap, bool toggle) {
   FDrag.Begin(FSelection, kAllEdges);
 }
 
-vcl::TControl* TFormView::PlacePending(int x, int y, bool snap) {
+vcl::TControl* TFormView::PlacePending(int x, int y, bool snap, std::optional<vcl::TPoint> to) {
   if (!FPending) return nullptr;
   const vcl::TComponentClass cls = *FPending;
   // The palette's choice is used up before the ruler is placed, so that what
@@ -755,6 +781,13 @@ vcl::TControl* TFormView::PlacePending(int x, int y, bool snap) {
   if (OnPlaced) OnPlaced();
   const int grid = Rules(snap).Grid;
   try {
+    if (to) {
+      // The rectangle between the two corners, its edges on the grid.
+      const int tx = ClampToInt32(to->X), ty = ClampToInt32(to->Y);
+      const int left = Snap(std::min(x, tx), grid), top = Snap(std::min(y, ty), grid);
+      const int right = Snap(std::max(x, tx), grid), bottom = Snap(std::max(y, ty), grid);
+      return Place(cls, left, top, std::pair{std::max(right - left, 1), std::max(bottom - top, 1)});
+    }
     return Place(cls, Snap(x, grid), Snap(y, grid));
   } catch (const std::exception& e) {
     if (OnError) OnError(std::string("cannot place a ") + std::string(cls.Name) + ": " + e.what());
@@ -766,6 +799,10 @@ void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
   if (FRubber) {
     FRubber->To = {vcl::Trunc(static_cast<double>(FRubber->From.X) + dx),
                    vcl::Trunc(static_cast<double>(FRubber->From.Y) + dy)};
+    if (FRubber->Places) {
+      QueueDraw();
+      return;
+    }
     std::vector<vcl::TControl*> selection = FRubber->Base;
     // A press that has not moved selects nothing more.
     if (FRubber->To != FRubber->From) {
@@ -782,6 +819,17 @@ void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
 }
 
 void TFormView::DragEnd() {
+  if (FRubber && FRubber->Places) {
+    const TRubberBand band = *FRubber;
+    FRubber.reset();
+    QueueDraw();
+    // A press that hardly moved is a click: the class's own size there.
+    const bool drawn = std::abs(band.To.X - band.From.X) >= kKeepOnForm ||
+                       std::abs(band.To.Y - band.From.Y) >= kKeepOnForm;
+    PlacePending(band.From.X, band.From.Y, band.Snaps,
+                 drawn ? std::optional<vcl::TPoint>(band.To) : std::nullopt);
+    return;
+  }
   if (FRubber) {
     const bool changed = FSelection != FRubber->Told;
     FRubber.reset();
@@ -803,6 +851,45 @@ TRepaintStats TFormView::Stats() const {
 void TFormView::ResetStats() {
   FStats = {};
   FTiles.ResetUploaded();
+}
+
+void TFormView::PointerAt(double x, double y) {
+  SetMarker(vcl::TPoint{vcl::Trunc(x), vcl::Trunc(y)});
+  // Set anew only when it changes: GTK looks the cursor up by name.
+  const char* cursor = CursorAt(x, y);
+  if (g_strcmp0(cursor, FCursor) != 0) {
+    FCursor = cursor;
+    gtk_widget_set_cursor_from_name(FWidget, cursor);
+  }
+}
+
+const char* TFormView::CursorAt(double x, double y) const {
+  if (!FForm) return nullptr;
+  if (FPending) return "crosshair";
+  if (const vcl::TControl* primary = Selected()) {
+    switch (HandleAt(BoundsOf(*primary), x, y)) {
+      case kLeftEdge | kTopEdge:
+        return "nw-resize";
+      case kRightEdge | kBottomEdge:
+        return "se-resize";
+      case kRightEdge | kTopEdge:
+        return "ne-resize";
+      case kLeftEdge | kBottomEdge:
+        return "sw-resize";
+      case kLeftEdge:
+        return "w-resize";
+      case kRightEdge:
+        return "e-resize";
+      case kTopEdge:
+        return "n-resize";
+      case kBottomEdge:
+        return "s-resize";
+      default:
+        break;
+    }
+  }
+  const vcl::TControl* hit = ControlAt(x, y);
+  return hit && IsSelected(hit) ? "move" : nullptr;
 }
 
 void TFormView::ContextPress(double x, double y) {

@@ -66,11 +66,21 @@ class TFormView {
   const std::optional<vcl::TComponentClass>& PendingClass() const { return FPending; }
   // Creates a control of `cls` with the form as owner, its top-left corner at
   // (x, y), names it and selects it. Raises what the class's constructor raises.
-  vcl::TControl* Place(const vcl::TComponentClass& cls, int x, int y);
+  // With `size`, that is its width and height (within 1 to 32767), set in the same step.
+  vcl::TControl* Place(const vcl::TComponentClass& cls, int x, int y,
+                       std::optional<std::pair<int, int>> size = std::nullopt);
   // As a click at (x, y) with a class chosen on the palette: places it there
   // (on the grid when `snap`), and the palette's choice is used up. Returns
   // the new control, or null when it could not be placed (OnError says why).
-  vcl::TControl* PlacePending(int x, int y, bool snap);
+  // With `to`, as a drag from (x, y) to it: the control fills the rectangle
+  // (its edges on the grid when `snap`).
+  vcl::TControl* PlacePending(int x, int y, bool snap,
+                              std::optional<vcl::TPoint> to = std::nullopt);
+  // The pointer's shape over (x, y): resizing on the primary's handles,
+  // moving over a selected ruler, a crosshair while a class is chosen.
+  const char* CursorAt(double x, double y) const;
+  // The pointer moved to (x, y): the marker and the pointer's shape follow.
+  void PointerAt(double x, double y);
 
   // The selection: the selected controls, the primary first (the one last
   // clicked: the handles are on it, and arranging aligns to it); empty when
@@ -174,6 +184,8 @@ class TFormView {
   // The context menu is asked for at (x, y) on the form (a right-click, the
   // menu key), what it is on selected.
   std::function<void(double x, double y)> OnContextMenu;
+  // A palette button's class of `name` was dropped at (x, y); true when placed.
+  std::function<bool(std::string_view name, double x, double y)> OnDropClass;
   // As a right-click at (x, y).
   void ContextPress(double x, double y);
 
@@ -227,8 +239,12 @@ class TFormView {
     vcl::TPoint From, To;
     std::vector<vcl::TControl*> Base;
     std::vector<vcl::TControl*> Told;
+    // Drawn out for the class chosen on the palette, not to select; snapping as pressed.
+    bool Places = false;
+    bool Snaps = false;
   };
   std::optional<TRubberBand> FRubber;
+  const char* FCursor = nullptr;  // the pointer's shape over the form, by name
   std::optional<vcl::TPoint> FMarker;
 
   TDrag FDrag;

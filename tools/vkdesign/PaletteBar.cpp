@@ -70,6 +70,18 @@ void TPaletteBar::Rebuild() {
       gtk_widget_set_name(widget, std::string(entry.Class.Name).c_str());
       auto* button = new TButton{widget, entry.Class, this};
       g_signal_connect(widget, "toggled", G_CALLBACK(Toggled), button);
+      // Dragged onto the form, the button places its class where it is dropped.
+      GtkDragSource* drag = gtk_drag_source_new();
+      gtk_drag_source_set_actions(drag, GDK_ACTION_COPY);
+      g_signal_connect(
+          drag, "prepare",
+          G_CALLBACK(+[](GtkDragSource*, double, double, gpointer data) -> GdkContentProvider* {
+            const auto* b = static_cast<TButton*>(data);
+            const std::string text = kPaletteDragPrefix + std::string(b->Class.Name);
+            return gdk_content_provider_new_typed(G_TYPE_STRING, text.c_str());
+          }),
+          button);
+      gtk_widget_add_controller(widget, GTK_EVENT_CONTROLLER(drag));
       gtk_box_append(GTK_BOX(row), widget);
       buttons.push_back(button);
     }

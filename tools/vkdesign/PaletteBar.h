@@ -14,6 +14,9 @@
 
 namespace vkdesign {
 
+// What a palette button dragged away carries: this, then its class's name.
+inline constexpr const char* kPaletteDragPrefix = "vkdesign-class:";
+
 class TPaletteBar {
  public:
   TPaletteBar();

@@ -708,14 +708,24 @@ std::string TTestChannel::Execute(const std::string& line) {
       Arity(w, 1, "palette");
       return "ok " + Joined(FApp.Palette().Describe(), "; ");
     }
+    if (command == "cursor") {
+      // The pointer's shape over the form view, by name.
+      Arity(w, 1, "cursor");
+      GdkCursor* cursor = gtk_widget_get_cursor(view.Widget());
+      const char* name = cursor ? gdk_cursor_get_name(cursor) : nullptr;
+      return std::string("ok ") + (name ? name : "default");
+    }
     if (command == "place") {
-      Arity(w, 4, "place CLASS X Y");
+      if (w.size() != 4 && w.size() != 6) throw ECommand("usage: place CLASS X Y [X2 Y2]");
       const auto cls = FApp.Palette().FindClass(w[1]);
       if (!cls) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
       // As a click on its palette button and then, with Alt held (no
       // snapping), on the form.
       if (FApp.Palette().OnChoose) FApp.Palette().OnChoose(cls);
-      vcl::TControl* control = view.PlacePending(IntWord(w[2]), IntWord(w[3]), false);
+      // With a second corner, as a drag from the first to it.
+      const std::optional<vcl::TPoint> to =
+          w.size() == 6 ? std::optional(vcl::TPoint{IntWord(w[4]), IntWord(w[5])}) : std::nullopt;
+      vcl::TControl* control = view.PlacePending(IntWord(w[2]), IntWord(w[3]), false, to);
       if (!control) throw ECommand(FApp.StatusText());
       return "ok " + control->Name();
     }
