@@ -88,7 +88,7 @@ for header in vkrulers/VkRulers.h vkrulers/RulerClasses.h vcl/WinControl.h vcl/b
   [[ -f "$prefix/include/$header" ]] || fail "the installed tree lacks the header $header"
 done
 # Only public headers: the private ones of the sources stay behind.
-private="$(cd "$root" && find platform/src platform/packages rulers/src platform/backends/cairo -path '*/include' -prune -o \
+private="$(cd "$root" && find platform/src platform/packages rulers/src platform/backends/cairo gtk/src gtk/internal -path '*/include' -prune -o \
   -name '*.h' -printf '%f\n')"
 for header in $private; do
   if find "$prefix/include" -name "$header" | grep -q .; then
@@ -345,6 +345,10 @@ if [[ -f "$gtk" ]]; then
   # vkrulers-gtk4.pc is relocatable: it finds the files where they were unpacked.
   flags="$(PKG_CONFIG_PATH="$work/root/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs vkrulers-gtk4)" ||
     fail "pkg-config cannot read vkrulers-gtk4.pc"
+  # A C program links with the widgets' library alone; the libraries under it are private.
+  case " $flags " in *" -lvkrulers-cairo "* | *" -lvkrulers "* | *" -lvkrulers-platform "*)
+    fail "vkrulers-gtk4.pc puts the private libraries on the program's link line: $flags" ;;
+  esac
   # shellcheck disable=SC2086 # the flags are words
   gcc -Wall -Wextra -Werror -o "$work/gtk-example" "$root/examples/gtk/rulers.c" $flags \
     -Wl,-rpath-link,"$work/root/usr/lib/$multiarch" ||

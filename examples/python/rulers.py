@@ -20,6 +20,19 @@ def draw(area, cr, width, height):
 
 
 def activate(app):
+    if "--quit-after" in sys.argv:
+        GLib.timeout_add(int(sys.argv[sys.argv.index("--quit-after") + 1]), app.quit)
+    try:
+        build(app)
+    except (GLib.Error, TypeError) as error:
+        # The typelib was found but not the library it names, for instance
+        # (PyGObject says "could not get a reference to type class").
+        print(f"rulers.py: the rulers cannot be made: {error}", file=sys.stderr)
+        failed.append(error)
+        app.quit()
+
+
+def build(app):
     window = Gtk.ApplicationWindow(application=app, title="vkrulers", default_width=640,
                                    default_height=420)
     canvas = Gtk.DrawingArea(hexpand=True, vexpand=True)
@@ -34,10 +47,10 @@ def activate(app):
     grid.attach(canvas, 1, 1, 1, 1)
     window.set_child(grid)
     window.present()
-    if "--quit-after" in sys.argv:
-        GLib.timeout_add(int(sys.argv[sys.argv.index("--quit-after") + 1]), app.quit)
 
 
+failed = []
 app = Gtk.Application(application_id="org.vkrulers.Example")
 app.connect("activate", activate)
-sys.exit(app.run([sys.argv[0]]))
+status = app.run([sys.argv[0]])
+sys.exit(1 if failed else status)

@@ -10,6 +10,7 @@
 #include "vcl/Bevel.h"
 #include "vcl/Color.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
+#include "vkrulers/DocumentUnits.h"
 #include "vkrulers/VkRulers.h"
 
 namespace vkrulers::gtk::detail {
@@ -31,6 +32,10 @@ static_assert(Same(VK_LABEL_FORMAT_FIXED, lfFixed) &&
 static_assert(Same(VK_LENGTH_UNITS_ACTUAL_INCHES, luActualInches) &&
               Same(VK_LENGTH_UNITS_ACTUAL_MM, luActualMM) &&
               Same(VK_LENGTH_UNITS_CUSTOM, luCustom));
+static_assert(Same(VK_DOCUMENT_UNIT_PIXELS, duPixels) && Same(VK_DOCUMENT_UNIT_POINTS, duPoints) &&
+              Same(VK_DOCUMENT_UNIT_PICAS, duPicas) && Same(VK_DOCUMENT_UNIT_INCHES, duInches) &&
+              Same(VK_DOCUMENT_UNIT_MILLIMETRES, duMillimetres) &&
+              Same(VK_DOCUMENT_UNIT_CENTIMETRES, duCentimetres));
 static_assert(Same(VK_BEVEL_CUT_NONE, vcl::bvNone) && Same(VK_BEVEL_CUT_LOWERED, vcl::bvLowered) &&
               Same(VK_BEVEL_CUT_RAISED, vcl::bvRaised) && Same(VK_BEVEL_CUT_SPACE, vcl::bvSpace));
 
@@ -87,11 +92,49 @@ std::string FontText(const vcl::TFont& font) {
   return font.Name() + " " + std::to_string(font.Size());
 }
 
+// What each property of the rulers' tables does, for the blurbs of the
+// GObject properties (and so for the GIR and the tools that show them).
+constexpr std::pair<std::string_view, std::string_view> kBlurbs[] = {
+    {"Color", "The background colour"},
+    {"Decimals", "Digits after the point of fixed-point labels; setting it ends auto-decimals"},
+    {"XMin", "The value at the starting end of the custom scale"},
+    {"YMin", "The value at the starting end of the custom scale"},
+    {"XMax", "The value at the far end of the custom scale"},
+    {"YMax", "The value at the far end of the custom scale"},
+    {"XDiv", "The step between ticks of the custom scale; 0 or less chooses one"},
+    {"YDiv", "The step between ticks of the custom scale; 0 or less chooses one"},
+    {"LeftToRight", "Whether the values grow from left to right"},
+    {"BottomToTop", "Whether the values grow from bottom to top"},
+    {"ShowBorder", "Whether the background has an outline"},
+    {"DivisionPlacement", "The edge (or the middle) the ticks stand on"},
+    {"LengthUnits", "The custom range, or a true length in inches or millimetres"},
+    {"TicColor", "The ticks' colour; setting it ends auto-color"},
+    {"AutoColor", "Whether ticks, labels and bevel take colours that contrast with the background"},
+    {"BevelInner", "The inner ring of the frame"},
+    {"BevelOuter", "The outer ring of the frame"},
+    {"BevelWidth", "The width of each ring of the frame in pixels"},
+    {"BevelColor", "The base colour of the frame's shades; setting it ends auto-color"},
+    {"AutoDecimals", "Whether each pass works out the decimals from the range"},
+    {"InchDivisions", "Ticks per inch of the inch scale"},
+    {"LabelFormat", "Fixed-point or scientific labels"},
+    {"AutoLabelFormat", "Whether each label chooses its format from the range"},
+};
+
+std::string_view BlurbOf(std::string_view name) {
+  for (const auto& [n, blurb] : kBlurbs)
+    if (n == name) return blurb;
+  return name;
+}
+
 GParamSpec* TableSpec(const vcl::TPropInfo& prop, const vcl::TControl& sample,
                       const std::string& name, GParamFlags flags) {
   const char* n = g_intern_string(name.c_str());
-  const char* nick = g_intern_string(std::string(prop.Name).c_str());
-  const char* blurb = nick;
+  // "XMin" → "X min"
+  std::string title = GObjectStyleName(prop.Name, ' ');
+  if (!title.empty())
+    title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  const char* nick = g_intern_string(title.c_str());
+  const char* blurb = g_intern_string(std::string(BlurbOf(prop.Name)).c_str());
   const vcl::TPropValue value = vcl::GetPropValue(sample, prop);
   switch (prop.Kind) {
     case vcl::TPropKind::Real:
@@ -189,7 +232,10 @@ std::vector<TEntry> MakeEntries(std::span<const vcl::TPropInfo> table, const vcl
                                             GDK_TYPE_RGBA, kFlags)});
       continue;
     }
-    entries.push_back({TEntryKind::Table, &prop, TableSpec(prop, sample, name, kFlags)});
+    const int rangeEnd = prop.Name == "XMin" || prop.Name == "YMin"   ? 1
+                         : prop.Name == "XMax" || prop.Name == "YMax" ? 2
+                                                                      : 0;
+    entries.push_back({TEntryKind::Table, &prop, TableSpec(prop, sample, name, kFlags), rangeEnd});
   }
   return entries;
 }
@@ -276,12 +322,35 @@ std::optional<vcl::TColor> ReadColor(const GValue* value, const char* typeName,
     Warn(typeName, spec, "a colour is needed, not NULL");
     return std::nullopt;
   }
+  for (const float channel : {rgba->red, rgba->green, rgba->blue, rgba->alpha}) {
+    if (!std::isfinite(channel)) {
+      Warn(typeName, spec, "a colour's channels must be numbers, not " + std::to_string(channel));
+      return std::nullopt;
+    }
+  }
   if (rgba->alpha < 1.0f) {
     Warn(typeName, spec,
          "the rulers draw in opaque colours only, and the alpha is " + std::to_string(rgba->alpha));
     return std::nullopt;
   }
   return vcl::RGB(Round255(rgba->red), Round255(rgba->green), Round255(rgba->blue));
+}
+
+// The last word of a font's text when it reads as a number (with or without a
+// "px" after it), as the size that text meant to give.
+std::optional<std::string> TrailingNumber(const char* text) {
+  std::string_view t(text);
+  while (!t.empty() && (std::isspace(static_cast<unsigned char>(t.back())) || t.back() == ','))
+    t.remove_suffix(1);
+  const std::size_t start = t.find_last_of(" \t,");
+  std::string word(start == std::string_view::npos ? t : t.substr(start + 1));
+  std::string number = word;
+  if (number.size() > 2 && number.ends_with("px")) number.resize(number.size() - 2);
+  if (number.empty()) return std::nullopt;
+  char* end = nullptr;
+  g_ascii_strtod(number.c_str(), &end);
+  if (end == number.c_str() || *end != '\0') return std::nullopt;
+  return word;
 }
 
 }  // namespace
@@ -312,6 +381,16 @@ std::optional<TRequest> ReadValue(const TEntry& entry, const vcl::TControl& rule
         const char* text = g_value_get_string(value);
         if (text) parsed.reset(pango_font_description_from_string(text));
         d = parsed.get();
+        // Pango reads a size it cannot take ("Sans -5", "Sans 2147483647") as
+        // part of the family's name.
+        if (d && !(pango_font_description_get_set_fields(d) & PANGO_FONT_MASK_SIZE)) {
+          if (const std::optional<std::string> number = TrailingNumber(text)) {
+            Warn(typeName, entry.Spec,
+                 "\"" + *number +
+                     "\" is not a size the rulers take: a whole, positive number of points");
+            return std::nullopt;
+          }
+        }
       } else {
         d = static_cast<const PangoFontDescription*>(g_value_get_boxed(value));
       }

@@ -39,6 +39,8 @@ struct TEntry {
   TEntryKind Kind = TEntryKind::Table;
   const vcl::TPropInfo* Prop = nullptr;  // Table only
   GParamSpec* Spec = nullptr;
+  // 1 for the range's minimum (XMin, YMin), 2 for its maximum, 0 otherwise.
+  int IsRangeEnd = 0;
 };
 
 // The widget's properties made from `table`, with the defaults `sample` (a new

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "CanvasPainter.h"
+#include "KeptPicture.h"
 #include "PropertyBridge.h"
 #include "vcl/Color.h"
 #include "vcl/Exceptions.h"
@@ -34,6 +36,9 @@
 #include "vkrulers-gtk/MonitorScreen.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
+#include "vkrulers/CanvasGuides.h"
+#include "vkrulers/CanvasScale.h"
+#include "vkrulers/DocumentUnits.h"
 #include "vkrulers/FormPrinting.h"
 #include "vkrulers/RulerMapping.h"
 #include "vkrulers/RulerRef.h"
@@ -52,13 +57,33 @@ struct TClassInfo {
 TClassInfo gHInfo;
 TClassInfo gVInfo;
 
-enum { PROP_0, PROP_POSITION, PROP_SHOW_MARKER, N_BASE_PROPS };
+enum {
+  PROP_0,
+  PROP_POSITION,
+  PROP_SHOW_MARKER,
+  PROP_CLASSIC,
+  PROP_ADJUSTMENT,
+  PROP_SCALE,
+  PROP_ORIGIN,
+  PROP_UNIT,
+  PROP_RESOLUTION,
+  PROP_ACCENT_MARKER,
+  N_BASE_PROPS
+};
 GParamSpec* gBaseProps[N_BASE_PROPS];
 
 // The screen one widget's monitor gives its form's passes.
 vcl::TPaintContext ContextOf(const TScreenValues& values) {
   return vcl::TPaintContext(vcl::TScreen(values.Width, values.Height, values.PixelsPerInch));
 }
+
+enum { SIGNAL_GUIDE_ADDED, SIGNAL_GUIDE_MOVED, SIGNAL_GUIDE_REMOVED, N_SIGNALS };
+guint gSignals[N_SIGNALS];
+
+using vkrulers::gtk::detail::TCanvasOverrides;
+using vkrulers::gtk::detail::TCanvasStyle;
+// How near a press must be to a guide's mark on the ruler to drag that guide.
+constexpr double kGuideGrip = 3;
 
 struct THost;
 
@@ -88,8 +113,31 @@ struct THost {
 
   std::shared_ptr<vcl::cairo::TCairoSurface> Surface;
   int SurfaceWidth = 0, SurfaceHeight = 0, SurfaceScale = 0;
-  GdkTexture* Texture = nullptr;
+  // The picture of the last pass, as the frames append it.
+  vkrulers::gtk::detail::TKeptPicture Kept;
   bool TextureStale = true;
+
+  // The canvas scale (by default) or the rulers' own look and scale.
+  bool Classic = false;
+  cairo_surface_t* CanvasImage = nullptr;
+  bool CanvasStale = true;
+  TCanvasStyle Style;
+  // What the application set of the colours and the font: the style's
+  // values give way to them.
+  bool BackgroundSet = false, FontSet = false;
+  // The view of a scrolled, zoomed canvas: the adjustment's value, the
+  // document's 0 at Origin of its content, Scale widget pixels per document
+  // pixel, the document in DocumentUnit at Resolution pixels per inch.
+  GtkAdjustment* Adjustment = nullptr;
+  gulong AdjustmentHandlers[2] = {0, 0};
+  bool ViewSet = false;  // a scale or an origin set: the view even without an adjustment
+  double Scale = 1, Origin = 0, Resolution = 96;
+  vkrulers::TDocumentUnit DocumentUnit = vkrulers::duPixels;
+  std::optional<std::pair<double, double>> Highlight;
+  bool AccentMarker = true;
+  vkrulers::TCanvasGuides Guides;
+  vkrulers::TGuideDrag GuideDrag{Guides};
+  double DragX = 0, DragY = 0;
 
   bool NeedsPass = false;
   // Until the first allocation brings a surface, the form is in an update
@@ -117,6 +165,13 @@ struct THost {
   std::uint64_t PropertiesStamp = 0, MeasuresStamp = 0;
   std::vector<std::unique_ptr<TTrack>> Tracks;
 
+  // The range as the caller last asked for it, and the ruler's range after
+  // that request: the span guard of a pass may have widened what was asked,
+  // and the next end set completes the pair asked for rather than the
+  // widened one, so that the order of the two sets does not matter.
+  std::pair<double, double> AskedRange{0, 0}, RangeAfterAsk{0, 0};
+  bool HasAskedRange = false;
+
   const char* TypeName() const { return G_OBJECT_TYPE_NAME(Widget); }
   // The hosted ruler as its own class.
   vkrulers::TRulerRef Ref() const {
@@ -127,7 +182,8 @@ struct THost {
   void RunPendingPass() {
     if (NeedsPass && !Unshown) Pass();
   }
-  void SyncNotify();
+  // Whether a property changed.
+  bool SyncNotify();
   // The pass a change asked for, then its notify.
   void Flush();
   void Touch(std::string_view name);
@@ -138,12 +194,28 @@ struct THost {
   void Resize(int width, int height, int scale);
   void UpdateScreen();
   void UpdateDescription();
-  void BuildTexture();
+  std::optional<vkrulers::TCanvasView> View() const;
+  TCanvasOverrides Overrides() const;
+  void CanvasPass();
+  void CanvasChanged();
+  void StyleMayHaveChanged();
+  void SetClassic(bool classic);
+  void SetAdjustment(GtkAdjustment* adjustment);
+  void DropAdjustment();
+  void ViewChanged();
+  int CanvasThickness() const;
+  GdkRGBA MarkerColor() const;
+  void GuideBegin(double x, double y);
+  void GuideStep(double dx, double dy, bool end);
+  void EmitGuideChange(const vkrulers::TGuideChange& change);
   std::optional<double> PixelOf(double position) const;
   std::optional<double> PositionAt(double pixel) const;
   void SetPosition(double position);
   void SetShowMarker(bool show);
   void Untrack(TTrack* track, bool removeController);
+  std::pair<double, double> Range() const;
+  // Sets an end of the range (`end` 0 the minimum, 1 the maximum) or both.
+  void AskRange(std::optional<double> min, std::optional<double> max);
 };
 
 struct VkRulerPrivate {
@@ -179,12 +251,16 @@ THost::THost(GtkWidget* widget, bool horizontal)
     Ruler = new vkrulers::THRuler(&Form);
   else
     Ruler = new vkrulers::TVRuler(&Form);
+  // The canvas look draws the scale itself: its ruler keeps the properties, hidden.
+  Ruler->SetVisible(false);
   Thickness = horizontal ? Ruler->Height() : Ruler->Width();
   NaturalLength = horizontal ? Ruler->Width() : Ruler->Height();
   Form.OnControlPaint = [this](vcl::TControl&, vcl::TPaintPhase phase) {
     if (phase != vcl::TPaintPhase::End) return;
-    ++Passes;
-    if (!Printing) {
+    // The hidden ruler of the canvas look paints when a setter of its own
+    // asks, drawing nothing that is shown.
+    if (Classic || Printing) ++Passes;
+    if (!Printing && Classic) {
       NeedsPass = false;
       TextureStale = true;
       gtk_widget_queue_draw(Widget);
@@ -213,9 +289,11 @@ void THost::Touch(std::string_view name) {
 }
 
 THost::~THost() {
+  DropAdjustment();
   if (FlushSource) g_source_remove(FlushSource);
   if (SyncSource) g_source_remove(SyncSource);
-  g_clear_object(&Texture);
+  Kept.Drop();
+  if (CanvasImage) cairo_surface_destroy(CanvasImage);
   Form.OnControlPaint = nullptr;
   Form.OnControlInvalidate = nullptr;
   Form.OnControlPropertyChanged = nullptr;
@@ -230,6 +308,10 @@ void THost::Pass() {
   NeedsPass = false;
   if (FlushSource) g_source_remove(FlushSource);
   FlushSource = 0;
+  if (!Classic) {
+    CanvasChanged();
+    return;
+  }
   ++Changing;
   try {
     if (Surface) Surface->Fill(vcl::ColorToRGB(Form.Color()));
@@ -267,10 +349,10 @@ void THost::ScheduleSync() {
 // Every property the ruler told changed whose value differs from the one
 // last seen is notified, once, whoever changed it: the caller, the ruler's
 // own pass, the allocation.
-void THost::SyncNotify() {
+bool THost::SyncNotify() {
   if (SyncSource) g_source_remove(SyncSource);
   SyncSource = 0;
-  if (!AnyTouched) return;
+  if (!AnyTouched) return false;
   AnyTouched = false;
   std::vector<GParamSpec*> changed;
   for (std::size_t i = 0; i < Info.Entries.size(); ++i) {
@@ -281,13 +363,14 @@ void THost::SyncNotify() {
     Known[i] = std::move(now);
     changed.push_back(Info.Entries[i].Spec);
   }
-  if (changed.empty()) return;
+  if (changed.empty()) return false;
   ++PropertiesStamp;
   UpdateDescription();
   GObject* object = G_OBJECT(Widget);
   g_object_ref(object);
   for (GParamSpec* spec : changed) g_object_notify_by_pspec(object, spec);
   g_object_unref(object);
+  return true;
 }
 
 void THost::Resize(int width, int height, int scale) {
@@ -319,10 +402,11 @@ void THost::Resize(int width, int height, int scale) {
   } catch (const std::exception& e) {
     g_warning("%s: the ruler cannot be shown: %s", TypeName(), e.what());
   }
-  g_clear_object(&Texture);
+  Kept.Drop();
   --Changing;
   Pass();
   EndUnshown();
+  ViewChanged();
   SyncNotify();
 }
 
@@ -346,10 +430,24 @@ void THost::UpdateScreen() {
 }
 
 std::optional<double> THost::PixelOf(double position) const {
+  if (!Classic) {
+    const std::optional<vkrulers::TCanvasView> view = View();
+    if (!view || !std::isfinite(position)) return std::nullopt;
+    const double pixel = view->PixelOf(position);
+    if (!std::isfinite(pixel)) return std::nullopt;
+    return pixel;
+  }
   return Ref().Visit([&](auto& ruler) { return vkrulers::PixelOfPosition(ruler, position); });
 }
 
 std::optional<double> THost::PositionAt(double pixel) const {
+  if (!Classic) {
+    const std::optional<vkrulers::TCanvasView> view = View();
+    if (!view || !std::isfinite(pixel)) return std::nullopt;
+    const double position = view->ValueAt(pixel);
+    if (!std::isfinite(position)) return std::nullopt;
+    return position;
+  }
   return Ref().Visit([&](auto& ruler) { return vkrulers::PositionOfPixel(ruler, pixel); });
 }
 
@@ -368,12 +466,7 @@ void THost::UpdateDescription() {
       Measures += " in inches";
       Unit = " in";
     } else {
-      const auto [min, max] = Ref().Visit([](auto& r) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, vkrulers::THRuler>)
-          return std::pair{r.XMin(), r.XMax()};
-        else
-          return std::pair{r.YMin(), r.YMax()};
-      });
+      const auto [min, max] = Range();
       Measures += " from " + vcl::RealToText(min) + " to " + vcl::RealToText(max);
       Unit.clear();
     }
@@ -390,16 +483,6 @@ void THost::UpdateDescription() {
   Description = std::move(text);
   gtk_accessible_update_property(GTK_ACCESSIBLE(Widget), GTK_ACCESSIBLE_PROPERTY_DESCRIPTION,
                                  Description.c_str(), -1);
-}
-
-void THost::BuildTexture() {
-  g_clear_object(&Texture);
-  TextureStale = false;
-  if (!Surface) return;
-  cairo_surface_t* image = Surface->Handle();
-  Texture = vkrulers::gtk::TextureFromImage(image, 0, 0, cairo_image_surface_get_width(image),
-                                            cairo_image_surface_get_height(image));
-  ++Uploads;
 }
 
 void THost::SetPosition(double position) {
@@ -420,6 +503,239 @@ void THost::SetShowMarker(bool show) {
   gtk_widget_queue_draw(Widget);
   UpdateDescription();
   g_object_notify_by_pspec(G_OBJECT(Widget), gBaseProps[PROP_SHOW_MARKER]);
+}
+
+std::pair<double, double> THost::Range() const {
+  return Ref().Visit([](auto& r) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(r)>, vkrulers::THRuler>)
+      return std::pair{r.XMin(), r.XMax()};
+    else
+      return std::pair{r.YMin(), r.YMax()};
+  });
+}
+
+void THost::AskRange(std::optional<double> min, std::optional<double> max) {
+  // A range changed since by other means (the C++ ruler itself) is where a new request starts.
+  if (!HasAskedRange || Range() != RangeAfterAsk) AskedRange = Range();
+  const std::pair<double, double> before = AskedRange;
+  if (min) AskedRange.first = *min;
+  if (max) AskedRange.second = *max;
+  // The same request again asks for nothing: the ruler shows it already.
+  if (HasAskedRange && AskedRange == before && Range() == RangeAfterAsk) return;
+  HasAskedRange = true;
+  ++Changing;
+  {
+    // Before the widget is shown, no pass until it is.
+    vcl::TUpdateScope update(Form);
+    try {
+      Ref().Visit([&](auto& r) { r.SetRange(AskedRange.first, AskedRange.second); });
+      update.Close();
+    } catch (const std::exception& e) {
+      g_warning("%s: the range cannot be set: %s", TypeName(), e.what());
+    }
+  }
+  --Changing;
+  RangeAfterAsk = Range();
+}
+
+// --- the canvas scale ---
+
+std::optional<vkrulers::TCanvasView> THost::View() const {
+  const double length = Horizontal ? SurfaceWidth : SurfaceHeight;
+  if (!(length > 0)) return std::nullopt;
+  if (Adjustment || ViewSet) {
+    const std::optional<double> perUnit = vkrulers::DocumentPixelsPerUnit(DocumentUnit, Resolution);
+    if (!perUnit) return std::nullopt;
+    const double scroll = Adjustment ? gtk_adjustment_get_value(Adjustment) : 0;
+    const vkrulers::TCanvasView view =
+        vkrulers::TCanvasView::OfScroll(Origin, scroll, 0, Scale * *perUnit, length);
+    if (!view.Valid()) return std::nullopt;
+    return view;
+  }
+  const vkrulers::TLengthUnits units = Ref().Visit([](auto& r) { return r.LengthUnits(); });
+  if (units != vkrulers::luCustom) {
+    // A true length on the monitor, from the ruler's start.
+    const double perInch = Screen.PixelsPerInch;
+    const vkrulers::TCanvasView view{0, units == vkrulers::luActualMM ? perInch / 25.4 : perInch,
+                                     length};
+    if (!view.Valid()) return std::nullopt;
+    return view;
+  }
+  const auto [min, max] = Range();
+  return vkrulers::TCanvasView::OfRange(min, max, length);
+}
+
+TCanvasOverrides THost::Overrides() const {
+  TCanvasOverrides o;
+  const vcl::TControl& r = *Ruler;
+  o.AutoColor = Ref().Visit([](auto& ruler) { return ruler.AutoColor(); });
+  if (BackgroundSet) o.Background = vkrulers::gtk::detail::ToRGBA(r.Color());
+  if (!o.AutoColor) {
+    o.Ticks =
+        vkrulers::gtk::detail::ToRGBA(Ref().Visit([](auto& ruler) { return ruler.TicColor(); }));
+    o.Labels = vkrulers::gtk::detail::ToRGBA(r.Font().Color());
+  }
+  if (FontSet) o.Font = r.Font().Name() + " " + std::to_string(r.Font().Size());
+  return o;
+}
+
+void THost::CanvasChanged() {
+  CanvasStale = true;
+  gtk_widget_queue_draw(Widget);
+}
+
+// A new theme, text scale or font resolution: drawn again when it changes
+// what the ruler shows.
+void THost::StyleMayHaveChanged() {
+  if (Classic) return;
+  const TCanvasStyle style = vkrulers::gtk::detail::CanvasStyleOf(Widget, Overrides());
+  if (style == Style && !CanvasStale) return;
+  CanvasChanged();
+  gtk_widget_queue_resize(Widget);
+}
+
+int THost::CanvasThickness() const {
+  const TCanvasStyle style = vkrulers::gtk::detail::CanvasStyleOf(Widget, Overrides());
+  const double label = vkrulers::gtk::detail::CanvasLabelHeight(Widget, style);
+  // Room for the labels and, under them, the finer ticks.
+  const int needed =
+      static_cast<int>(std::ceil(label + vkrulers::gtk::detail::kCanvasLabelInset)) + 8;
+  return std::max(Thickness, needed);
+}
+
+void THost::CanvasPass() {
+  CanvasStale = false;
+  const int w = SurfaceWidth, h = SurfaceHeight, scale = std::max(SurfaceScale, 1);
+  if (w < 1 || h < 1) return;
+  if (!CanvasImage || cairo_image_surface_get_width(CanvasImage) != w * scale ||
+      cairo_image_surface_get_height(CanvasImage) != h * scale) {
+    if (CanvasImage) cairo_surface_destroy(CanvasImage);
+    CanvasImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
+    cairo_surface_set_device_scale(CanvasImage, scale, scale);
+  }
+  Style = vkrulers::gtk::detail::CanvasStyleOf(Widget, Overrides());
+  cairo_t* cr = cairo_create(CanvasImage);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  const std::optional<vkrulers::TCanvasView> view = View();
+  vkrulers::gtk::detail::PaintCanvasScale(cr, Widget, Horizontal, Horizontal ? w : h,
+                                          Horizontal ? h : w,
+                                          view.value_or(vkrulers::TCanvasView{0, 1, 0}), Style);
+  cairo_destroy(cr);
+  Kept.Drop();
+  ++Passes;
+}
+
+// The view moved (a scroll, a zoom, a new size): the ruler shows it in the
+// next frame, and its range properties say what it shows.
+void THost::ViewChanged() {
+  if (!Adjustment && !ViewSet) return;
+  const std::optional<vkrulers::TCanvasView> view = View();
+  if (!view) return;
+  if (!Classic) CanvasChanged();
+  ++Changing;
+  try {
+    Ref().Visit([&](auto& r) { r.SetRange(view->Lower(), view->Upper()); });
+  } catch (const std::exception& e) {
+    g_warning("%s: the range cannot follow the view: %s", TypeName(), e.what());
+  }
+  --Changing;
+  ScheduleSync();
+}
+
+void THost::DropAdjustment() {
+  if (!Adjustment) return;
+  for (gulong& handler : AdjustmentHandlers) {
+    g_signal_handler_disconnect(Adjustment, handler);
+    handler = 0;
+  }
+  g_clear_object(&Adjustment);
+}
+
+void THost::SetAdjustment(GtkAdjustment* adjustment) {
+  if (adjustment == Adjustment) return;
+  DropAdjustment();
+  if (adjustment) {
+    Adjustment = GTK_ADJUSTMENT(g_object_ref_sink(adjustment));
+    auto changed = +[](GtkAdjustment*, gpointer data) { static_cast<THost*>(data)->ViewChanged(); };
+    AdjustmentHandlers[0] =
+        g_signal_connect(Adjustment, "value-changed", G_CALLBACK(changed), this);
+    AdjustmentHandlers[1] = g_signal_connect(Adjustment, "changed", G_CALLBACK(changed), this);
+  }
+  ViewChanged();
+  if (!Classic) CanvasChanged();
+}
+
+void THost::SetClassic(bool classic) {
+  if (classic == Classic) return;
+  Classic = classic;
+  {
+    ++Changing;
+    // Hidden, the canvas look's ruler keeps its properties without painting them.
+    Ruler->SetVisible(classic);
+    --Changing;
+  }
+  Kept.Drop();
+  TextureStale = true;
+  if (classic)
+    gtk_widget_remove_css_class(Widget, "canvas");
+  else
+    gtk_widget_add_css_class(Widget, "canvas");
+  if (classic)
+    NeedsPass = true;
+  else
+    CanvasStale = true;
+  gtk_widget_queue_resize(Widget);
+  gtk_widget_queue_draw(Widget);
+  UpdateDescription();
+}
+
+GdkRGBA THost::MarkerColor() const {
+  if (!Classic && AccentMarker) return Style.Accent;
+  return vkrulers::gtk::detail::ToRGBA(vcl::clHighlight);
+}
+
+void THost::GuideBegin(double x, double y) {
+  DragX = x;
+  DragY = y;
+  const double along = Horizontal ? x : y;
+  std::optional<std::size_t> nearest;
+  double best = kGuideGrip;
+  const auto positions = Guides.Positions();
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    const std::optional<double> pixel = PixelOf(positions[i]);
+    if (pixel && std::fabs(*pixel - along) <= best) {
+      best = std::fabs(*pixel - along);
+      nearest = i;
+    }
+  }
+  if (nearest)
+    GuideDrag.BeginExisting(*nearest);
+  else
+    GuideDrag.BeginNew();
+}
+
+void THost::GuideStep(double dx, double dy, bool end) {
+  if (!GuideDrag.Active()) return;
+  const double x = DragX + dx, y = DragY + dy;
+  const bool overRuler = x >= 0 && y >= 0 && x < SurfaceWidth && y < SurfaceHeight;
+  const std::optional<double> position = PositionAt(Horizontal ? x : y);
+  vkrulers::TGuideChange change;
+  if (end)
+    change = GuideDrag.End(position.value_or(NAN), overRuler);
+  else if (position)
+    change = GuideDrag.Motion(*position, overRuler);
+  EmitGuideChange(change);
+}
+
+void THost::EmitGuideChange(const vkrulers::TGuideChange& change) {
+  if (change.Kind == vkrulers::TGuideChange::None) return;
+  gtk_widget_queue_draw(Widget);
+  const guint signal = change.Kind == vkrulers::TGuideChange::Added   ? SIGNAL_GUIDE_ADDED
+                       : change.Kind == vkrulers::TGuideChange::Moved ? SIGNAL_GUIDE_MOVED
+                                                                      : SIGNAL_GUIDE_REMOVED;
+  g_signal_emit(Widget, gSignals[signal], 0, static_cast<guint>(change.Index), change.Position);
 }
 
 void WidgetGone(gpointer data, GObject*) {
@@ -460,6 +776,7 @@ void PointerAt(TTrack* track, double x, double y) {
 
 void vk_ruler_dispose(GObject* object) {
   THost* host = HostOf(object);
+  if (host) host->DropAdjustment();
   while (host && !host->Tracks.empty()) host->Untrack(host->Tracks.back().get(), true);
   G_OBJECT_CLASS(vk_ruler_parent_class)->dispose(object);
 }
@@ -487,9 +804,50 @@ void vk_ruler_set_base_property(GObject* object, guint id, const GValue* value, 
     case PROP_SHOW_MARKER:
       host->SetShowMarker(g_value_get_boolean(value));
       return;
+    case PROP_CLASSIC:
+      if (host->Classic == (g_value_get_boolean(value) != FALSE)) return;
+      host->SetClassic(g_value_get_boolean(value) != FALSE);
+      break;
+    case PROP_ADJUSTMENT:
+      if (host->Adjustment == g_value_get_object(value)) return;
+      host->SetAdjustment(GTK_ADJUSTMENT(g_value_get_object(value)));
+      break;
+    case PROP_SCALE:
+    case PROP_ORIGIN:
+    case PROP_RESOLUTION: {
+      const double v = g_value_get_double(value);
+      double& field = id == PROP_SCALE    ? host->Scale
+                      : id == PROP_ORIGIN ? host->Origin
+                                          : host->Resolution;
+      if (!std::isfinite(v) || (id != PROP_ORIGIN && !(v > 0))) {
+        g_warning("%s:%s: %g is not a value it takes (%s); the property keeps its value",
+                  host->TypeName(), spec->name, v,
+                  id == PROP_ORIGIN ? "a finite number" : "a finite number above 0");
+        return;
+      }
+      host->ViewSet = true;
+      if (field == v) return;
+      field = v;
+      host->ViewChanged();
+      break;
+    }
+    case PROP_UNIT: {
+      const auto unit = static_cast<vkrulers::TDocumentUnit>(g_value_get_enum(value));
+      if (unit == host->DocumentUnit) return;
+      host->DocumentUnit = unit;
+      host->ViewChanged();
+      break;
+    }
+    case PROP_ACCENT_MARKER:
+      if (host->AccentMarker == (g_value_get_boolean(value) != FALSE)) return;
+      host->AccentMarker = g_value_get_boolean(value) != FALSE;
+      gtk_widget_queue_draw(host->Widget);
+      break;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      return;
   }
+  g_object_notify_by_pspec(object, spec);
 }
 
 void vk_ruler_get_base_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
@@ -501,6 +859,27 @@ void vk_ruler_get_base_property(GObject* object, guint id, GValue* value, GParam
     case PROP_SHOW_MARKER:
       g_value_set_boolean(value, host->ShowMarker);
       return;
+    case PROP_CLASSIC:
+      g_value_set_boolean(value, host->Classic);
+      return;
+    case PROP_ADJUSTMENT:
+      g_value_set_object(value, host->Adjustment);
+      return;
+    case PROP_SCALE:
+      g_value_set_double(value, host->Scale);
+      return;
+    case PROP_ORIGIN:
+      g_value_set_double(value, host->Origin);
+      return;
+    case PROP_RESOLUTION:
+      g_value_set_double(value, host->Resolution);
+      return;
+    case PROP_UNIT:
+      g_value_set_enum(value, host->DocumentUnit);
+      return;
+    case PROP_ACCENT_MARKER:
+      g_value_set_boolean(value, host->AccentMarker);
+      return;
     default:
       G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
   }
@@ -510,14 +889,23 @@ void vk_ruler_measure(GtkWidget* widget, GtkOrientation orientation, int, int* m
                       int* natural, int* minimumBaseline, int* naturalBaseline) {
   THost* host = HostOf(widget);
   const bool along = (orientation == GTK_ORIENTATION_HORIZONTAL) == host->Horizontal;
-  *minimum = along ? 0 : host->Thickness;
-  *natural = along ? host->NaturalLength : host->Thickness;
+  const int thickness = host->Classic ? host->Thickness : host->CanvasThickness();
+  *minimum = along ? 0 : thickness;
+  *natural = along ? host->NaturalLength : thickness;
   *minimumBaseline = -1;
   *naturalBaseline = -1;
 }
 
 void vk_ruler_size_allocate(GtkWidget* widget, int width, int height, int) {
   HostOf(widget)->Resize(width, height, gtk_widget_get_scale_factor(widget));
+}
+
+void AppendRect(GtkSnapshot* snapshot, const GdkRGBA& color, bool horizontal, double from,
+                double to, float w, float h) {
+  const auto a = static_cast<float>(from), b = static_cast<float>(to);
+  graphene_rect_t r =
+      horizontal ? GRAPHENE_RECT_INIT(a, 0, b - a, h) : GRAPHENE_RECT_INIT(0, a, w, b - a);
+  gtk_snapshot_append_color(snapshot, &color, &r);
 }
 
 void vk_ruler_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
@@ -527,26 +915,71 @@ void vk_ruler_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     host->ScheduleSync();
   }
   if (host->DescriptionStale) host->UpdateDescription();
-  if (host->TextureStale || !host->Texture) host->BuildTexture();
-  if (!host->Texture) return;
   const auto w = static_cast<float>(host->SurfaceWidth);
   const auto h = static_cast<float>(host->SurfaceHeight);
-  graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, w, h);
-  gtk_snapshot_append_texture(snapshot, host->Texture, &bounds);
+  if (host->Classic) {
+    if (host->TextureStale) host->Kept.Drop();
+    host->TextureStale = false;
+    if (!host->Surface) return;
+    host->Kept.Append(widget, snapshot, host->Surface->Handle(), w, h);
+  } else {
+    if (host->CanvasStale || !host->CanvasImage) host->CanvasPass();
+    if (!host->CanvasImage) return;
+    host->Kept.Append(widget, snapshot, host->CanvasImage, w, h);
+  }
+  const double length = host->Horizontal ? w : h;
+  // What moves without a pass: the highlighted range, the guides, the marker.
+  GdkRGBA accent = host->MarkerColor();
+  if (host->Highlight) {
+    const std::optional<double> a = host->PixelOf(host->Highlight->first);
+    const std::optional<double> b = host->PixelOf(host->Highlight->second);
+    if (a && b) {
+      const double from = std::clamp(std::min(*a, *b), 0.0, length);
+      const double to = std::clamp(std::max(*a, *b), 0.0, length);
+      GdkRGBA shade = accent;
+      shade.alpha = 0.3f;
+      if (to > from) AppendRect(snapshot, shade, host->Horizontal, from, to, w, h);
+    }
+  }
+  for (const double guide : host->Guides.Positions()) {
+    const std::optional<double> pixel = host->PixelOf(guide);
+    if (!pixel || !(*pixel >= 0) || !(*pixel < length)) continue;
+    const double at = std::floor(*pixel);
+    AppendRect(snapshot, accent, host->Horizontal, at, at + 1, w, h);
+  }
   if (!host->ShowMarker) return;
   const std::optional<double> pixel = host->PixelOf(host->Position);
-  const double length = host->Horizontal ? w : h;
   if (!pixel || !(*pixel > -0.5) || !(*pixel < length - 0.5)) return;
   // The marker is one control pixel wide, on the pixel a tick at its place stands on.
-  const auto at = static_cast<float>(std::round(*pixel));
-  const GdkRGBA color = vkrulers::gtk::detail::ToRGBA(vcl::clHighlight);
-  graphene_rect_t line =
-      host->Horizontal ? GRAPHENE_RECT_INIT(at, 0, 1, h) : GRAPHENE_RECT_INIT(0, at, w, 1);
-  gtk_snapshot_append_color(snapshot, &color, &line);
+  const double at = host->Classic ? std::round(*pixel) : std::floor(*pixel);
+  AppendRect(snapshot, accent, host->Horizontal, at, at + 1, w, h);
+}
+
+void vk_ruler_css_changed(GtkWidget* widget, GtkCssStyleChange* change) {
+  GTK_WIDGET_CLASS(vk_ruler_parent_class)->css_changed(widget, change);
+  HostOf(widget)->StyleMayHaveChanged();
+}
+
+void vk_ruler_system_setting_changed(GtkWidget* widget, GtkSystemSetting setting) {
+  GTK_WIDGET_CLASS(vk_ruler_parent_class)->system_setting_changed(widget, setting);
+  HostOf(widget)->StyleMayHaveChanged();
+}
+
+// The canvas look's place in the theme: the theme's background, below any
+// rule of the theme's or the application's own for rulers.
+void AddCanvasStyle(GdkDisplay* display) {
+  if (g_object_get_data(G_OBJECT(display), "vk-ruler-canvas-style")) return;
+  GtkCssProvider* provider = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(provider, "ruler.canvas { background-color: @theme_bg_color; }",
+                                  -1);
+  gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
+                                             GTK_STYLE_PROVIDER_PRIORITY_FALLBACK);
+  g_object_set_data_full(G_OBJECT(display), "vk-ruler-canvas-style", provider, g_object_unref);
 }
 
 void vk_ruler_realize(GtkWidget* widget) {
   GTK_WIDGET_CLASS(vk_ruler_parent_class)->realize(widget);
+  AddCanvasStyle(gtk_widget_get_display(widget));
   THost* host = HostOf(widget);
   if (GtkNative* native = gtk_widget_get_native(widget)) {
     if (GdkSurface* surface = gtk_native_get_surface(native)) {
@@ -566,7 +999,7 @@ void vk_ruler_unrealize(GtkWidget* widget) {
     g_clear_object(&host->WatchedSurface);
     host->MonitorHandler = 0;
   }
-  g_clear_object(&host->Texture);
+  host->Kept.Drop();
   GTK_WIDGET_CLASS(vk_ruler_parent_class)->unrealize(widget);
 }
 
@@ -590,7 +1023,73 @@ static void vk_ruler_class_init(VkRulerClass* klass) {
                           -G_MAXDOUBLE, G_MAXDOUBLE, 0, kFlags);
   gBaseProps[PROP_SHOW_MARKER] = g_param_spec_boolean("show-marker", "Show marker",
                                                       "Whether the marker is drawn", FALSE, kFlags);
+  /**
+   * VkRuler:classic:
+   *
+   * The rulers' own scale and look (ticks from the range's 1-2-5 steps,
+   * every second one labelled, the bevel) in place of the canvas scale.
+   */
+  gBaseProps[PROP_CLASSIC] = g_param_spec_boolean(
+      "classic", "Classic", "The rulers' own scale and look in place of the canvas scale", FALSE,
+      kFlags);
+  /**
+   * VkRuler:adjustment:
+   *
+   * The adjustment of the scrolled canvas the ruler follows, or %NULL.
+   */
+  gBaseProps[PROP_ADJUSTMENT] = g_param_spec_object(
+      "adjustment", "Adjustment", "The adjustment of the scrolled canvas the ruler follows",
+      GTK_TYPE_ADJUSTMENT, kFlags);
+  gBaseProps[PROP_SCALE] =
+      g_param_spec_double("scale", "Scale", "Widget pixels per document pixel: the canvas's zoom",
+                          G_MINDOUBLE, G_MAXDOUBLE, 1, kFlags);
+  gBaseProps[PROP_ORIGIN] = g_param_spec_double(
+      "origin", "Origin", "Where the document's 0 lies in the adjustment's coordinates",
+      -G_MAXDOUBLE, G_MAXDOUBLE, 0, kFlags);
+  gBaseProps[PROP_UNIT] = g_param_spec_enum("unit", "Unit", "The unit of the document's labels",
+                                            VK_TYPE_DOCUMENT_UNIT, VK_DOCUMENT_UNIT_PIXELS, kFlags);
+  gBaseProps[PROP_RESOLUTION] =
+      g_param_spec_double("resolution", "Resolution", "The document's pixels per inch", G_MINDOUBLE,
+                          G_MAXDOUBLE, 96, kFlags);
+  gBaseProps[PROP_ACCENT_MARKER] = g_param_spec_boolean(
+      "accent-marker", "Accent marker",
+      "Whether the marker, the guides and the highlighted range take the theme's accent colour",
+      TRUE, kFlags);
   g_object_class_install_properties(object, N_BASE_PROPS, gBaseProps);
+
+  /**
+   * VkRuler::guide-added:
+   * @ruler: the ruler
+   * @index: the guide's place in the list of vk_ruler_get_guides()
+   * @position: its position in document units
+   *
+   * A guide was dragged off the ruler, or added with vk_ruler_add_guide().
+   */
+  gSignals[SIGNAL_GUIDE_ADDED] =
+      g_signal_new("guide-added", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                   nullptr, G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_DOUBLE);
+  /**
+   * VkRuler::guide-moved:
+   * @ruler: the ruler
+   * @index: the guide's place in the list
+   * @position: its new position in document units
+   *
+   * A guide was dragged to a new position.
+   */
+  gSignals[SIGNAL_GUIDE_MOVED] =
+      g_signal_new("guide-moved", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                   nullptr, G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_DOUBLE);
+  /**
+   * VkRuler::guide-removed:
+   * @ruler: the ruler
+   * @index: the place the guide had in the list (the guides after it move up)
+   * @position: the position it had
+   *
+   * A guide was dragged back onto the ruler, or removed with vk_ruler_remove_guide().
+   */
+  gSignals[SIGNAL_GUIDE_REMOVED] =
+      g_signal_new("guide-removed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                   nullptr, nullptr, G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_DOUBLE);
 
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->measure = vk_ruler_measure;
@@ -598,11 +1097,35 @@ static void vk_ruler_class_init(VkRulerClass* klass) {
   widget->snapshot = vk_ruler_snapshot;
   widget->realize = vk_ruler_realize;
   widget->unrealize = vk_ruler_unrealize;
+  widget->css_changed = vk_ruler_css_changed;
+  widget->system_setting_changed = vk_ruler_system_setting_changed;
   gtk_widget_class_set_css_name(widget, "ruler");
   gtk_widget_class_set_accessible_role(widget, GTK_ACCESSIBLE_ROLE_IMG);
 }
 
-static void vk_ruler_init(VkRuler*) {}
+static void vk_ruler_init(VkRuler* self) {
+  gtk_widget_add_css_class(GTK_WIDGET(self), "canvas");
+  if (GdkDisplay* display = gdk_display_get_default()) AddCanvasStyle(display);
+  // Guides: a press on the ruler and a drag off it.
+  GtkGesture* drag = gtk_gesture_drag_new();
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+  g_signal_connect(
+      drag, "drag-begin", G_CALLBACK(+[](GtkGestureDrag* g, double x, double y, gpointer) {
+        HostOf(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)))->GuideBegin(x, y);
+      }),
+      nullptr);
+  g_signal_connect(
+      drag, "drag-update", G_CALLBACK(+[](GtkGestureDrag* g, double dx, double dy, gpointer) {
+        HostOf(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)))->GuideStep(dx, dy, false);
+      }),
+      nullptr);
+  g_signal_connect(
+      drag, "drag-end", G_CALLBACK(+[](GtkGestureDrag* g, double dx, double dy, gpointer) {
+        HostOf(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)))->GuideStep(dx, dy, true);
+      }),
+      nullptr);
+  gtk_widget_add_controller(GTK_WIDGET(self), GTK_EVENT_CONTROLLER(drag));
+}
 
 namespace {
 
@@ -629,6 +1152,12 @@ void SetRulerProperty(GObject* object, guint id, const GValue* value, GParamSpec
       host->Touch(entry.Prop->Name);
       gtk_widget_queue_resize(host->Widget);
     }
+  } else if (entry.IsRangeEnd != 0 && request->Value) {
+    const double v = std::get<double>(*request->Value);
+    if (entry.IsRangeEnd == 1)
+      host->AskRange(v, std::nullopt);
+    else
+      host->AskRange(std::nullopt, v);
   } else {
     ++host->Changing;
     // One pass for the set, whatever the setter and the automatic values do;
@@ -650,10 +1179,13 @@ void SetRulerProperty(GObject* object, guint id, const GValue* value, GParamSpec
     }
     --host->Changing;
   }
+  if (entry.Prop && entry.Prop->Name == "Color") host->BackgroundSet = true;
+  if (entry.Kind == TEntryKind::FontText || entry.Kind == TEntryKind::FontDescription)
+    host->FontSet = true;
   // A setter that only invalidates (the colour, the font) is drawn now, so
   // that the automatic values it changes are notified with it.
   host->RunPendingPass();
-  host->SyncNotify();
+  if (host->SyncNotify() && !host->Classic) host->CanvasChanged();
 }
 
 void GetRulerProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
@@ -718,8 +1250,13 @@ GType vk_length_units_get_type(void) {
 GType vk_bevel_cut_get_type(void) {
   return vkrulers::gtk::detail::EnumType(vcl::TBevelCutInfo);
 }
+GType vk_document_unit_get_type(void) {
+  return vkrulers::gtk::detail::EnumType(vkrulers::TDocumentUnitInfo);
+}
 
-G_DEFINE_QUARK(vk - ruler - error - quark, vk_ruler_error)
+// clang-format off
+G_DEFINE_QUARK(vk-ruler-error-quark, vk_ruler_error)
+// clang-format on
 
 GtkWidget* vk_hruler_new(void) {
   return GTK_WIDGET(g_object_new(VK_TYPE_HRULER, nullptr));
@@ -813,12 +1350,18 @@ gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset, GErr
     options.XOffset = x_offset;
     options.YOffset = y_offset;
     options.RefuseOffPage = true;
+    // The canvas look's hidden ruler prints in its own look while the job lasts.
+    const bool hidden = !host->Ruler->Visible();
     try {
+      if (hidden) host->Ruler->SetVisible(true);
       vkrulers::PrintForm(host->Form, options);
+      if (hidden) host->Ruler->SetVisible(false);
     } catch (const vcl::EPrinter& e) {
+      if (hidden) host->Ruler->SetVisible(false);
       g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINTER, "%s", e.what());
       done = FALSE;
     } catch (const std::exception& e) {
+      if (hidden) host->Ruler->SetVisible(false);
       g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINT, "%s", e.what());
       done = FALSE;
     }
@@ -827,6 +1370,115 @@ gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset, GErr
   }
   host->SyncNotify();
   return done;
+}
+
+void vk_ruler_set_range(VkRuler* ruler, gdouble lower, gdouble upper) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  g_return_if_fail(!std::isnan(lower) && !std::isnan(upper));
+  THost* host = HostOf(ruler);
+  host->AskRange(lower, upper);
+  host->RunPendingPass();
+  host->SyncNotify();
+}
+
+void vk_ruler_get_range(VkRuler* ruler, gdouble* lower, gdouble* upper) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  const auto [min, max] = HostOf(ruler)->Range();
+  if (lower) *lower = min;
+  if (upper) *upper = max;
+}
+
+gboolean vk_ruler_get_classic(VkRuler* ruler) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), FALSE);
+  return HostOf(ruler)->Classic;
+}
+
+void vk_ruler_set_classic(VkRuler* ruler, gboolean classic) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  g_object_set(ruler, "classic", classic, nullptr);
+}
+
+GtkAdjustment* vk_ruler_get_adjustment(VkRuler* ruler) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), nullptr);
+  return HostOf(ruler)->Adjustment;
+}
+
+void vk_ruler_set_adjustment(VkRuler* ruler, GtkAdjustment* adjustment) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  g_return_if_fail(adjustment == nullptr || GTK_IS_ADJUSTMENT(adjustment));
+  g_object_set(ruler, "adjustment", adjustment, nullptr);
+}
+
+void vk_ruler_follow_scrolled_window(VkRuler* ruler, GtkScrolledWindow* window) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  g_return_if_fail(GTK_IS_SCROLLED_WINDOW(window));
+  THost* host = HostOf(ruler);
+  vk_ruler_set_adjustment(ruler, host->Horizontal ? gtk_scrolled_window_get_hadjustment(window)
+                                                  : gtk_scrolled_window_get_vadjustment(window));
+  vk_ruler_track_widget(ruler, GTK_WIDGET(window));
+}
+
+gdouble vk_ruler_value_to_pixel(VkRuler* ruler, gdouble value) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), NAN);
+  return HostOf(ruler)->PixelOf(value).value_or(NAN);
+}
+
+gdouble vk_ruler_pixel_to_value(VkRuler* ruler, gdouble pixel) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), NAN);
+  return HostOf(ruler)->PositionAt(pixel).value_or(NAN);
+}
+
+void vk_ruler_set_highlight(VkRuler* ruler, gdouble lower, gdouble upper) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  g_return_if_fail(std::isfinite(lower) && std::isfinite(upper));
+  THost* host = HostOf(ruler);
+  host->Highlight = std::pair{lower, upper};
+  gtk_widget_queue_draw(host->Widget);
+}
+
+void vk_ruler_unset_highlight(VkRuler* ruler) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  THost* host = HostOf(ruler);
+  if (!host->Highlight) return;
+  host->Highlight.reset();
+  gtk_widget_queue_draw(host->Widget);
+}
+
+gboolean vk_ruler_get_highlight(VkRuler* ruler, gdouble* lower, gdouble* upper) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), FALSE);
+  THost* host = HostOf(ruler);
+  if (!host->Highlight) return FALSE;
+  if (lower) *lower = host->Highlight->first;
+  if (upper) *upper = host->Highlight->second;
+  return TRUE;
+}
+
+const gdouble* vk_ruler_get_guides(VkRuler* ruler, guint* n_guides) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), nullptr);
+  g_return_val_if_fail(n_guides != nullptr, nullptr);
+  const auto positions = HostOf(ruler)->Guides.Positions();
+  *n_guides = static_cast<guint>(positions.size());
+  return positions.data();
+}
+
+guint vk_ruler_add_guide(VkRuler* ruler, gdouble position) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), 0);
+  g_return_val_if_fail(std::isfinite(position), 0);
+  THost* host = HostOf(ruler);
+  const std::size_t index = host->Guides.Add(position);
+  host->EmitGuideChange({vkrulers::TGuideChange::Added, index, position});
+  return static_cast<guint>(index);
+}
+
+void vk_ruler_remove_guide(VkRuler* ruler, guint index) {
+  g_return_if_fail(VK_IS_RULER(ruler));
+  THost* host = HostOf(ruler);
+  g_return_if_fail(index < host->Guides.Count());
+  // A guide being dragged is let go of first.
+  if (host->GuideDrag.Active()) host->GuideDrag.Cancel();
+  const double position = host->Guides.Positions()[index];
+  host->Guides.Remove(index);
+  host->EmitGuideChange({vkrulers::TGuideChange::Removed, index, position});
 }
 
 guint64 vk_ruler_get_pass_count(VkRuler* ruler) {

@@ -146,6 +146,18 @@ struct TRulerCore {
     if (Store(field, value)) r.PropertyChanged(name);
   }
 
+  // Both ends of the range in one step: one pass at most, whatever the order
+  // of the values was before.
+  template <class R>
+  static void SetRange(R& r, double min, double max) {
+    using A = Axis<R>;
+    const bool minChanged = StoreReal(r.*A::Min, min);
+    const bool maxChanged = StoreReal(r.*A::Max, max);
+    if (minChanged) r.PropertyChanged(A::MinName);
+    if (maxChanged) r.PropertyChanged(A::MaxName);
+    if (minChanged || maxChanged) Repaint(r, TRepaint::IfVisible);
+  }
+
   template <class R>
   static void SetDecimals(R& r, std::uint8_t value) {
     if (value == r.FDecimals) return;

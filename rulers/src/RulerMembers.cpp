@@ -122,6 +122,14 @@ void TVRuler::SetYMax(double value) {
   Core::AssignReal(*this, FYMax, value, "YMax");
 }
 
+void THRuler::SetRange(double min, double max) {
+  Core::SetRange(*this, min, max);
+}
+
+void TVRuler::SetRange(double min, double max) {
+  Core::SetRange(*this, min, max);
+}
+
 void THRuler::SetXDiv(double value) {
   Core::AssignReal(*this, FXDiv, value, "XDiv");
 }

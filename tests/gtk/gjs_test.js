@@ -15,7 +15,7 @@ function check(what, got, expected) {
 
 Gtk.init();
 const window = new Gtk.Window({default_width: 400, decorated: false});
-const ruler = new VkRulers.HRuler({length_units: VkRulers.LengthUnits.ACTUAL_MM});
+const ruler = new VkRulers.HRuler({classic: true, length_units: VkRulers.LengthUnits.ACTUAL_MM});
 window.set_child(ruler);
 window.present();
 const context = GLib.MainContext.default();

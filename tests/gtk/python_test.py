@@ -28,8 +28,9 @@ class RulersFromPython(unittest.TestCase):
     def setUp(self):
         self.window = Gtk.Window(default_width=400, default_height=300, decorated=False)
         box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
-        self.h = VkRulers.HRuler()
-        self.v = VkRulers.VRuler(vexpand=True)
+        # The rulers' own scale: the automatic values it notifies are its.
+        self.h = VkRulers.HRuler(classic=True)
+        self.v = VkRulers.VRuler(vexpand=True, classic=True)
         box.append(self.h)
         box.append(self.v)
         self.window.set_child(box)
@@ -84,6 +85,22 @@ class RulersFromPython(unittest.TestCase):
             self.h.props.x_max = float("nan")
         self.assertEqual(self.h.props.x_max, before)
         self.assertEqual(self.h.get_pass_count(), passes)
+
+    def test_range_in_any_order(self):
+        for kwargs in ({"x_max": -10.0, "x_min": -50.0}, {"x_min": -50.0, "x_max": -10.0}):
+            with self.subTest(order=list(kwargs)):
+                ruler = VkRulers.HRuler(**kwargs)
+                self.assertEqual((ruler.props.x_min, ruler.props.x_max), (-50.0, -10.0))
+        ruler = VkRulers.HRuler()
+        ruler.set_range(-50, -10)
+        self.assertEqual(ruler.get_range(), (-50.0, -10.0))
+
+    def test_error_domain_and_blurbs(self):
+        self.assertEqual(GLib.quark_to_string(VkRulers.Ruler.error_quark()),
+                         "vk-ruler-error-quark")
+        spec = VkRulers.HRuler.find_property("x-min")
+        self.assertEqual(spec.nick, "X min")
+        self.assertNotIn(spec.blurb, ("XMin", "X min"))
 
 
 if __name__ == "__main__":

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "support/PngPixels.h"
 #include "support/ProcessRun.h"
+#include "vkrulers-gtk/MonitorScreen.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
 
@@ -122,6 +125,10 @@ TPixels Picture(GtkWidget* widget) {
   if (node) gsk_render_node_draw(node, cr);
   cairo_destroy(cr);
   TPixels pixels = testsupport::PixelsOf(surface);
+  if (const char* dump = g_getenv("VKRULERS_TEST_DUMP")) {
+    static int n = 0;
+    cairo_surface_write_to_png(surface, (std::string(dump) + std::to_string(n++) + ".png").c_str());
+  }
   cairo_surface_destroy(surface);
   if (node) gsk_render_node_unref(node);
   g_object_unref(paintable);
@@ -261,14 +268,16 @@ class Widget : public ::testing::Test {
   }
 };
 
-// At scale 1 the widget shows exactly what `vkruler render` draws of a form
-// holding the same ruler, for both classes and every property set of the table.
+// At scale 1 the widget in the classic look shows exactly what `vkruler
+// render` draws of a form holding the same ruler, for both classes and every
+// property set of the table.
 TEST_F(Widget, PictureEqualsRenderedForm) {
   const fs::path dir = fs::temp_directory_path() / ("vkrulers-gtk-" + std::to_string(getpid()));
   fs::create_directories(dir);
   for (const TPictureCase& c : PictureCases()) {
     SCOPED_TRACE(c.Label);
     GtkWidget* ruler = NewRuler(c.Horizontal);
+    vk_ruler_set_classic(VK_RULER(ruler), TRUE);
     for (const TSet& s : c.Sets) SetFromText(G_OBJECT(ruler), s.Name, s.Text);
     gtk_widget_set_size_request(ruler, c.Width, c.Height);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -322,6 +331,7 @@ TEST_F(Widget, NotifyOncePerChangedProperty) {
       {"height", "40", {}},
   };
   GtkWidget* ruler = vk_hruler_new();
+  vk_ruler_set_classic(VK_RULER(ruler), TRUE);
   TWindow window(ruler, 400, -1);
   for (const TStep& step : steps) {
     SCOPED_TRACE(std::string(step.Name) + "=" + step.Text);
@@ -340,6 +350,91 @@ TEST_F(Widget, NotifyOncePerChangedProperty) {
       EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes);
     }
   }
+}
+
+// The range comes out the same whatever order its ends are set in: one by
+// one, in g_object_new, inside freeze_notify, from a .ui file; in one call it
+// costs one pass.
+TEST_F(Widget, RangeInAnyOrder) {
+  struct TOrder {
+    const char* Label;
+    std::function<GtkWidget*(double, double)> Make;
+  };
+  const auto builder = [](bool maxFirst) {
+    return [maxFirst](double min, double max) {
+      const std::string minText = "<property name=\"x-min\">" + std::to_string(min) + "</property>";
+      const std::string maxText = "<property name=\"x-max\">" + std::to_string(max) + "</property>";
+      const std::string ui = "<interface><object class=\"VkHRuler\" id=\"r\">" +
+                             (maxFirst ? maxText + minText : minText + maxText) +
+                             "</object></interface>";
+      GtkBuilder* b = gtk_builder_new_from_string(ui.c_str(), -1);
+      GtkWidget* r = GTK_WIDGET(g_object_ref_sink(gtk_builder_get_object(b, "r")));
+      g_object_unref(b);
+      return r;
+    };
+  };
+  const std::vector<TOrder> orders = {
+      {"new, max first",
+       [](double min, double max) {
+         return GTK_WIDGET(
+             g_object_ref_sink(g_object_new(VK_TYPE_HRULER, "x-max", max, "x-min", min, nullptr)));
+       }},
+      {"new, min first",
+       [](double min, double max) {
+         return GTK_WIDGET(
+             g_object_ref_sink(g_object_new(VK_TYPE_HRULER, "x-min", min, "x-max", max, nullptr)));
+       }},
+      {"frozen, max first",
+       [](double min, double max) {
+         GtkWidget* r = GTK_WIDGET(g_object_ref_sink(vk_hruler_new()));
+         g_object_freeze_notify(G_OBJECT(r));
+         g_object_set(r, "x-max", max, nullptr);
+         g_object_set(r, "x-min", min, nullptr);
+         g_object_thaw_notify(G_OBJECT(r));
+         return r;
+       }},
+      {"ui, max first", builder(true)},
+      {"ui, min first", builder(false)},
+      {"one call, classic",
+       [](double min, double max) {
+         GtkWidget* r = GTK_WIDGET(g_object_ref_sink(vk_hruler_new()));
+         vk_ruler_set_classic(VK_RULER(r), TRUE);
+         // Shown: a ruler not shown yet draws once it is.
+         TWindow window(r);
+         const guint64 passes = vk_ruler_get_pass_count(VK_RULER(r));
+         vk_ruler_set_range(VK_RULER(r), min, max);
+         EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(r)), passes + 1);
+         return r;
+       }},
+  };
+  struct TRange {
+    double Min, Max;
+  };
+  for (const TRange range : {TRange{-50, -10}, TRange{200, 300}, TRange{-3, 7.5}}) {
+    for (const TOrder& order : orders) {
+      SCOPED_TRACE(std::string(order.Label) + " " + std::to_string(range.Min) + " … " +
+                   std::to_string(range.Max));
+      GtkWidget* r = order.Make(range.Min, range.Max);
+      double min = 0, max = 0;
+      g_object_get(r, "x-min", &min, "x-max", &max, nullptr);
+      EXPECT_EQ(min, range.Min);
+      EXPECT_EQ(max, range.Max);
+      vk_ruler_get_range(VK_RULER(r), &min, &max);
+      EXPECT_EQ(min, range.Min);
+      EXPECT_EQ(max, range.Max);
+      g_object_unref(r);
+    }
+  }
+  // A maximum that is not above the minimum is still widened to a unit, by
+  // the pass it starts in the classic look.
+  GtkWidget* r = GTK_WIDGET(g_object_ref_sink(vk_hruler_new()));
+  vk_ruler_set_classic(VK_RULER(r), TRUE);
+  vk_ruler_set_range(VK_RULER(r), 5, 5);
+  double min = 0, max = 0;
+  vk_ruler_get_range(VK_RULER(r), &min, &max);
+  EXPECT_EQ(min, 5);
+  EXPECT_EQ(max, 6);
+  g_object_unref(r);
 }
 
 // A property set repaints the widget in the same frame: its picture changes.
@@ -462,8 +557,9 @@ TEST_F(Widget, PointerMotionMovesMarkers) {
   gtk_grid_attach(GTK_GRID(grid), top, 1, 0, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), side, 0, 1, 1, 1);
   gtk_grid_attach(GTK_GRID(grid), canvas, 1, 1, 1, 1);
-  g_object_set(top, "length-units", VK_LENGTH_UNITS_ACTUAL_MM, nullptr);
-  g_object_set(side, "length-units", VK_LENGTH_UNITS_ACTUAL_MM, "bottom-to-top", FALSE, nullptr);
+  g_object_set(top, "classic", TRUE, "length-units", VK_LENGTH_UNITS_ACTUAL_MM, nullptr);
+  g_object_set(side, "classic", TRUE, "length-units", VK_LENGTH_UNITS_ACTUAL_MM, "bottom-to-top",
+               FALSE, nullptr);
   vk_ruler_track_widget(VK_RULER(top), canvas);
   vk_ruler_track_widget(VK_RULER(side), canvas);
   TWindow window(grid, 500, 400);
@@ -612,7 +708,18 @@ TEST_F(Widget, BadInputWarnsAndChangesNothing) {
   g_object_set(ruler, "position", INFINITY, nullptr);
   g_object_set(ruler, "width", 10, nullptr);  // the length follows the allocation
   EXPECT_EQ(log.Count(G_LOG_LEVEL_WARNING), 8) << log.All();
+  // A channel or an alpha that is no number, sizes Pango takes for part of the family's name.
+  for (const GdkRGBA& nan : {GdkRGBA{NAN, 0, 0, 1}, GdkRGBA{0, 0, 0, NAN}})
+    g_object_set(ruler, "color", &nan, nullptr);
+  for (const char* text : {"Sans 2147483647", "Sans -5", "Sans -5px,"})
+    g_object_set(ruler, "font", text, nullptr);
+  EXPECT_EQ(log.Count(G_LOG_LEVEL_WARNING), 13) << log.All();
+  EXPECT_NE(log.All().find("\"-5\" is not a size"), std::string::npos) << log.All();
   EXPECT_EQ(Values(G_OBJECT(ruler)), before);
+  // A family with a number in its name is still a family.
+  g_object_set(ruler, "font", "Noto Sans CJK 7", nullptr);
+  EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Font().Name(), "Noto Sans CJK");
+  EXPECT_EQ(log.Count(G_LOG_LEVEL_WARNING), 13) << log.All();
 
   // A tracked widget that is finalized is tracked no more; a ruler that goes
   // takes its controllers off the widgets it tracked.
@@ -752,7 +859,7 @@ TEST_F(Scale2, TicksCoverWholeDevicePixels) {
   for (const bool horizontal : {true, false}) {
     SCOPED_TRACE(horizontal ? "THRuler" : "TVRuler");
     GtkWidget* ruler = NewRuler(horizontal);
-    g_object_set(ruler, "bevel-inner", VK_BEVEL_CUT_LOWERED, nullptr);
+    g_object_set(ruler, "classic", TRUE, "bevel-inner", VK_BEVEL_CUT_LOWERED, nullptr);
     const int w = horizontal ? 300 : 33, h = horizontal ? 33 : 300;
     gtk_widget_set_size_request(ruler, w, h);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -809,3 +916,331 @@ int main(int argc, char** argv) {
   g_log_set_writer_func(TLogCapture::Writer, nullptr, nullptr);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// --- the canvas scale ---
+
+// The rows of `p` (device pixels) that the labels' ink covers: dark pixels in
+// columns where no tick stands.
+int LabelInkRows(const TPixels& p) {
+  const int tickRow = p.Height - 4;
+  int top = p.Height, bottom = -1;
+  for (int x = 0; x < p.Width; ++x) {
+    const auto dark = [&](int y) { return ((p.At(x, y) >> 8) & 0xff) < 128; };
+    if (dark(tickRow)) continue;
+    for (int y = 0; y < tickRow; ++y) {
+      if (!dark(y)) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  return bottom < top ? 0 : bottom - top + 1;
+}
+
+// Waits for the next frame of `widget`'s window to have been drawn.
+void NextFrame(GtkWidget* widget) {
+  gtk_widget_queue_draw(widget);
+  bool drawn = false;
+  const guint tick = gtk_widget_add_tick_callback(
+      widget,
+      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &drawn, nullptr);
+  for (int i = 0; i < 400 && !drawn; ++i) Iterate(1);
+  // The tick comes before the frame's drawing: that is done in the same iteration.
+  Iterate(1);
+  (void)tick;
+}
+
+double Luminance(std::uint32_t rgb) {
+  return (0.2126 * ((rgb >> 16) & 0xff) + 0.7152 * ((rgb >> 8) & 0xff) + 0.0722 * (rgb & 0xff)) /
+         255;
+}
+
+// The mean luminance of the picture, and that of its pixels that differ most from it.
+struct TTones {
+  double Background, Marks;
+};
+TTones TonesOf(const TPixels& p) {
+  std::map<std::uint32_t, int> counts;
+  for (std::uint32_t v : p.Values) ++counts[v & 0xffffff];
+  std::uint32_t common = 0;
+  int most = 0;
+  for (const auto& [v, n] : counts)
+    if (n > most) most = n, common = v;
+  const double background = Luminance(common);
+  double marks = background;
+  for (const auto& [v, n] : counts)
+    if (std::fabs(Luminance(v) - background) > std::fabs(marks - background)) marks = Luminance(v);
+  return {background, marks};
+}
+
+class Canvas : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (ScaleFactor() != 1) GTEST_SKIP() << "for scale factor 1";
+  }
+};
+
+// Bound to an adjustment, a ruler follows scroll and zoom steps by itself,
+// one pass each in the frame after it, and maps values to its pixels as the
+// canvas does; its range says what is in sight.
+TEST_F(Canvas, FollowsAnAdjustmentWithOnePassPerStep) {
+  GtkAdjustment* adjustment = gtk_adjustment_new(0, 0, 20000, 1, 100, 800);
+  GtkWidget* ruler = vk_hruler_new();
+  g_object_set(ruler, "adjustment", adjustment, "unit", VK_DOCUMENT_UNIT_MILLIMETRES, "resolution",
+               300.0, "origin", 40.0, nullptr);
+  gtk_widget_set_size_request(ruler, 800, -1);
+  TWindow window(ruler);
+  const double perMm = 300 / 25.4;
+  double scale = 1;
+  for (int step = 0; step < 100; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
+    if (step % 3 == 2) {
+      // A zoom about the ruler's start, as an editor does it: scale, then the scroll.
+      scale *= step % 2 ? 1.25 : 0.8;
+      const double value = gtk_adjustment_get_value(adjustment);
+      g_object_set(ruler, "scale", scale, nullptr);
+      gtk_adjustment_configure(adjustment, value * 1.01, 0, 20000 * scale, 1, 100, 800);
+    } else {
+      gtk_adjustment_set_value(adjustment, gtk_adjustment_get_value(adjustment) + 37);
+    }
+    NextFrame(ruler);
+    ASSERT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + 1);
+    const double value = gtk_adjustment_get_value(adjustment);
+    // Pixel p shows (value + p - origin) / (scale × pixels per mm).
+    for (double p : {0.0, 123.0, 799.0})
+      EXPECT_NEAR(vk_ruler_pixel_to_value(VK_RULER(ruler), p), (value + p - 40) / (scale * perMm),
+                  1e-9);
+    EXPECT_NEAR(vk_ruler_value_to_pixel(VK_RULER(ruler), 10), 10 * scale * perMm - value + 40,
+                1e-9);
+    double min = 0, max = 0;
+    vk_ruler_get_range(VK_RULER(ruler), &min, &max);
+    EXPECT_NEAR(min, (value - 40) / (scale * perMm), 1e-9);
+    EXPECT_NEAR(max, (value + 800 - 40) / (scale * perMm), 1e-9);
+  }
+  // A frame with no change draws no ruler.
+  const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
+  NextFrame(ruler);
+  EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes);
+  g_object_unref(adjustment);
+}
+
+// Scrolled by k pixels, the part of the ruler still in sight is the same
+// picture shifted by k pixels, labels included; and so for a vertical ruler.
+TEST_F(Canvas, ScrollShiftsThePicture) {
+  for (bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    GtkAdjustment* adjustment = gtk_adjustment_new(1000, 0, 100000, 1, 100, 700);
+    GtkWidget* ruler = NewRuler(horizontal);
+    g_object_set(ruler, "adjustment", adjustment, "unit", VK_DOCUMENT_UNIT_POINTS, "scale", 1.5,
+                 nullptr);
+    gtk_widget_set_size_request(ruler, horizontal ? 700 : -1, horizontal ? -1 : 700);
+    TWindow window(ruler);
+    const TPixels before = Picture(ruler);
+    for (int k : {1, 13, 250}) {
+      gtk_adjustment_set_value(adjustment, 1000 + k);
+      NextFrame(ruler);
+      const TPixels after = Picture(ruler);
+      int differing = 0, labelled = 0;
+      const int length = horizontal ? after.Width : after.Height;
+      const int breadth = horizontal ? after.Height : after.Width;
+      for (int a = 0; a + k < length; ++a) {
+        for (int b = 0; b < breadth; ++b) {
+          const std::uint32_t was =
+              (horizontal ? before.At(a + k, b) : before.At(b, a + k)) & 0xffffff;
+          const std::uint32_t now = (horizontal ? after.At(a, b) : after.At(b, a)) & 0xffffff;
+          if (was != now && differing++ < 3)
+            ADD_FAILURE() << "scrolled by " << k << ": pixel " << a << "," << b << std::hex
+                          << " was " << was << ", is " << now;
+          // Labels: dark marks in the third of the ruler away from the ticks' edge.
+          if (b < breadth / 3 && Luminance(now) < 0.5) ++labelled;
+        }
+      }
+      EXPECT_EQ(differing, 0) << "scrolled by " << k;
+      EXPECT_GT(labelled, 100) << "scrolled by " << k;
+    }
+    g_object_unref(adjustment);
+  }
+}
+
+// A dark theme gives a dark background and light ticks and labels, at once
+// when the theme changes; a colour the application sets gets ticks that read on it.
+TEST_F(Canvas, TakesTheThemeAndKeepsItsMarksReadable) {
+  GtkWidget* ruler = vk_hruler_new();
+  gtk_widget_set_size_request(ruler, 400, -1);
+  TWindow window(ruler);
+  GtkSettings* settings = gtk_settings_get_default();
+  const TTones light = TonesOf(Picture(ruler));
+  EXPECT_GT(light.Background, 0.7);
+  EXPECT_LT(light.Marks, 0.3);
+  g_object_set(settings, "gtk-theme-name", "Adwaita", "gtk-application-prefer-dark-theme", TRUE,
+               nullptr);
+  Iterate(10);
+  const TTones dark = TonesOf(Picture(ruler));
+  EXPECT_LT(dark.Background, 0.3);
+  EXPECT_GT(dark.Marks, 0.7);
+  g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  Iterate(10);
+  EXPECT_EQ(TonesOf(Picture(ruler)).Background, light.Background);
+
+  const GdkRGBA darkGrey = {0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1};
+  g_object_set(ruler, "color", &darkGrey, nullptr);
+  Iterate(3);
+  const TTones own = TonesOf(Picture(ruler));
+  EXPECT_NEAR(own.Background, Luminance(0x202020), 0.01);
+  EXPECT_GT(own.Marks, 0.9);
+}
+
+// Labels grow with GTK's text scale, at once: twice the font resolution
+// makes them twice as high. The height at scale 1 is printed for the test
+// at scale 2.
+TEST_F(Canvas, LabelsFollowTheTextScale) {
+  GtkWidget* ruler = vk_hruler_new();
+  vk_ruler_set_range(VK_RULER(ruler), 0, 400);
+  gtk_widget_set_size_request(ruler, 400, -1);
+  TWindow window(ruler);
+  const int rows = LabelInkRows(Picture(ruler));
+  ASSERT_GT(rows, 4);
+  std::printf("label ink rows: %d\n", rows);
+  GtkSettings* settings = gtk_settings_get_default();
+  int dpi = 0;
+  g_object_get(settings, "gtk-xft-dpi", &dpi, nullptr);
+  if (dpi <= 0) dpi = 96 * 1024;
+  g_object_set(settings, "gtk-xft-dpi", 2 * dpi, nullptr);
+  NextFrame(ruler);
+  const TPixels large = Picture(ruler);
+  EXPECT_NEAR(LabelInkRows(large), 2 * rows, 2) << "at twice the text scale";
+  // The ruler grows across with its labels.
+  EXPECT_GT(gtk_widget_get_height(ruler), 33);
+  g_object_set(settings, "gtk-xft-dpi", dpi, nullptr);
+  NextFrame(ruler);
+  EXPECT_EQ(LabelInkRows(Picture(ruler)), rows);
+}
+
+// A highlighted range shades its pixels only, with no pass.
+TEST_F(Canvas, HighlightShadesItsRangeWithoutAPass) {
+  GtkWidget* ruler = vk_hruler_new();
+  vk_ruler_set_range(VK_RULER(ruler), 0, 400);
+  gtk_widget_set_size_request(ruler, 400, -1);
+  TWindow window(ruler);
+  const TPixels plain = Picture(ruler);
+  const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
+  vk_ruler_set_highlight(VK_RULER(ruler), 250, 100);
+  Iterate(2);
+  const TPixels shaded = Picture(ruler);
+  EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes);
+  for (int x = 0; x < 400; x += 7) {
+    const bool inside = x >= 100 && x < 250;
+    EXPECT_EQ(shaded.At(x, 3) != plain.At(x, 3), inside) << "column " << x;
+  }
+  vk_ruler_unset_highlight(VK_RULER(ruler));
+  Iterate(2);
+  EXPECT_EQ(Picture(ruler).Values, plain.Values);
+}
+
+// A guide dragged with real pointer events from the ruler into a tracked
+// canvas is reported at the document position under the pointer; dragged
+// back onto the ruler, it is removed.
+TEST_F(Canvas, GuidesAreDraggedOffTheRulerAndBack) {
+  if (testsupport::RunProcess("sh", {"-c", "command -v xdotool"}).Out.empty())
+    GTEST_SKIP() << "xdotool is not installed";
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* ruler = vk_hruler_new();
+  GtkWidget* canvas = gtk_drawing_area_new();
+  gtk_widget_set_size_request(canvas, 600, 300);
+  gtk_box_append(GTK_BOX(box), ruler);
+  gtk_box_append(GTK_BOX(box), canvas);
+  vk_ruler_set_range(VK_RULER(ruler), -100, 500);
+  vk_ruler_track_widget(VK_RULER(ruler), canvas);
+  struct TEvents {
+    std::vector<std::pair<std::string, double>> List;
+  } events;
+  for (const char* name : {"guide-added", "guide-moved", "guide-removed"}) {
+    g_signal_connect_data(ruler, name,
+                          G_CALLBACK(+[](GtkWidget*, guint, double position, gpointer data) {
+                            auto* e = static_cast<TEvents*>(data);
+                            e->List.emplace_back("", position);
+                          }),
+                          &events, nullptr, G_CONNECT_DEFAULT);
+  }
+  g_signal_connect(ruler, "guide-added", G_CALLBACK(+[](GtkWidget*, guint, double, gpointer data) {
+                     static_cast<TEvents*>(data)->List.back().first = "added";
+                   }),
+                   &events);
+  g_signal_connect(ruler, "guide-removed",
+                   G_CALLBACK(+[](GtkWidget*, guint, double, gpointer data) {
+                     static_cast<TEvents*>(data)->List.back().first = "removed";
+                   }),
+                   &events);
+  TWindow window(box);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.Window));
+  const auto xid = std::to_string(gdk_x11_surface_get_xid(surface));
+  const auto at = [&](GtkWidget* w, double x, double y) {
+    graphene_point_t p = GRAPHENE_POINT_INIT(static_cast<float>(x), static_cast<float>(y)), out;
+    EXPECT_TRUE(gtk_widget_compute_point(w, window.Window, &p, &out));
+    return std::pair{std::to_string(int(out.x)), std::to_string(int(out.y))};
+  };
+  const auto xdo = [&](std::vector<std::string> args) {
+    const auto run = testsupport::RunProcess("xdotool", args);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    Iterate(4);
+  };
+  const auto move = [&](GtkWidget* w, double x, double y) {
+    const auto [wx, wy] = at(w, x, y);
+    xdo({"mousemove", "--sync", "--window", xid, wx, wy});
+  };
+  // Out of the ruler at x = 150 of the ruler, down into the canvas at x = 240.
+  move(ruler, 150, 10);
+  xdo({"mousedown", "1"});
+  move(ruler, 152, 20);
+  move(canvas, 200, 40);
+  move(canvas, 240, 100);
+  xdo({"mouseup", "1"});
+  guint n = 0;
+  const double* guides = vk_ruler_get_guides(VK_RULER(ruler), &n);
+  ASSERT_EQ(n, 1u);
+  // 600 pixels over -100 … 500: pixel 240 shows 140.
+  EXPECT_NEAR(guides[0], 140, 1e-3);
+  ASSERT_FALSE(events.List.empty());
+  EXPECT_EQ(events.List.front().first, "added");
+  EXPECT_NEAR(events.List.back().second, 140, 1e-3);
+
+  // Pressed on its mark and dragged back onto the ruler: removed.
+  events.List.clear();
+  move(ruler, 240, 12);
+  xdo({"mousedown", "1"});
+  move(canvas, 300, 50);
+  move(ruler, 320, 12);
+  xdo({"mouseup", "1"});
+  vk_ruler_get_guides(VK_RULER(ruler), &n);
+  EXPECT_EQ(n, 0u);
+  ASSERT_FALSE(events.List.empty());
+  EXPECT_EQ(events.List.back().first, "removed");
+}
+
+// The canvas labels are sized in widget pixels: at scale 2 their ink is
+// twice as many device pixels high as at scale 1.
+TEST_F(Scale2, CanvasLabelsAreTwiceAsHigh) {
+  const auto single =
+      testsupport::RunProcess("env", {"GDK_SCALE=1", fs::read_symlink("/proc/self/exe").string(),
+                                      "--gtest_filter=Canvas.LabelsFollowTheTextScale"});
+  ASSERT_EQ(single.Status, 0) << single.Out << single.Err;
+  const std::size_t at = single.Out.find("label ink rows: ");
+  ASSERT_NE(at, std::string::npos) << single.Out;
+  const int rows = std::stoi(single.Out.substr(at + 16));
+  GtkWidget* ruler = vk_hruler_new();
+  vk_ruler_set_range(VK_RULER(ruler), 0, 400);
+  gtk_widget_set_size_request(ruler, 400, -1);
+  TWindow window(ruler);
+  ASSERT_EQ(gtk_widget_get_scale_factor(ruler), 2);
+  const TPixels shown = Picture(ruler);
+  ASSERT_EQ(shown.Width, 800);
+  EXPECT_NEAR(LabelInkRows(shown), 2 * rows, 1);
+}
+
+}  // namespace

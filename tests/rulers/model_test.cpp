@@ -211,6 +211,17 @@ const std::vector<SetterCase>& SetterCases() {
   static const std::vector<SetterCase> cases{
       {"range min", [](THRuler& r) { r.SetXMin(5); }, [](TVRuler& r) { r.SetYMin(5); }, 1, 0},
       {"range max", [](THRuler& r) { r.SetXMax(50); }, [](TVRuler& r) { r.SetYMax(50); }, 1, 0},
+      // Both ends in one pass; a reversed pair set at once is guarded as a pair.
+      {"range in one call", [](THRuler& r) { r.SetRange(-50, -10); },
+       [](TVRuler& r) { r.SetRange(-50, -10); }, 1, 0,
+       [](const THRuler& r) { return r.XMin() == -50 && r.XMax() == -10; },
+       [](const TVRuler& r) { return r.YMin() == -50 && r.YMax() == -10; }},
+      {"range in one call, min above max", [](THRuler& r) { r.SetRange(-10, -50); },
+       [](TVRuler& r) { r.SetRange(-10, -50); }, 1, 0,
+       [](const THRuler& r) { return r.XMin() == -10 && r.XMax() == (r.Visible() ? -9 : -50); },
+       [](const TVRuler& r) { return r.YMin() == -10 && r.YMax() == -50; }},
+      {"range in one call to its own values", [](THRuler& r) { r.SetRange(0, 100); },
+       [](TVRuler& r) { r.SetRange(0, 100); }, 0, 0},
       {"range step", [](THRuler& r) { r.SetXDiv(2.5); }, [](TVRuler& r) { r.SetYDiv(2.5); }, 1, 0},
       {"min to its own value", [](THRuler& r) { r.SetXMin(0); }, [](TVRuler& r) { r.SetYMin(0); },
        0, 0},

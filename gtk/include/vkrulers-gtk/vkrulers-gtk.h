@@ -78,6 +78,27 @@ typedef enum {
   VK_BEVEL_CUT_SPACE
 } VkBevelCut;
 
+/**
+ * VkDocumentUnit:
+ * @VK_DOCUMENT_UNIT_PIXELS: the document's pixels
+ * @VK_DOCUMENT_UNIT_POINTS: points, 72 to the inch
+ * @VK_DOCUMENT_UNIT_PICAS: picas, 6 to the inch
+ * @VK_DOCUMENT_UNIT_INCHES: inches
+ * @VK_DOCUMENT_UNIT_MILLIMETRES: millimetres
+ * @VK_DOCUMENT_UNIT_CENTIMETRES: centimetres
+ *
+ * What the labels of a canvas ruler count in: lengths of the document at
+ * its #VkRuler:resolution, whatever monitor it is shown on.
+ */
+typedef enum {
+  VK_DOCUMENT_UNIT_PIXELS,
+  VK_DOCUMENT_UNIT_POINTS,
+  VK_DOCUMENT_UNIT_PICAS,
+  VK_DOCUMENT_UNIT_INCHES,
+  VK_DOCUMENT_UNIT_MILLIMETRES,
+  VK_DOCUMENT_UNIT_CENTIMETRES
+} VkDocumentUnit;
+
 VK_RULERS_API GType vk_hr_division_placement_get_type(void) G_GNUC_CONST;
 #define VK_TYPE_HR_DIVISION_PLACEMENT (vk_hr_division_placement_get_type())
 VK_RULERS_API GType vk_vr_division_placement_get_type(void) G_GNUC_CONST;
@@ -88,6 +109,8 @@ VK_RULERS_API GType vk_length_units_get_type(void) G_GNUC_CONST;
 #define VK_TYPE_LENGTH_UNITS (vk_length_units_get_type())
 VK_RULERS_API GType vk_bevel_cut_get_type(void) G_GNUC_CONST;
 #define VK_TYPE_BEVEL_CUT (vk_bevel_cut_get_type())
+VK_RULERS_API GType vk_document_unit_get_type(void) G_GNUC_CONST;
+#define VK_TYPE_DOCUMENT_UNIT (vk_document_unit_get_type())
 
 /**
  * VK_RULER_ERROR:
@@ -225,6 +248,169 @@ VK_RULERS_API void vk_ruler_untrack_widget(VkRuler* ruler, GtkWidget* widget);
  */
 VK_RULERS_API gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset,
                                       GError** error);
+
+/**
+ * vk_ruler_set_range:
+ * @ruler: a ruler
+ * @lower: the range's minimum
+ * @upper: the range's maximum
+ *
+ * Sets #VkHRuler:x-min and #VkHRuler:x-max (#VkVRuler:y-min and
+ * #VkVRuler:y-max) together, in one drawing pass. The ruler is the same
+ * whatever the values were before, and so it is after setting the two
+ * properties one by one in either order (in code, in a .ui file or inside
+ * g_object_freeze_notify()): an end set completes the range last asked for,
+ * not the one the horizontal ruler widened to a unit when its maximum was
+ * not above its minimum.
+ */
+VK_RULERS_API void vk_ruler_set_range(VkRuler* ruler, gdouble lower, gdouble upper);
+
+/**
+ * vk_ruler_get_range:
+ * @ruler: a ruler
+ * @lower: (out) (optional): the range's minimum
+ * @upper: (out) (optional): the range's maximum
+ *
+ * The range the ruler shows.
+ */
+VK_RULERS_API void vk_ruler_get_range(VkRuler* ruler, gdouble* lower, gdouble* upper);
+
+/**
+ * vk_ruler_get_classic:
+ * @ruler: a ruler
+ *
+ * Returns: whether the ruler shows the rulers' own scale and look
+ */
+VK_RULERS_API gboolean vk_ruler_get_classic(VkRuler* ruler);
+
+/**
+ * vk_ruler_set_classic:
+ * @ruler: a ruler
+ * @classic: %TRUE for the rulers' own scale and look, %FALSE for the canvas scale
+ *
+ * By default a ruler shows a canvas scale: ticks chosen from its length in
+ * pixels, labels on multiples of their step, in the colours and the font of
+ * the GTK theme, flat. The classic look is the rulers' own: the 1-2-5 step
+ * of the range, every second tick labelled, the bevel and the colours of the
+ * rulers' properties.
+ */
+VK_RULERS_API void vk_ruler_set_classic(VkRuler* ruler, gboolean classic);
+
+/**
+ * vk_ruler_get_adjustment:
+ * @ruler: a ruler
+ *
+ * Returns: (transfer none) (nullable): the adjustment the ruler follows
+ */
+VK_RULERS_API GtkAdjustment* vk_ruler_get_adjustment(VkRuler* ruler);
+
+/**
+ * vk_ruler_set_adjustment:
+ * @ruler: a ruler
+ * @adjustment: (nullable): the adjustment of the scrolled canvas, or %NULL
+ *
+ * Makes the ruler follow a scrolled, zoomed canvas by itself: the widget pixel
+ * p of the ruler shows the document value (value + p − #VkRuler:origin) ÷
+ * (#VkRuler:scale × document pixels per #VkRuler:unit), value the
+ * adjustment's value, for a ruler that starts where the canvas's viewport
+ * does. #VkHRuler:x-min and #VkHRuler:x-max (#VkVRuler:y-min and y-max) then
+ * say the range in sight. Each scroll or zoom costs one pass, in the next
+ * frame.
+ */
+VK_RULERS_API void vk_ruler_set_adjustment(VkRuler* ruler, GtkAdjustment* adjustment);
+
+/**
+ * vk_ruler_follow_scrolled_window:
+ * @ruler: a ruler
+ * @window: the scrolled window of the canvas
+ *
+ * Follows @window's horizontal adjustment (a #VkHRuler) or its vertical one
+ * (a #VkVRuler) and tracks the pointer over it.
+ */
+VK_RULERS_API void vk_ruler_follow_scrolled_window(VkRuler* ruler, GtkScrolledWindow* window);
+
+/**
+ * vk_ruler_value_to_pixel:
+ * @ruler: a ruler
+ * @value: a value of the ruler's scale
+ *
+ * Returns: the widget pixel along the ruler (from its left or top edge) where
+ *   @value lies, not rounded; NaN when the ruler maps no values
+ */
+VK_RULERS_API gdouble vk_ruler_value_to_pixel(VkRuler* ruler, gdouble value);
+
+/**
+ * vk_ruler_pixel_to_value:
+ * @ruler: a ruler
+ * @pixel: a widget pixel along the ruler
+ *
+ * Returns: the value at @pixel; NaN when the ruler maps no values
+ */
+VK_RULERS_API gdouble vk_ruler_pixel_to_value(VkRuler* ruler, gdouble pixel);
+
+/**
+ * vk_ruler_set_highlight:
+ * @ruler: a ruler
+ * @lower: one end of the range, in the ruler's values
+ * @upper: the other end
+ *
+ * Shades a range of the ruler (a selection's extent, for instance) in the
+ * accent colour; drawn over the ruler's picture, with no pass.
+ */
+VK_RULERS_API void vk_ruler_set_highlight(VkRuler* ruler, gdouble lower, gdouble upper);
+
+/**
+ * vk_ruler_unset_highlight:
+ * @ruler: a ruler
+ *
+ * Removes the shaded range.
+ */
+VK_RULERS_API void vk_ruler_unset_highlight(VkRuler* ruler);
+
+/**
+ * vk_ruler_get_highlight:
+ * @ruler: a ruler
+ * @lower: (out) (optional): one end of the range
+ * @upper: (out) (optional): the other end
+ *
+ * Returns: whether a range is shaded
+ */
+VK_RULERS_API gboolean vk_ruler_get_highlight(VkRuler* ruler, gdouble* lower, gdouble* upper);
+
+/**
+ * vk_ruler_get_guides:
+ * @ruler: a ruler
+ * @n_guides: (out): the number of guides
+ *
+ * The guides of the ruler: lines across the canvas at positions along the
+ * ruler's axis in its values (a #VkHRuler's guides are vertical lines), in
+ * the order they were made. A guide is made by pressing on the ruler and
+ * dragging off it; pressed on its mark it moves; dragged back onto the ruler
+ * it goes. The signals #VkRuler::guide-added, #VkRuler::guide-moved and
+ * #VkRuler::guide-removed tell each change.
+ *
+ * Returns: (array length=n_guides) (transfer none): the positions, valid until
+ *   the guides change
+ */
+VK_RULERS_API const gdouble* vk_ruler_get_guides(VkRuler* ruler, guint* n_guides);
+
+/**
+ * vk_ruler_add_guide:
+ * @ruler: a ruler
+ * @position: a finite position in the ruler's values
+ *
+ * Returns: the new guide's index
+ */
+VK_RULERS_API guint vk_ruler_add_guide(VkRuler* ruler, gdouble position);
+
+/**
+ * vk_ruler_remove_guide:
+ * @ruler: a ruler
+ * @index: a guide's index
+ *
+ * Removes a guide; the ones after it move up.
+ */
+VK_RULERS_API void vk_ruler_remove_guide(VkRuler* ruler, guint index);
 
 /**
  * vk_ruler_get_pass_count:

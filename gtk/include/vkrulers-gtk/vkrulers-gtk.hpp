@@ -6,7 +6,7 @@
 // thread GTK runs on, as every GTK call.
 #pragma once
 
-#include "vkrulers-gtk/MonitorScreen.h"
+#include "vkrulers-gtk/ScreenValues.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers/VkRulers.h"
 

@@ -104,6 +104,10 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   void SetXMin(double value);
   double XMax() const { return FXMax; }
   void SetXMax(double value);
+  // XMin and XMax together, with the rules of their setters, in one pass:
+  // the span guard sees the new pair only, so that no order of assignments
+  // leaves a different ruler.
+  void SetRange(double min, double max);
   double XDiv() const { return FXDiv; }
   void SetXDiv(double value);
   bool LeftToRight() const { return FLeftToRight; }
@@ -202,6 +206,7 @@ class VKRULERS_API TVRuler : public vcl::TGraphicControl {
   void SetYMin(double value);
   double YMax() const { return FYMax; }
   void SetYMax(double value);
+  void SetRange(double min, double max);
   double YDiv() const { return FYDiv; }
   void SetYDiv(double value);
   bool BottomToTop() const { return FBottomToTop; }

@@ -10,8 +10,7 @@
 #include <string>
 
 #include "vcl/Screen.h"
-
-#define VKRULERS_GTK_CXX_API __attribute__((visibility("default")))
+#include "vkrulers-gtk/ScreenValues.h"
 
 namespace vkrulers::gtk {
 
@@ -47,18 +46,6 @@ VKRULERS_GTK_CXX_API std::optional<double> CalibratedPixelsPerInch(const TMonito
 // The monitor `widget` is shown on: the one its window's surface is on, else
 // the display's first monitor; null when the display has none.
 VKRULERS_GTK_CXX_API GdkMonitor* MonitorOf(GtkWidget* widget);
-
-// Where the resolution of a screen came from.
-enum class TScreenSource { Calibrated, Monitor, Default };
-
-// The screen of one monitor, which the forms on it paint with.
-struct TScreenValues {
-  int Width = 1920;
-  int Height = 1080;
-  int PixelsPerInch = 96;
-  TScreenSource Source = TScreenSource::Default;
-  friend bool operator==(const TScreenValues&, const TScreenValues&) = default;
-};
 
 // The screen of `monitor`: its size in pixels (those of `fallback` where GDK
 // gives none) and its resolution, rounded: the calibration when there is one,
