@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
-# Builds vkrulers_gtk_bench when needed (into build/, or $VKRULERS_BUILD_DIR)
-# and runs it on an Xvfb server of its own: five repetitions of each case, then
-# the table of the widgets' targets. Exits as the benchmark does (0 met, 1
-# missed, 2 not measured). Arguments go to it (Google Benchmark's flags).
+# Builds vkrulers_gtk_bench and vkrulers_gtk_frame_bench when needed (into
+# build/, or $VKRULERS_BUILD_DIR) and runs them on an Xvfb server of their own:
+# five repetitions of each case of the first, then the table of the classic
+# widgets' targets; then the canvas rulers' rendered frames under the Cairo
+# renderer (into a texture, the target, and onto the window) and, for the
+# figures, under the GL renderer. Exits 0 when every target is met, 1 when one
+# is missed, 2 when a case could not be measured. Arguments go to the first
+# (Google Benchmark's flags).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build_dir" -DVKRULERS_BUILD_BENCH=ON >/dev/null
-cmake --build "$build_dir" --target vkrulers_gtk_bench
-exec "$root/tests/gtk/with-xvfb.sh" "$build_dir/bin/vkrulers_gtk_bench" --benchmark_repetitions=5 \
-  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@"
+cmake --build "$build_dir" --target vkrulers_gtk_bench vkrulers_gtk_frame_bench
+xvfb="$root/tests/gtk/with-xvfb.sh"
+status=0
+"$xvfb" "$build_dir/bin/vkrulers_gtk_bench" --benchmark_repetitions=5 \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true "$@" ||
+  status=$?
+frames=0
+"$xvfb" "$build_dir/bin/vkrulers_gtk_frame_bench" || frames=$?
+"$xvfb" "$build_dir/bin/vkrulers_gtk_frame_bench" --on-screen || true
+# GL through Mesa's software rasteriser under Xvfb: figures only.
+"$xvfb" env GSK_RENDERER=gl GDK_DEBUG= "$build_dir/bin/vkrulers_gtk_frame_bench" || true
+"$xvfb" env GSK_RENDERER=gl GDK_DEBUG= "$build_dir/bin/vkrulers_gtk_frame_bench" --on-screen || true
+exit $((status > frames ? status : frames))

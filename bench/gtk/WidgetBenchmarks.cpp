@@ -212,7 +212,8 @@ int main(int argc, char** argv) {
   gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gRuler = vk_hruler_new();
-  g_object_set(gRuler, "x-max", 1000.0, nullptr);
+  // The rulers' own look: the hosted ruler's pass is what is shown.
+  g_object_set(gRuler, "classic", TRUE, "x-max", 1000.0, nullptr);
   gtk_widget_set_size_request(gRuler, 1920, -1);
   gtk_widget_set_halign(gRuler, GTK_ALIGN_START);
   gtk_box_append(GTK_BOX(box), gRuler);

@@ -38,7 +38,7 @@ bool operator==(const TCanvasStyle& a, const TCanvasStyle& b) {
   const bool backgrounds = a.Background.has_value() == b.Background.has_value() &&
                            (!a.Background || Same(*a.Background, *b.Background));
   return backgrounds && Same(a.Ticks, b.Ticks) && Same(a.Labels, b.Labels) &&
-         Same(a.Accent, b.Accent) && a.Font == b.Font;
+         Same(a.Accent, b.Accent) && Same(a.Base, b.Base) && a.Font == b.Font;
 }
 
 TCanvasStyle CanvasStyleOf(GtkWidget* widget, const TCanvasOverrides& overrides) {
@@ -48,6 +48,11 @@ TCanvasStyle CanvasStyleOf(GtkWidget* widget, const TCanvasOverrides& overrides)
   GdkRGBA color;
   gtk_style_context_get_color(context, &color);
   style.Ticks = style.Labels = color;
+  GdkRGBA base;
+  if (gtk_style_context_lookup_color(context, "theme_bg_color", &base)) {
+    base.alpha = 1;
+    style.Base = base;
+  }
   for (const char* name : {"accent_bg_color", "theme_selected_bg_color"}) {
     if (gtk_style_context_lookup_color(context, name, &style.Accent)) break;
   }
@@ -95,6 +100,9 @@ void PaintCanvasScale(cairo_t* cr, GtkWidget* widget, bool horizontal, double le
   const double height = horizontal ? breadth : length;
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_clip(cr);
+  // Opaque: on the theme's background whatever the CSS one is.
+  SetColor(cr, style.Base);
+  cairo_paint(cr);
   if (style.Background) {
     SetColor(cr, *style.Background);
     cairo_paint(cr);

@@ -14,6 +14,7 @@ namespace vkrulers::gtk::detail {
 
 struct TCanvasStyle {
   std::optional<GdkRGBA> Background;  // none: the CSS background of the widget
+  GdkRGBA Base{1, 1, 1, 1};           // the theme's background, under the CSS one
   GdkRGBA Ticks{0, 0, 0, 1};
   GdkRGBA Labels{0, 0, 0, 1};
   GdkRGBA Accent{0.21f, 0.52f, 0.89f, 1};

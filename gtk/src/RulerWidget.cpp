@@ -77,7 +77,13 @@ vcl::TPaintContext ContextOf(const TScreenValues& values) {
   return vcl::TPaintContext(vcl::TScreen(values.Width, values.Height, values.PixelsPerInch));
 }
 
-enum { SIGNAL_GUIDE_ADDED, SIGNAL_GUIDE_MOVED, SIGNAL_GUIDE_REMOVED, N_SIGNALS };
+enum {
+  SIGNAL_GUIDE_ADDED,
+  SIGNAL_GUIDE_MOVED,
+  SIGNAL_GUIDE_REMOVED,
+  SIGNAL_GUIDES_CHANGED,
+  N_SIGNALS
+};
 guint gSignals[N_SIGNALS];
 
 using vkrulers::gtk::detail::TCanvasOverrides;
@@ -119,7 +125,11 @@ struct THost {
 
   // The canvas scale (by default) or the rulers' own look and scale.
   bool Classic = false;
+  // The picture of the last canvas pass, and the one before: a pass draws on
+  // the other, so that the node GTK may still hold of the last frame keeps
+  // its pixels without Cairo copying them away first.
   cairo_surface_t* CanvasImage = nullptr;
+  cairo_surface_t* SpareImage = nullptr;
   bool CanvasStale = true;
   TCanvasStyle Style;
   // What the application set of the colours and the font: the style's
@@ -294,6 +304,7 @@ THost::~THost() {
   if (SyncSource) g_source_remove(SyncSource);
   Kept.Drop();
   if (CanvasImage) cairo_surface_destroy(CanvasImage);
+  if (SpareImage) cairo_surface_destroy(SpareImage);
   Form.OnControlPaint = nullptr;
   Form.OnControlInvalidate = nullptr;
   Form.OnControlPropertyChanged = nullptr;
@@ -536,6 +547,7 @@ void THost::AskRange(std::optional<double> min, std::optional<double> max) {
   }
   --Changing;
   RangeAfterAsk = Range();
+  if (!Classic) CanvasChanged();
 }
 
 // --- the canvas scale ---
@@ -607,23 +619,22 @@ void THost::CanvasPass() {
   CanvasStale = false;
   const int w = SurfaceWidth, h = SurfaceHeight, scale = std::max(SurfaceScale, 1);
   if (w < 1 || h < 1) return;
+  Kept.Drop();
+  std::swap(CanvasImage, SpareImage);
   if (!CanvasImage || cairo_image_surface_get_width(CanvasImage) != w * scale ||
       cairo_image_surface_get_height(CanvasImage) != h * scale) {
     if (CanvasImage) cairo_surface_destroy(CanvasImage);
-    CanvasImage = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w * scale, h * scale);
+    // Opaque (the scale paints its background first): drawn as a plain copy.
+    CanvasImage = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * scale, h * scale);
     cairo_surface_set_device_scale(CanvasImage, scale, scale);
   }
   Style = vkrulers::gtk::detail::CanvasStyleOf(Widget, Overrides());
   cairo_t* cr = cairo_create(CanvasImage);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   const std::optional<vkrulers::TCanvasView> view = View();
   vkrulers::gtk::detail::PaintCanvasScale(cr, Widget, Horizontal, Horizontal ? w : h,
                                           Horizontal ? h : w,
                                           view.value_or(vkrulers::TCanvasView{0, 1, 0}), Style);
   cairo_destroy(cr);
-  Kept.Drop();
   ++Passes;
 }
 
@@ -736,6 +747,7 @@ void THost::EmitGuideChange(const vkrulers::TGuideChange& change) {
                        : change.Kind == vkrulers::TGuideChange::Moved ? SIGNAL_GUIDE_MOVED
                                                                       : SIGNAL_GUIDE_REMOVED;
   g_signal_emit(Widget, gSignals[signal], 0, static_cast<guint>(change.Index), change.Position);
+  g_signal_emit(Widget, gSignals[SIGNAL_GUIDES_CHANGED], 0);
 }
 
 void WidgetGone(gpointer data, GObject*) {
@@ -1090,6 +1102,15 @@ static void vk_ruler_class_init(VkRulerClass* klass) {
   gSignals[SIGNAL_GUIDE_REMOVED] =
       g_signal_new("guide-removed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                    nullptr, nullptr, G_TYPE_NONE, 2, G_TYPE_UINT, G_TYPE_DOUBLE);
+  /**
+   * VkRuler::guides-changed:
+   * @ruler: the ruler
+   *
+   * A guide was added, moved or removed: after each of the three signals.
+   */
+  gSignals[SIGNAL_GUIDES_CHANGED] =
+      g_signal_new("guides-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                   nullptr, nullptr, G_TYPE_NONE, 0);
 
   GtkWidgetClass* widget = GTK_WIDGET_CLASS(klass);
   widget->measure = vk_ruler_measure;

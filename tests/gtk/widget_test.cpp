@@ -1027,7 +1027,6 @@ TEST_F(Canvas, FollowsAnAdjustmentWithOnePassPerStep) {
   const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
   NextFrame(ruler);
   EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes);
-  g_object_unref(adjustment);
 }
 
 // Scrolled by k pixels, the part of the ruler still in sight is the same
@@ -1064,7 +1063,6 @@ TEST_F(Canvas, ScrollShiftsThePicture) {
       EXPECT_EQ(differing, 0) << "scrolled by " << k;
       EXPECT_GT(labelled, 100) << "scrolled by " << k;
     }
-    g_object_unref(adjustment);
   }
 }
 
@@ -1080,17 +1078,17 @@ TEST_F(Canvas, TakesTheThemeAndKeepsItsMarksReadable) {
   EXPECT_LT(light.Marks, 0.3);
   g_object_set(settings, "gtk-theme-name", "Adwaita", "gtk-application-prefer-dark-theme", TRUE,
                nullptr);
-  Iterate(10);
+  NextFrame(ruler);
   const TTones dark = TonesOf(Picture(ruler));
   EXPECT_LT(dark.Background, 0.3);
   EXPECT_GT(dark.Marks, 0.7);
   g_object_set(settings, "gtk-application-prefer-dark-theme", FALSE, nullptr);
-  Iterate(10);
+  NextFrame(ruler);
   EXPECT_EQ(TonesOf(Picture(ruler)).Background, light.Background);
 
   const GdkRGBA darkGrey = {0x20 / 255.0f, 0x20 / 255.0f, 0x20 / 255.0f, 1};
   g_object_set(ruler, "color", &darkGrey, nullptr);
-  Iterate(3);
+  NextFrame(ruler);
   const TTones own = TonesOf(Picture(ruler));
   EXPECT_NEAR(own.Background, Luminance(0x202020), 0.01);
   EXPECT_GT(own.Marks, 0.9);
@@ -1131,7 +1129,7 @@ TEST_F(Canvas, HighlightShadesItsRangeWithoutAPass) {
   const TPixels plain = Picture(ruler);
   const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
   vk_ruler_set_highlight(VK_RULER(ruler), 250, 100);
-  Iterate(2);
+  NextFrame(ruler);
   const TPixels shaded = Picture(ruler);
   EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes);
   for (int x = 0; x < 400; x += 7) {
@@ -1139,7 +1137,7 @@ TEST_F(Canvas, HighlightShadesItsRangeWithoutAPass) {
     EXPECT_EQ(shaded.At(x, 3) != plain.At(x, 3), inside) << "column " << x;
   }
   vk_ruler_unset_highlight(VK_RULER(ruler));
-  Iterate(2);
+  NextFrame(ruler);
   EXPECT_EQ(Picture(ruler).Values, plain.Values);
 }
 
@@ -1177,6 +1175,10 @@ TEST_F(Canvas, GuidesAreDraggedOffTheRulerAndBack) {
                      static_cast<TEvents*>(data)->List.back().first = "removed";
                    }),
                    &events);
+  int changes = 0;
+  g_signal_connect(ruler, "guides-changed",
+                   G_CALLBACK(+[](GtkWidget*, gpointer data) { ++*static_cast<int*>(data); }),
+                   &changes);
   TWindow window(box);
   GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.Window));
   const auto xid = std::to_string(gdk_x11_surface_get_xid(surface));
@@ -1221,6 +1223,7 @@ TEST_F(Canvas, GuidesAreDraggedOffTheRulerAndBack) {
   EXPECT_EQ(n, 0u);
   ASSERT_FALSE(events.List.empty());
   EXPECT_EQ(events.List.back().first, "removed");
+  EXPECT_GE(changes, 3);  // one after each signal of the three kinds
 }
 
 // The canvas labels are sized in widget pixels: at scale 2 their ink is
