@@ -661,7 +661,13 @@ std::string TInspector::Perform(const std::string& path, TRow* row,
     // The step is named by what the targets were called before it.
     step = "Change " + path + " of " + (FTargets.size() == 1 ? FTargets.front()->Name() : Title());
     try {
-      for (const TAssignment& a : edit) vcl::SetPropValue(*a.Object, *a.Prop, a.Value);
+      {
+        // Each ruler the edit changes paints once, however many of its values change.
+        std::optional<vcl::TUpdateScope> batch;
+        if (FForm) batch.emplace(*FForm);
+        for (const TAssignment& a : edit) vcl::SetPropValue(*a.Object, *a.Prop, a.Value);
+        if (batch) batch->Close();
+      }
       if (OnAssigned) OnAssigned();
       if (path == "Name") step = "Rename " + names.front() + " to " + FTargets.front()->Name();
     } catch (const std::exception& e) {
