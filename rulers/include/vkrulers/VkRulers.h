@@ -78,10 +78,11 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   // Draws the whole ruler on DrawCanvas: background and border, the scale of
   // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
-  // Paints once on Printer.Canvas, XOffset and YOffset inches from its origin,
-  // opening and closing the job on request. When it fails, DrawCanvas is the
-  // control's Canvas again and a job it opened is abandoned before the error
-  // reaches the caller.
+  // Paints once on the canvas of its paint context's printer (Printer unless
+  // the host gives another), XOffset and YOffset inches from its origin, each
+  // at the printer's offset resolution along its axis, opening and closing the
+  // job on request. When it fails, DrawCanvas is the control's Canvas again and
+  // a job it opened is abandoned before the error reaches the caller.
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
   // The label text of a tick value; while AutoLabelFormat is on it also
