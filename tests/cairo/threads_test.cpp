@@ -133,6 +133,17 @@ struct TMonitorHost {
       std::make_shared<vcl::cairo::TCairoSurface>(vcl::cairo::TImageKind::Png, 300, 40);
 };
 
+// "NAME<index>-<round>.png", written with appends: a literal joined to a
+// string trips GCC 12's -Wrestrict false positive at -O3.
+std::string PictureName(const char* name, std::size_t index, int round) {
+  std::string text = name;
+  text += std::to_string(index);
+  text += '-';
+  text += std::to_string(round);
+  text += ".png";
+  return text;
+}
+
 // Each form paints with the screen of its own paint context, however many
 // threads paint at once: workers render forms for screens of their own while
 // this thread repaints and prints a ruler for two other monitors in turn, and
@@ -149,8 +160,8 @@ TEST_F(Threads, EachFormPaintsWithItsOwnScreenWhileOtherThreadsPaintWithOthers) 
   };
   std::vector<std::string> alone;
   for (std::size_t s = 0; s < std::size(screens); ++s) {
-    render(dir / ("alone" + std::to_string(s) + ".png"), screens[s]);
-    alone.push_back(ReadFile(dir / ("alone" + std::to_string(s) + ".png")));
+    render(dir / PictureName("alone", s, 0), screens[s]);
+    alone.push_back(ReadFile(dir / PictureName("alone", s, 0)));
   }
   ASSERT_NE(alone[0], alone[1]) << "the screens must draw differently for the test to tell";
   TMonitorHost host;
@@ -168,7 +179,7 @@ TEST_F(Threads, EachFormPaintsWithItsOwnScreenWhileOtherThreadsPaintWithOthers) 
   for (std::size_t s = 0; s < std::size(screens); ++s) {
     workers.emplace_back([&, s] {
       for (int round = 0; round < kRounds; ++round)
-        render(dir / ("t" + std::to_string(s) + "-" + std::to_string(round) + ".png"), screens[s]);
+        render(dir / PictureName("t", s, round), screens[s]);
     });
   }
   int mismatches = 0;
@@ -181,7 +192,7 @@ TEST_F(Threads, EachFormPaintsWithItsOwnScreenWhileOtherThreadsPaintWithOthers) 
   EXPECT_EQ(mismatches, 0) << "the host's repaints and prints changed while workers painted";
   for (std::size_t s = 0; s < std::size(screens); ++s) {
     for (int round = 0; round < kRounds; ++round) {
-      const std::string name = "t" + std::to_string(s) + "-" + std::to_string(round) + ".png";
+      const std::string name = PictureName("t", s, round);
       EXPECT_EQ(ReadFile(dir / name), alone[s]) << name;
     }
   }
