@@ -83,6 +83,15 @@ TDecimal ToDecimal(double value, int digits) {
 std::string FloatToStr(double value) {
   if (const char* s = NonFiniteText(value)) return s;
   if (value == 0) return "0";
+  if (const double whole = std::fabs(value); whole < 1e15 && std::trunc(whole) == whole) {
+    // A whole number of at most 15 digits is its own 15-digit rounding: its
+    // digits as they are, without the general conversion's work.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    char* first = WriteDigits(end, static_cast<std::uint64_t>(whole));
+    if (value < 0) *--first = '-';
+    return std::string(first, end);
+  }
   TDecimal d = ToDecimal(value, 15);
   while (d.Digits.size() > 1 && d.Digits.back() == '0') d.Digits.pop_back();
   std::string out = d.Negative ? "-" : "";
@@ -145,6 +154,18 @@ std::string Str2Ext(double value, int width, int decimals) {
       out += '.';
       out.append(static_cast<std::size_t>(decimals), '0');
     }
+  } else if (const double below = std::floor(whole);
+             decimals <= 0 && whole < 0x1p52 && whole - below != 0.5) {
+    // No decimals, and not halfway between two whole numbers (where the
+    // general conversion settles the tie): the nearer whole number, as a
+    // label a hair off its tick is (59.99999999999999 is 60). Below 2^52 the
+    // fraction is exact.
+    char digits[24];
+    char* const end = digits + sizeof digits;
+    const auto nearer = static_cast<std::uint64_t>(below) + (whole - below > 0.5 ? 1 : 0);
+    const char* first = WriteDigits(end, nearer);
+    if (value < 0) out = "-";
+    out.append(first, static_cast<std::size_t>(end - first));
   } else {
     decimals = std::max(decimals, 0);
     // 309 integer digits at most, the point, the decimals: on the stack for

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
@@ -30,6 +32,10 @@ TEST(FloatToStr, GeneralText) {
       {0.0000099999, "9.9999E-6"},
       {1e15, "1E15"},
       {999999999999999.0, "999999999999999"},
+      {-999999999999999.0, "-999999999999999"},
+      {123456789012340.0, "123456789012340"},
+      {-7, "-7"},
+      {999999999999999.5, "1E15"},   // not whole: rounds up to the next power
       {9999999999999999.0, "1E16"},  // rounds to 15 digits first
       {0.0, "0"},
       {-0.0, "0"},
@@ -72,18 +78,50 @@ TEST(Str2Ext, WholeNumbersHaveEveryDigit) {
   EXPECT_EQ(Str2Ext(1000000000050, 0, 0), "1000000000050");
 }
 
+TEST(Str2Ext, NoDecimalsRoundsAsTheFixedConversion) {
+  // Multiples of a tenth and of an eighth, as ticks stepped from a minimum
+  // are, each nudged a step of the double either way.
+  for (int k = -400; k <= 400; ++k) {
+    for (const double base : {k * 0.1, k * 0.125, k * 1e9 + 0.5}) {
+      for (const double x : {std::nextafter(base, -kInf), base, std::nextafter(base, kInf)}) {
+        char buf[64];
+        const auto res =
+            std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
+        EXPECT_EQ(Str2Ext(x, 0, 0), (x < 0 ? "-" : "") + std::string(buf, res.ptr)) << x;
+      }
+    }
+  }
+}
+
 TEST(Str2Ext, FixedPointOfTheExactBinaryValue) {
   const struct {
     double value;
     int decimals;
     const char* text;
   } cases[] = {
-      {3.14159, 2, "3.14"}, {12.7, 0, "13"},      {2, 3, "2.000"},
-      {-0.5, 1, "-0.5"},    {1.005, 2, "1.00"},  // 1.00499999999999989… in binary
-      {0.125, 2, "0.12"},                        // exact halves go to the even neighbour
-      {0.375, 2, "0.38"},   {2.5, 0, "2"},        {3.5, 0, "4"},
-      {-0.0, 2, "0.00"},    {-0.004, 2, "-0.00"}, {1e20, 1, "100000000000000000000.0"},
+      {3.14159, 2, "3.14"},
+      {12.7, 0, "13"},
+      {2, 3, "2.000"},
+      {-0.5, 1, "-0.5"},
+      {1.005, 2, "1.00"},  // 1.00499999999999989… in binary
+      {0.125, 2, "0.12"},  // exact halves go to the even neighbour
+      {0.375, 2, "0.38"},
+      {2.5, 0, "2"},
+      {3.5, 0, "4"},
+      {-0.0, 2, "0.00"},
+      {-0.004, 2, "-0.00"},
+      {1e20, 1, "100000000000000000000.0"},
       {7, -3, "7"},
+      // No decimals: the nearer whole number, ties to the even one.
+      {59.99999999999999, 0, "60"},
+      {-59.99999999999999, 0, "-60"},
+      {20.000000000000004, 0, "20"},
+      {0.49999999999999994, 0, "0"},
+      {0.5000000000000001, 0, "1"},
+      {-0.3, 0, "-0"},
+      {-2.5, 0, "-2"},
+      {0x1p51 + 0.75, 0, "2251799813685249"},
+      {0x1p52 - 0.5, 0, "4503599627370496"},
   };
   for (const auto& c : cases) EXPECT_EQ(Str2Ext(c.value, 0, c.decimals), c.text) << c.value;
   EXPECT_EQ(Str2Ext(2, 6, 1), "   2.0");
