@@ -36,24 +36,45 @@ if(CMAKE_INSTALL_FULL_LIBDIR IN_LIST CMAKE_PLATFORM_IMPLICIT_LINK_DIRECTORIES
 else()
   set(_vkrulers_relocatable ON)
 endif()
-if(_vkrulers_relocatable)
-  file(RELATIVE_PATH _vkrulers_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-  file(RELATIVE_PATH _vkrulers_pkg_to_lib ${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}
-       ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(${_vkrulers_libraries} PROPERTIES INSTALL_RPATH "\$ORIGIN")
-  foreach(_vkrulers_tool vkruler vkdesign)
-    if(TARGET ${_vkrulers_tool})
-      set_target_properties(${_vkrulers_tool} PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_bin_to_lib}")
+file(RELATIVE_PATH _vkrulers_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+file(RELATIVE_PATH _vkrulers_pkg_to_lib ${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}
+     ${CMAKE_INSTALL_FULL_LIBDIR})
+# Run paths. CMake's own way, a build run path that installing rewrites in
+# the installed copy, pads the build's with empty entries to leave room for
+# the rewrite, and the dynamic loader reads an empty entry as the current
+# directory: a program of the build tree started in a folder that holds a
+# library of the name it needs would load that one. So every program and
+# library that is installed is linked with the run path it has in the build
+# tree, the build's library directory, followed, for a relocatable
+# installation, by the way from the installed file to the installed library
+# directory ($ORIGIN/...); installing cuts the run path down to that part, or,
+# in the system's directories, removes it. No entry is empty or relative.
+#
+# vkrulers_run_path(TARGET COMPONENT INSTALL_DIR INSTALL_TO_LIB): TARGET is
+# installed (by COMPONENT) in INSTALL_DIR under the prefix, INSTALL_TO_LIB
+# away from the installed library directory ("" for that directory itself).
+# Call it after the target's install().
+function(vkrulers_run_path target component install_dir install_to_lib)
+  set(installed "")
+  if(_vkrulers_relocatable)
+    set(installed "\$ORIGIN")
+    string(REGEX REPLACE "/$" "" install_to_lib "${install_to_lib}")
+    if(NOT install_to_lib STREQUAL "")
+      string(APPEND installed "/${install_to_lib}")
     endif()
-  endforeach()
-  if(TARGET vkrulerspkg)
-    set_target_properties(vkrulerspkg PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
   endif()
-  set_target_properties(vkrulers_package_probe PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
-  if(TARGET vkruler_cups)
-    set_target_properties(vkruler_cups PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_pkg_to_lib}")
+  set(path "${CMAKE_LIBRARY_OUTPUT_DIRECTORY}")
+  if(NOT installed STREQUAL "")
+    string(APPEND path ":${installed}")
   endif()
-endif()
+  set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${path}")
+  set(file "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${install_dir}/$<TARGET_FILE_NAME:${target}>")
+  if(installed STREQUAL "")
+    install(CODE "file(RPATH_REMOVE FILE \"${file}\")" COMPONENT ${component})
+  else()
+    install(CODE "file(RPATH_SET FILE \"${file}\" NEW_RPATH \"${installed}\")" COMPONENT ${component})
+  endif()
+endfunction()
 
 # vkrulers_install_widgets(<target> <export name> <component> <include dir> <pc name>):
 # a widget library installed beside the others with an export set of its own
@@ -63,13 +84,11 @@ endif()
 # component <component>Development.
 function(vkrulers_install_widgets target export component include_dir pc)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${export})
-  if(_vkrulers_relocatable)
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN")
-  endif()
   install(TARGETS ${target} EXPORT vkrulers${component}Targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT ${component}
                   NAMELINK_COMPONENT ${component}Development
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  vkrulers_run_path(${target} ${component} ${CMAKE_INSTALL_LIBDIR} "")
   install(DIRECTORY ${include_dir} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
           COMPONENT ${component}Development)
   install(EXPORT vkrulers${component}Targets NAMESPACE vkrulers::
@@ -84,6 +103,9 @@ install(TARGETS ${_vkrulers_libraries} EXPORT vkrulersTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
                 NAMELINK_COMPONENT Development
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+foreach(_vkrulers_library IN LISTS _vkrulers_libraries)
+  vkrulers_run_path(${_vkrulers_library} Runtime ${CMAKE_INSTALL_LIBDIR} "")
+endforeach()
 
 # Public headers only, each library's from its own include folder (the
 # private ones live beside the sources): the platform's with its recording
@@ -169,6 +191,7 @@ if(TARGET vkrulerspkg)
   # A package is loaded by path, never linked against: it lives in a
   # directory of its own, as plug-ins do on Debian.
   install(TARGETS vkrulerspkg LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
+  vkrulers_run_path(vkrulerspkg Runtime ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")
   # Installing changes the package's run path: it is sealed again.
   install(CODE "execute_process(COMMAND \"$<TARGET_FILE:vkrulers_package_seal>\"
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VKRULERS_INSTALL_PACKAGEDIR}/vkrulerspkg.so\"
@@ -183,9 +206,11 @@ if(NOT "${CMAKE_INSTALL_LIBDIR}/${VKRULERS_PACKAGE_PROBE_DIR}" STREQUAL "${VKRUL
 endif()
 install(TARGETS vkrulers_package_probe RUNTIME DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR}
         COMPONENT Runtime)
+vkrulers_run_path(vkrulers_package_probe Runtime ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")
 # vkruler's CUPS module, which it finds in the same folder.
 if(TARGET vkruler_cups)
   install(TARGETS vkruler_cups LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
+  vkrulers_run_path(vkruler_cups Runtime ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")
 endif()
 
 # The programs. Without a package file named, they load the installed
@@ -205,6 +230,8 @@ foreach(_vkrulers_tool vkruler vkdesign)
     endif()
     install(TARGETS ${_vkrulers_tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT ${_vkrulers_component})
+    vkrulers_run_path(${_vkrulers_tool} ${_vkrulers_component} ${CMAKE_INSTALL_BINDIR}
+                      "${_vkrulers_bin_to_lib}")
   endif()
 endforeach()
 if(TARGET vkruler)

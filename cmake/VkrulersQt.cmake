@@ -21,13 +21,12 @@ if(_vkrulers_qt_plugins_below MATCHES "^\\.\\.")
 else()
   set(VKRULERS_QT_INSTALL_PLUGINDIR ${_vkrulers_qt_plugins_below})
 endif()
-if(_vkrulers_relocatable)
-  file(RELATIVE_PATH _vkrulers_plugin_to_lib
-       ${CMAKE_INSTALL_PREFIX}/${VKRULERS_QT_INSTALL_PLUGINDIR}/designer ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(vkrulers_designer PROPERTIES INSTALL_RPATH "\$ORIGIN/${_vkrulers_plugin_to_lib}")
-endif()
+file(RELATIVE_PATH _vkrulers_plugin_to_lib
+     ${CMAKE_INSTALL_PREFIX}/${VKRULERS_QT_INSTALL_PLUGINDIR}/designer ${CMAKE_INSTALL_FULL_LIBDIR})
 install(TARGETS vkrulers_designer LIBRARY DESTINATION ${VKRULERS_QT_INSTALL_PLUGINDIR}/designer
         COMPONENT QtDesigner)
+vkrulers_run_path(vkrulers_designer QtDesigner ${VKRULERS_QT_INSTALL_PLUGINDIR}/designer
+                  "${_vkrulers_plugin_to_lib}")
 
 list(APPEND CPACK_COMPONENTS_ALL Qt QtDevelopment QtDesigner)
 set(CPACK_DEBIAN_QT_PACKAGE_NAME vkrulers-qt)

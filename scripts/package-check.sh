@@ -11,7 +11,9 @@
 #     builds the example against them with pkg-config; and sees a part that is
 #     on stop the configuration when its package is missing;
 #  4. makes the Debian packages with cpack, checks their control data and
-#     contents with dpkg-deb, and builds the example against their files.
+#     contents with dpkg-deb, and builds the example against their files;
+# and checks the run paths of every ELF file of each build and installation
+# (scripts/check-run-paths.sh): no empty or relative entry but $ORIGIN's.
 # Uses its own build directories under build-package-check/ (or
 # $VKRULERS_PACKAGE_BUILD_DIR); the script's arguments are further CMake
 # options for steps 3 and 4.
@@ -75,6 +77,8 @@ cmake -S "$root" -B "$plain" -DCMAKE_BUILD_TYPE=Release >"$work/plain.log" ||
 grep -q "warnings are not errors" "$work/plain.log" || fail "the plain build makes warnings errors"
 cmake --build "$plain" >"$work/plain-build.log" ||
   { tail -n 80 "$work/plain-build.log"; fail "the plain Release build failed"; }
+run_paths() { "$root/scripts/check-run-paths.sh" "$@" || fail "a file in $* has an empty or relative run path entry"; }
+run_paths "$plain"
 
 # ----------------------------------------- 2. install elsewhere than configured
 prefix="$work/prefix"
@@ -82,6 +86,7 @@ step "installing the plain build, configured for /usr/local, into $prefix"
 grep -qx 'CMAKE_INSTALL_PREFIX:PATH=/usr/local' "$plain/CMakeCache.txt" ||
   fail "the plain build is not configured for /usr/local"
 cmake --install "$plain" --prefix "$prefix" >"$work/install.log"
+run_paths "$prefix"
 
 for header in vkrulers/VkRulers.h vkrulers/RulerClasses.h vcl/WinControl.h vcl/backends/CairoRender.h \
   vcl/backends/PdfPrinter.h vcl/backends/Recording.h vcl/Package.h vcl/Palette.h; do
@@ -219,6 +224,7 @@ for line in "vkruler .*off (VKRULERS_BUILD_TOOLS=OFF)" "man page vkruler.1 .*off
 done
 cmake --build "$libraries"
 cmake --install "$libraries" --prefix "$work/libraries" >/dev/null
+run_paths "$libraries" "$work/libraries"
 [[ ! -e "$work/libraries/bin" ]] || fail "the library-only build installed programs: $(ls "$work/libraries/bin")"
 pkgconfig_example "$work/libraries-pkgconfig" "$work/libraries"
 
@@ -307,7 +313,9 @@ fi
 step "building the example against the Debian packages' files"
 dpkg-deb -x "$runtime" "$work/root"
 dpkg-deb -x "$dev" "$work/root"
-if readelf -d "$work/root/usr/bin/vkruler" "$work/root/usr/lib/$multiarch"/*.so.1.0.0 | grep -qi 'R\(UN\)\?PATH'; then
+run_paths "$debian" "$work/root"
+if find "$work/root" -type f \( -perm -u+x -o -name '*.so*' \) -exec readelf -d {} + 2>/dev/null |
+  grep -qi 'R\(UN\)\?PATH'; then
   fail "files for /usr carry a run path"
 fi
 step "building the example with pkg-config alone against the Debian packages' files"
@@ -342,6 +350,7 @@ if [[ -f "$gtk" ]]; then
   expect gtkdev usr/share/gir-1.0/VkRulers-1.0.gir
   expect typelib "usr/lib/$multiarch/girepository-1.0/VkRulers-1.0.typelib"
   for package in "$gtk" "$gtkdev" "$typelib"; do dpkg-deb -x "$package" "$work/root"; done
+  run_paths "$work/root"
   # vkrulers-gtk4.pc is relocatable: it finds the files where they were unpacked.
   flags="$(PKG_CONFIG_PATH="$work/root/usr/lib/$multiarch/pkgconfig" pkg-config --cflags --libs vkrulers-gtk4)" ||
     fail "pkg-config cannot read vkrulers-gtk4.pc"
