@@ -39,6 +39,8 @@ constexpr vcl::TPackageUnitEntry kUnits[] = {
 
 constexpr vcl::TPackageUnitTable kUnitTable = {3, kUnits};
 
+VCL_PACKAGE_SEAL_MARK;
+
 }  // namespace
 }  // namespace vkrulerspkg
 

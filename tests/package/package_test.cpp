@@ -8,6 +8,7 @@
 #include <elf.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -230,6 +231,17 @@ class BadPackage : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // The real package as it was before it was sealed: without its seal, and
+  // its seal mark saying so.
+  static std::string Unsealed(const std::string& real) {
+    std::string image = real.substr(0, real.size() - kSealSize);
+    const std::size_t mark = image.find("VKPK SEAL MARK 1");
+    EXPECT_NE(mark, std::string::npos);
+    EXPECT_EQ(image.find("VKPK SEAL MARK 1", mark + 1), std::string::npos);
+    if (mark != std::string::npos) image.replace(mark + 16, 8, "unsealed");
+    return image;
+  }
+
   // Loading `file` fails with a message naming it and `cause`, and changes nothing.
   static void ExpectRefused(const std::filesystem::path& file, const std::string& cause) {
     SCOPED_TRACE(file.string());
@@ -262,18 +274,19 @@ TEST_F(BadPackage, FilesThatAreNoLibraryGiveTheirCause) {
   // Cut copies of the real package: the dynamic loader would map a cut
   // segment and die touching it, so each must be refused before that. (Each
   // cut takes the seal, so that it is the image that is checked.)
-  const std::size_t image = real.size() - kSealSize;
+  const std::string unsealed = Unsealed(real);
+  const std::size_t image = unsealed.size();
   for (std::size_t size :
        {std::size_t{4}, std::size_t{64}, std::size_t{1000}, image / 2, image - 1}) {
     SCOPED_TRACE(size);
-    const auto path = Write("cut-" + std::to_string(size) + ".so", real.substr(0, size));
+    const auto path = Write("cut-" + std::to_string(size) + ".so", unsealed.substr(0, size));
     const TWorld before = Snapshot();
     EXPECT_THROW(vcl::PackageLoad(path), vcl::EPackageError);
     EXPECT_EQ(Snapshot(), before);
   }
-  ExpectRefused(Write("cut-half.so", real.substr(0, real.size() / 2)), "truncated or damaged");
+  ExpectRefused(Write("cut-half.so", unsealed.substr(0, image / 2)), "truncated or damaged");
 
-  std::string damaged = real.substr(0, image);
+  std::string damaged = unsealed;
   for (int i = 0; i < 8; ++i) damaged[0x20 + i] = '\x7f';  // program headers far beyond the end
   ExpectRefused(Write("damaged.so", damaged), "truncated or damaged");
 }
@@ -321,7 +334,7 @@ TImageLayout Layout(const std::string& image) {
 TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
   const std::string real = RealPackage();
   ASSERT_EQ(real.substr(real.size() - kSealSize, 8), "VKPKSEAL");
-  const std::string unsealed = real.substr(0, real.size() - kSealSize);
+  const std::string unsealed = Unsealed(real);
   vcl::PackageUnload(vcl::PackageLoad(Write("unsealed.so", unsealed)));
 
   const TImageLayout layout = Layout(real);
@@ -358,6 +371,53 @@ TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
                   std::string("the file is damaged: ") + c.Unsealed);
     EXPECT_TRUE(log.Steps.empty()) << "this process opened the file";
   }
+}
+
+// A sealed file keeps its seal whatever is added to its end or cut from it:
+// its image's seal mark says it was sealed, and a seal followed by more bytes
+// still names its own place.
+TEST_F(BadPackage, ASealedFileCannotLoseItsSealAtItsEnd) {
+  const std::string real = RealPackage();
+  std::string damagedCode = real;
+  damagedCode[real.size() / 3] = static_cast<char>(damagedCode[real.size() / 3] ^ 0x5a);
+  const std::string fakeSeal = "VKPKSEAL" + std::string(16, '\1');
+  struct TCase {
+    const char* Name;
+    std::string Content;
+    std::string Cause;
+  } cases[] = {
+      {"one byte added", real + '\0', "1 byte was added after its seal"},
+      {"damaged and one byte added", damagedCode + 'x', "1 byte was added after its seal"},
+      {"a page added", real + std::string(4096, '\xcc'), "4096 bytes were added after its seal"},
+      {"the seal cut off", real.substr(0, real.size() - kSealSize),
+       "it was sealed, but its seal is gone"},
+      {"one byte cut", real.substr(0, real.size() - 1), "it was sealed, but its seal is gone"},
+      {"the seal overwritten", real.substr(0, real.size() - kSealSize) + fakeSeal,
+       "it was sealed, but its seal is gone"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStepLog log;
+    ExpectRefused(Write("grown.so", c.Content), "the file is damaged: " + c.Cause);
+    EXPECT_TRUE(log.Steps.empty()) << "the file was opened";
+  }
+}
+
+// A file beyond the size a package may be is refused before it is read: a
+// sparse 8 GiB file that ends like a sealed package is refused at once.
+TEST_F(BadPackage, AFileLargerThanAPackageMayBeIsRefusedUnread) {
+  const std::string real = RealPackage();
+  const auto file = Write("huge.so", real);
+  std::filesystem::resize_file(file, std::uintmax_t{8} << 30);
+  std::ofstream(file, std::ios::binary | std::ios::in | std::ios::ate)
+      << real.substr(real.size() - kSealSize);
+  const auto start = std::chrono::steady_clock::now();
+  ExpectRefused(file, "the file is " + std::to_string((std::uint64_t{8} << 30) + kSealSize) +
+                          " bytes long, more than the 128 MiB a package file may be");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // At the bound itself the file is read, and refused for what it holds.
+  std::filesystem::resize_file(file, vcl::kMaxPackageFileSize);
+  ExpectRefused(file, "bytes were added after its seal");
 }
 
 // Seeded changes of one to four bytes anywhere in the loaded part of the

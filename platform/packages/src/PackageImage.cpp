@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -91,35 +92,104 @@ struct TSeal {
   std::uint64_t Digest;  // FNV-1a of that part
 };
 static_assert(sizeof(TSeal) == 24);
+static_assert(sizeof(TPackageSealMark) == 24);
 constexpr char kSealMagic[8] = {'V', 'K', 'P', 'K', 'S', 'E', 'A', 'L'};
 
-// The seal `image` ends with, if any.
-std::optional<TSeal> ReadSeal(const TImageFile& image, std::uint64_t size) {
-  TSeal seal{};
-  if (size < sizeof seal || !image.Read(size - sizeof seal, &seal, sizeof seal) ||
-      std::memcmp(seal.Magic, kSealMagic, sizeof kSealMagic) != 0) {
-    return std::nullopt;
-  }
-  return seal;
+// FNV-1a: a change of any one byte always changes the digest, and further
+// changes leave it alone by chance only (2^-64).
+constexpr std::uint64_t kDigestStart = 0xcbf29ce484222325u;
+std::uint64_t Digest(std::uint64_t digest, std::string_view bytes) {
+  for (const char c : bytes) digest = (digest ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  return digest;
 }
 
-// FNV-1a over the first `length` bytes: a change of any one byte always
-// changes it, and further changes leave it alone by chance only (2^-64).
-std::uint64_t Digest(const TImageFile& image, std::uint64_t length, const std::string& where) {
-  std::uint64_t digest = 0xcbf29ce484222325u;
-  char buffer[1 << 16];
-  for (std::uint64_t at = 0; at < length;) {
-    const auto chunk =
-        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, length - at));
-    if (!image.Read(at, buffer, chunk)) {
-      throw EPackageError(where + "the file is truncated or damaged: it ends inside its seal");
+// What one read through a file finds of its seal.
+struct TSealSurvey {
+  std::optional<TSeal> End;  // the seal the file ends with, if its length is right
+  // Where a seal lies that is not the file's end but names its own place as
+  // the length it covers: bytes were added after it.
+  std::optional<std::uint64_t> Buried;
+  bool Marked = false;                       // a seal mark says the file was sealed (or is damaged)
+  bool HasMark = false;                      // the image has a seal mark at all
+  std::vector<std::uint64_t> UnsealedMarks;  // where the marks that say "unsealed" lie
+  std::uint64_t Digest = kDigestStart;       // of all but the last sizeof(TSeal) bytes
+};
+
+// Reads `image` once, in pieces, digesting all but its last bytes and
+// looking for seals and seal marks wherever they lie. Records that start in
+// one piece and end in the next are read whole from the overlap kept.
+TSealSurvey Survey(const TImageFile& image, std::uint64_t size, const std::string& where) {
+  TSealSurvey survey;
+  const std::uint64_t digested = size >= sizeof(TSeal) ? size - sizeof(TSeal) : 0;
+  constexpr std::size_t kPiece = 1 << 16;
+  constexpr std::size_t kRecord = sizeof(TSeal);  // the longer record; a mark is as long
+  std::vector<char> buffer(kRecord + kPiece);
+  std::size_t kept = 0;            // bytes of the previous piece at the buffer's start
+  std::uint64_t next[2] = {0, 0};  // where each search goes on: seals, marks
+  for (std::uint64_t at = 0; at < size;) {
+    const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, size - at));
+    if (!image.Read(at, buffer.data() + kept, piece)) {
+      throw EPackageError(where + "the file cannot be read: it became shorter while it was read");
     }
-    for (std::size_t i = 0; i < chunk; ++i) {
-      digest = (digest ^ static_cast<unsigned char>(buffer[i])) * 0x100000001b3u;
+    if (at < digested) {
+      const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(piece, digested - at));
+      survey.Digest = Digest(survey.Digest, std::string_view(buffer.data() + kept, part));
     }
-    at += chunk;
+    const std::uint64_t base = at - kept;  // the file offset of buffer[0]
+    const std::string_view window(buffer.data(), kept + piece);
+    const bool last = at + piece == size;
+    const std::string_view magics[2] = {std::string_view(kSealMagic, sizeof kSealMagic),
+                                        std::string_view(kPackageSealMarkMagic, 16)};
+    for (int kind = 0; kind < 2; ++kind) {
+      for (std::size_t i = window.find(magics[kind], next[kind] - base);
+           i != std::string_view::npos; i = window.find(magics[kind], i + 1)) {
+        if (i + kRecord > window.size()) {
+          if (!last) next[kind] = base + i;  // read whole with the next piece
+          break;
+        }
+        next[kind] = base + i + 1;
+        const std::uint64_t offset = base + i;
+        if (kind == 0) {
+          TSeal seal{};
+          std::memcpy(&seal, window.data() + i, sizeof seal);
+          if (seal.Length != offset) continue;
+          if (offset + sizeof seal == size) {
+            survey.End = seal;
+          } else if (!survey.Buried) {
+            survey.Buried = offset;
+          }
+        } else {
+          TPackageSealMark mark{};
+          std::memcpy(&mark, window.data() + i, sizeof mark);
+          survey.HasMark = true;
+          if (std::memcmp(mark.State, kPackageUnsealed, sizeof mark.State) == 0) {
+            survey.UnsealedMarks.push_back(offset);
+          } else {
+            survey.Marked = true;
+          }
+        }
+      }
+      if (next[kind] < base + window.size() - std::min(window.size(), kRecord - 1)) {
+        next[kind] = base + window.size() - std::min(window.size(), kRecord - 1);
+      }
+    }
+    // The last bytes stay for records that go on in the next piece.
+    kept = std::min(window.size(), kRecord - 1);
+    std::memmove(buffer.data(), window.data() + window.size() - kept, kept);
+    at += piece;
   }
-  return digest;
+  return survey;
+}
+
+// The size of the file `image`, refused beyond what a package may be.
+std::uint64_t PackageSize(const TImageFile& image, const std::string& where) {
+  const std::uint64_t size = image.Size();
+  if (size > kMaxPackageFileSize) {
+    throw EPackageError(where + "the file is " + std::to_string(size) +
+                        " bytes long, more than the " + std::to_string(kMaxPackageFileSize >> 20) +
+                        " MiB a package file may be");
+  }
+  return size;
 }
 
 // Where an address of the loaded image lies in the file: the loader reads
@@ -224,26 +294,57 @@ void CheckDynamicSection(const TImageFile& image, const std::vector<ElfW(Phdr)>&
 
 void CheckSeal(const std::filesystem::path& file, const std::string& where) {
   const TImageFile image(file, where);
-  const std::uint64_t size = image.Size();
-  const std::optional<TSeal> seal = ReadSeal(image, size);
-  if (!seal) return;
-  if (seal->Length != size - sizeof(TSeal) || Digest(image, seal->Length, where) != seal->Digest) {
-    throw EPackageError(where + "the file is damaged: its contents do not match its seal");
+  const std::uint64_t size = PackageSize(image, where);
+  const TSealSurvey survey = Survey(image, size, where);
+  const std::string damaged = where + "the file is damaged: ";
+  if (survey.End) {
+    if (survey.Digest != survey.End->Digest) {
+      throw EPackageError(damaged + "its contents do not match its seal");
+    }
+    return;
+  }
+  if (survey.Buried) {
+    const std::uint64_t added = size - *survey.Buried - sizeof(TSeal);
+    throw EPackageError(damaged + std::to_string(added) +
+                        (added == 1 ? " byte was" : " bytes were") + " added after its seal");
+  }
+  if (survey.Marked) {
+    throw EPackageError(damaged +
+                        "it was sealed, but its seal is gone (its end was cut off or "
+                        "changed)");
   }
 }
 
 void SealPackageImage(const std::filesystem::path& file) {
   const std::string where = "Cannot seal " + QuotedPath(file.string()) + ": ";
   const TImageFile image(file, where, O_RDWR);
-  const std::uint64_t size = image.Size();
-  std::uint64_t length = size;
-  if (const auto seal = ReadSeal(image, size); seal && seal->Length == size - sizeof(TSeal)) {
-    length = seal->Length;
+  const std::uint64_t size = PackageSize(image, where);
+  TSealSurvey survey = Survey(image, size, where);
+  // A sealed file is sealed again over the part its seal covers.
+  const std::uint64_t length = survey.End ? survey.End->Length : size;
+  if (!survey.HasMark) {
+    throw EPackageError(where +
+                        "it has no seal mark (a package marks its image with "
+                        "VCL_PACKAGE_SEAL_MARK)");
+  }
+  for (const std::uint64_t mark : survey.UnsealedMarks) {
+    image.Write(mark + offsetof(TPackageSealMark, State), kPackageSealed, sizeof kPackageSealed);
   }
   TSeal seal{};
   std::memcpy(seal.Magic, kSealMagic, sizeof kSealMagic);
   seal.Length = length;
-  seal.Digest = Digest(image, length, where);
+  std::uint64_t digest = kDigestStart;
+  char buffer[1 << 16];
+  for (std::uint64_t at = 0; at < length;) {
+    const auto piece =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, length - at));
+    if (!image.Read(at, buffer, piece)) {
+      throw EPackageError(where + "the file cannot be read: it became shorter while it was read");
+    }
+    digest = Digest(digest, std::string_view(buffer, piece));
+    at += piece;
+  }
+  seal.Digest = digest;
   image.Write(length, &seal, sizeof seal);
   image.Truncate(length + sizeof seal);
 }

@@ -17,14 +17,19 @@ namespace vcl::detail {
 void CheckElfImage(const std::filesystem::path& file, const std::string& where);
 
 // A package file may end with a seal: a digest of everything before it,
-// written when the package is built and again when it is installed. A sealed
-// file whose contents no longer match is refused with EPackageError, whatever
-// part of it was damaged; an unsealed file passes.
+// written when the package is built and again when it is installed, which
+// also marks the package's seal mark (TPackageSealMark) in its image. A
+// sealed file whose contents no longer match is refused with EPackageError,
+// whatever part of it was damaged, and so is one with bytes added after its
+// seal, or whose mark says it was sealed and which ends with no seal. A file
+// with neither seal nor marked mark passes. Larger files than
+// kMaxPackageFileSize are refused unread.
 void CheckSeal(const std::filesystem::path& file, const std::string& where);
 
-// Seals `file` (again, if it is sealed already), in place; raises
-// EPackageError when the file cannot be read or written. For the build's
-// sealing program.
+// Seals `file` (again, over the part its seal covers, if it is sealed
+// already), in place; raises EPackageError when the file has no seal mark,
+// is too large or cannot be read or written. For the build's sealing
+// program.
 VCL_API void SealPackageImage(const std::filesystem::path& file);
 
 }  // namespace vcl::detail

@@ -122,7 +122,31 @@ struct TPackageVersionResource {
   const TPackageVersionString* Strings;
 };
 
+// A package's seal mark: a place in its image that sealing the file marks,
+// so that a sealed file is known to be sealed whatever is added to its end or
+// cut from it (the seal itself is the file's last bytes). A package has one,
+// written once in its sources as VCL_PACKAGE_SEAL_MARK.
+struct TPackageSealMark {
+  char Magic[16];
+  char State[8];  // kPackageUnsealed until the file is sealed, then kPackageSealed
+};
+
 }  // extern "C"
+
+#define VCL_PACKAGE_SEAL_MARK_MAGIC \
+  { 'V', 'K', 'P', 'K', ' ', 'S', 'E', 'A', 'L', ' ', 'M', 'A', 'R', 'K', ' ', '1' }
+#define VCL_PACKAGE_UNSEALED \
+  { 'u', 'n', 's', 'e', 'a', 'l', 'e', 'd' }
+inline constexpr char kPackageSealMarkMagic[16] = VCL_PACKAGE_SEAL_MARK_MAGIC;
+inline constexpr char kPackageUnsealed[8] = VCL_PACKAGE_UNSEALED;
+inline constexpr char kPackageSealed[8] = {'s', 'e', 'a', 'l', 'e', 'd', '.', '.'};
+
+// The seal mark of the package being built, kept by the linker. It is not
+// const, so that the compiler writes its value once, in the image, and not
+// again into the debugging information.
+#define VCL_PACKAGE_SEAL_MARK                                                                   \
+  [[gnu::used, gnu::section(".vkpk.seal")]] static vcl::TPackageSealMark vclPackageSealMark = { \
+      VCL_PACKAGE_SEAL_MARK_MAGIC, VCL_PACKAGE_UNSEALED}
 
 // Runs the initialisation sections of `units` in table order, reporting the
 // step "initialization UNIT" of every unit, with a section or without. When
@@ -178,10 +202,15 @@ struct TPackageHandle {
 // What the package is loaded for: the design environment calls Register.
 enum class TPackageUse : std::uint8_t { Design, Run };
 
+// The largest package file loading reads (128 MiB): a larger one is refused
+// before any of it is read, since checking its seal reads all of it.
+inline constexpr std::uint64_t kMaxPackageFileSize = std::uint64_t{128} << 20;
+
 // Loads the package in `file`: reads its information and checks that every
 // package it requires is loaded, runs Initialize and, for design-time use, the
 // Register procedures of its units. Raises EPackageError naming the file and
-// the cause when the file is missing, is not a package, is for the other use,
+// the cause when the file is missing, larger than kMaxPackageFileSize,
+// damaged (docs/package.md), is not a package, is for the other use,
 // lacks a required package or is loaded already, or when Initialize or
 // Register fails; the palette and the class registry are then as before.
 VCL_API TPackageHandle PackageLoad(const std::filesystem::path& file,
