@@ -208,9 +208,6 @@ TEST(Package, RequirementsAreCheckedAgainstLoadedPackages) {
   EXPECT_EQ(Snapshot(), before);
 }
 
-// The seal at the end of the built package.
-constexpr std::size_t kSealSize = 24;
-
 class BadPackage : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -226,21 +223,7 @@ class BadPackage : public ::testing::Test {
     return path;
   }
 
-  static std::string RealPackage() {
-    std::ifstream in(kPackageFile, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // The real package as it was before it was sealed: without its seal, and
-  // its seal mark saying so.
-  static std::string Unsealed(const std::string& real) {
-    std::string image = real.substr(0, real.size() - kSealSize);
-    const std::size_t mark = image.find("VKPK SEAL MARK 1");
-    EXPECT_NE(mark, std::string::npos);
-    EXPECT_EQ(image.find("VKPK SEAL MARK 1", mark + 1), std::string::npos);
-    if (mark != std::string::npos) image.replace(mark + 16, 8, "unsealed");
-    return image;
-  }
+  static std::string RealPackage() { return ReadBytes(kPackageFile); }
 
   // Loading `file` fails with a message naming it and `cause`, and changes nothing.
   static void ExpectRefused(const std::filesystem::path& file, const std::string& cause) {

@@ -151,6 +151,26 @@ TEST_F(PaletteCommand, AMissingProbeIsNamed) {
                                     "\" cannot be started: No such file or directory"));
 }
 
+// A package whose run path is damaged, so that the probe, which has none of
+// the rulers' libraries loaded, cannot open it, though vkruler, which has,
+// could: it is refused with the probe's reason, and none of its code runs.
+TEST_F(PaletteCommand, APackageTheProbeCannotOpenIsRefusedWithItsReason) {
+  std::string image = Unsealed(ReadBytes(kPackageFile));
+  const std::size_t runPath = image.find(VKRULERS_BINARY_DIR "/lib:");
+  ASSERT_NE(runPath, std::string::npos);
+  image[runPath + 1] = static_cast<char>(image[runPath + 1] ^ 0x20);
+  std::filesystem::create_directories(FDir);
+  const auto file = FDir / "run-path.so";
+  std::ofstream(file, std::ios::binary) << image;
+  const TRun run = RunVkruler("palette " + Quote(file));
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_THAT(run.Output, HasSubstr("Cannot load package \"" + file.string() +
+                                    "\": loading it in a probe process first, that process "
+                                    "could not load it: libvkrulers.so.1: cannot open shared "
+                                    "object file"));
+  EXPECT_THAT(run.Output, ::testing::Not(HasSubstr("VkGraph")));
+}
+
 // A package that cannot be reached is named with the system's reason; an
 // empty name is refused rather than taken for the default package.
 TEST_F(PaletteCommand, APackageThatCannotBeReachedIsNamedWithItsCause) {

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "vcl/ClassRegistry.h"
 #include "vcl/Package.h"
@@ -19,6 +23,26 @@ inline const std::filesystem::path kPackageFile = VKRULERS_PACKAGE_FILE;
 
 inline std::filesystem::path Fixture(const std::string& name) {
   return std::filesystem::path(VKRULERS_FIXTURE_DIR) / (name + ".so");
+}
+
+// The size of the seal at the end of the built package.
+inline constexpr std::size_t kSealSize = 24;
+
+// The bytes of `file`.
+inline std::string ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The sealed package `sealed` as it was before it was sealed: without its
+// seal, and its seal mark saying so.
+inline std::string Unsealed(const std::string& sealed) {
+  std::string image = sealed.substr(0, sealed.size() - kSealSize);
+  const std::size_t mark = image.find("VKPK SEAL MARK 1");
+  EXPECT_NE(mark, std::string::npos);
+  EXPECT_EQ(image.find("VKPK SEAL MARK 1", mark + 1), std::string::npos);
+  if (mark != std::string::npos) image.replace(mark + 16, 8, "unsealed");
+  return image;
 }
 
 // Collects the steps package loading and unloading report while it lives.

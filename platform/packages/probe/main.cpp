@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -47,14 +48,24 @@ int main(int argc, char** argv) {
   for (int i = 2; i + 1 < argc; i += 2) {
     const vcl::TPackageUse use =
         std::string_view(argv[i]) == "design" ? vcl::TPackageUse::Design : vcl::TPackageUse::Run;
+    // The last file is the one tried; the others are loaded where the
+    // loading process has them.
+    const bool tried = i + 3 >= argc;
+    bool started = false;
     try {
       const vcl::TPackageHandle handle =
-          vcl::detail::LoadPackage(argv[i + 1], use, vcl::detail::TProbeFirst::No);
-      // The last file is the one tried: it is unloaded, so that its
-      // finalisation runs here too.
-      if (i + 3 >= argc) vcl::PackageUnload(handle);
-    } catch (...) {
-      // A refusal is reported by the loading process itself, which repeats it.
+          vcl::detail::LoadPackage(argv[i + 1], use, vcl::detail::TProbeFirst::No, &started);
+      // It is unloaded, so that its finalisation runs here too.
+      if (tried) vcl::PackageUnload(handle);
+    } catch (const std::exception& e) {
+      // A package whose own code failed is left to the loading process,
+      // which repeats the failure with its own steps and undoing; one this
+      // process could not even start is refused there as it was here.
+      if (!tried) {
+        Report(std::string("unready ") + e.what());
+        break;
+      }
+      if (!started) Report(std::string("refused ") + e.what());
     }
   }
   Report("done");

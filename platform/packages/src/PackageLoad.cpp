@@ -167,7 +167,7 @@ void Close(const TLoadedPackage& package) {
 }  // namespace
 
 TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUse use,
-                                   TProbeFirst probe) {
+                                   TProbeFirst probe, bool* codeStarted) {
   const std::string where = "Cannot load package " + QuotedPath(file.string()) + ": ";
   TBusyGuard busy(where);
   const std::filesystem::path path = ExistingFile(file, where);
@@ -196,6 +196,7 @@ TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUs
     PackageState().Loading = package.get();
     detail::TModuleScope scope(package->Id);
     started = true;
+    if (codeStarted != nullptr) *codeStarted = true;
     StartPackage(*package, use, where);
   } catch (...) {
     // The message is copied out before the library, which may own the

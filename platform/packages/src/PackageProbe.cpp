@@ -128,6 +128,9 @@ double Now() {
 struct TProbeOutcome {
   std::string LastStep;
   bool Done = false;
+  // "refused" or "unready" with the probe's message, when it said so.
+  std::string Verdict;
+  std::string VerdictMessage;
   std::string ErrorTail;
   bool TimedOut = false;
   std::optional<int> Status;  // from waitpid; none when the process was reaped elsewhere
@@ -171,6 +174,12 @@ TProbeOutcome Watch(pid_t pid, int report, int errors) {
         const std::string_view line = std::string_view(pending).substr(0, end);
         if (line == "done") outcome.Done = true;
         if (line.starts_with("step ")) outcome.LastStep = line.substr(5, kMaxStepLength);
+        for (const std::string_view verdict : {"refused", "unready"}) {
+          if (line.starts_with(verdict) && line.substr(verdict.size()).starts_with(' ')) {
+            outcome.Verdict = verdict;
+            outcome.VerdictMessage = line.substr(verdict.size() + 1, kMaxErrorTail);
+          }
+        }
         pending.erase(0, end + 1);
       }
       if (pending.size() > kMaxErrorTail) pending.clear();
@@ -215,8 +224,27 @@ std::string LastErrorLine(const std::string& tail) {
   return "";
 }
 
+// `message` without the "Cannot load package "FILE": " the probe began it
+// with, which the message here begins with already.
+std::string Cause(const std::string& message) {
+  constexpr std::string_view kStart = "Cannot load package ";
+  if (!message.starts_with(kStart)) return message;
+  // The file's name is quoted; the cause follows the first quote's end and ": ".
+  const std::size_t end = message.find("\": ", kStart.size());
+  return end == std::string::npos ? message : message.substr(end + 3);
+}
+
 // The cause of a failed probe, or nothing when it finished well.
 std::optional<std::string> Failure(const TProbeOutcome& outcome) {
+  if (outcome.Done && outcome.Verdict == "refused") {
+    return "loading it in a probe process first, that process could not load it: " +
+           Cause(outcome.VerdictMessage);
+  }
+  if (outcome.Done && outcome.Verdict == "unready") {
+    return "loading it in a probe process first, that process could not load the packages "
+           "loaded here: " +
+           outcome.VerdictMessage;
+  }
   std::string cause;
   if (outcome.TimedOut) {
     cause = "did not finish within " + std::to_string(kPackageProbeSeconds) + " s and was stopped";
