@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -40,7 +41,10 @@ fs::path FolderOf(const fs::path& file) {
 // Temporary files removed on a signal. Their names wait in storage set aside
 // beforehand, as a signal handler may neither allocate nor lock.
 
-constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+// The signals that end a process by default and that a program may get from
+// outside while it writes: a user, a timer (alarm, timeout -s ALRM) or a
+// reader that went away (SIGPIPE, for a write to a pipe around the file's).
+constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGPIPE};
 
 enum : int { kSlotFree, kSlotBusy, kSlotNamed };
 
@@ -259,8 +263,6 @@ void TAtomicFile::OverwriteInPlace() {
   struct stat content;
   if (::fstat(FFd, &content) != 0) Fail(FTarget, "", errno);
   const off_t size = content.st_size;
-  // Once begun, the copy is finished: the target is never left half old.
-  TSignalsHeld held;
   const int out = ::open(FFile.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (out < 0) Fail(FTarget, "", errno);
   struct TClose {
@@ -269,6 +271,15 @@ void TAtomicFile::OverwriteInPlace() {
       if (Fd >= 0) ::close(Fd);
     }
   } closer{out};
+  // Another writer of the same file (through another of its names, or the
+  // same) copies its content in under the same lock: each copy is whole, and
+  // the file ends as one of them, never a mix. The lock goes with the file's
+  // closing.
+  while (::flock(out, LOCK_EX) != 0) {
+    if (errno != EINTR) Fail(FTarget, "cannot lock it", errno);
+  }
+  // Once begun, the copy is finished: the target is never left half old.
+  TSignalsHeld held;
   // The room is taken before the old content is touched, so that a full disk
   // refuses the new content and leaves the old.
   if (size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
@@ -323,6 +334,15 @@ void RemoveTemporaryFilesOnSignals() {
       if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
       gPrevious[signal] = current;
       ::sigaction(signal, &action, nullptr);
+    }
+    // A write past the file size limit (ulimit -f) fails with EFBIG, "File
+    // too large", like any other failed write, instead of killing the process
+    // by SIGXFSZ and leaving the temporary file; a handler of the program's
+    // own is left alone.
+    struct sigaction current {};
+    ::sigaction(SIGXFSZ, nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL) {
+      ::signal(SIGXFSZ, SIG_IGN);
     }
   });
 }

@@ -1,8 +1,10 @@
 // What the commands' outputs do to what they name: devices and standard
 // output are written to, not replaced, and an interrupted command leaves
 // no temporary file.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -64,13 +66,81 @@ TEST_F(OutputsTest, StandardOutputGetsTheContentAlone) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "stdout"));
 }
 
+// Two commands writing one file of two names at once: each exits 0, and the
+// file is the whole picture of one of them, never a mix of the two. Both are
+// started while the test holds the file's lock, as a third writer would: they
+// wait for it, without touching the file, and then write one after the other.
+TEST_F(OutputsTest, TwoWritersOfOneHardLinkedFileLeaveOneWholePicture) {
+  const std::string first = Path("first.svg"), second = Path("second.svg");
+  const auto render = [](const std::string& width, const std::string& out) {
+    return std::vector<std::string>{"render", "--new",      "THRuler", "--set", "Width=" + width,
+                                    "--set",  "Height=400", "-o",      out};
+  };
+  // The two pictures, apart, to compare with.
+  const std::string narrow = Path("narrow.svg"), wide = Path("wide.svg");
+  ASSERT_EQ(RunVkruler(render("3000", narrow)).Status, 0);
+  ASSERT_EQ(RunVkruler(render("6000", wide)).Status, 0);
+  const std::string expected[] = {ReadFile(narrow), ReadFile(wide)};
+  ASSERT_NE(expected[0].size(), expected[1].size());
+  WriteFile(first, "old");
+  std::filesystem::create_hard_link(first, second);
+
+  const int held = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  pid_t pids[2] = {};
+  int index = 0;
+  for (auto args : {render("3000", first), render("6000", second)}) {
+    args.insert(args.begin(), VKRULER_EXE);
+    pids[index++] = testsupport::StartQuietly(args);
+  }
+  for (const pid_t pid : pids) ASSERT_GT(pid, 0);
+  // Each has its picture complete in its temporary file well before this.
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_EQ(ReadFile(first), "old") << "written while another writer held the lock";
+  for (const pid_t pid : pids) EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "it did not wait";
+  ::close(held);
+  for (const pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  const std::string written = ReadFile(first);
+  EXPECT_TRUE(written == expected[0] || written == expected[1])
+      << "a mix of " << written.size() << " bytes";
+  EXPECT_EQ(ReadFile(second), written);
+  EXPECT_THAT(Entries(),
+              ::testing::ElementsAre("first.svg", "narrow.svg", "second.svg", "wide.svg"));
+}
+
+// Past the file size limit (ulimit -f) a write fails as any other does: status
+// 1 with the cause, no temporary file left and the earlier file kept, not a
+// death by SIGXFSZ.
+TEST_F(OutputsTest, AFileSizeLimitFailsTheWriteAndLeavesNoTemporaryFile) {
+  for (const std::string output : {"big.svg", "big.png"}) {
+    SCOPED_TRACE(output);
+    WriteFile(Path(output), "old");
+    const TRun run =
+        RunProgram("/bin/sh", {"-c",
+                               "ulimit -f 64 && exec \"$0\" render --new THRuler --set Width=30000 "
+                               "--set Height=2000 --set LengthUnits=luActualMM -o \"$1\"",
+                               VKRULER_EXE, Path(output)});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_THAT(run.Err,
+                HasSubstr("cannot write " + Path(output) + ": write failed: File too large"));
+    EXPECT_THAT(Entries(), ::testing::ElementsAre(output));
+    EXPECT_EQ(ReadFile(Path(output)), "old");
+    std::filesystem::remove(Path(output));
+  }
+}
+
 // A picture large enough to take a while, interrupted once its temporary
 // file appears.
 TEST_F(OutputsTest, AnInterruptedCommandLeavesNoTemporaryFile) {
   WriteFile(Path("big.vkform"),
             "object F: TForm\n  Width = 8192\n  Height = 8192\n"
             "  object R: THRuler\n    Width = 8192\n    Height = 8192\n  end\nend\n");
-  for (const int signal : {SIGTERM, SIGINT}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGALRM, SIGPIPE}) {
     SCOPED_TRACE(strsignal(signal));
     WriteFile(Path("big.png"), "old");
     const std::string output = Path("big.png"), form = Path("big.vkform");

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -201,6 +203,24 @@ TEST_F(AtomicFileTest, AFileOfSeveralLinksIsWrittenForAllOfThem) {
   EXPECT_EQ(Read(second), "new");
   EXPECT_EQ(inode(first), before);
   EXPECT_EQ(inode(second), before);
+  EXPECT_EQ(Entries(), 2u);
+}
+
+// Writing a file of several links in place waits for another writer's lock
+// on it, so that the two copies never mix.
+TEST_F(AtomicFileTest, WritingInPlaceWaitsForAnotherWritersLock) {
+  const fs::path first = dir_ / "first", second = dir_ / "second";
+  WriteFileAtomically(first, "the old content");
+  fs::create_hard_link(first, second);
+  const int held = ::open(first.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::thread writer([&] { WriteFileAtomically(second, "new"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(Read(first), "the old content") << "written while another writer held the lock";
+  ::close(held);  // the lock goes
+  writer.join();
+  EXPECT_EQ(Read(first), "new");
   EXPECT_EQ(Entries(), 2u);
 }
 

@@ -7,7 +7,8 @@
 //   temporary file beside it, put in its place only when complete; an
 //   existing file keeps its mode, owner and group, and one with several hard
 //   links (or whose owner a replacement could not keep) is written over in
-//   place from the complete temporary file, so that every name sees it;
+//   place from the complete temporary file, so that every name sees it,
+//   under an exclusive flock on the file, so that two writers never mix;
 // - anything else that exists (a device, a FIFO, standard output through
 //   /dev/stdout) is written to directly;
 // - an existing file the user may not write is refused, as `cp` refuses it.
@@ -64,11 +65,14 @@ class VCL_API TAtomicFile {
 // Replaces `target` with `content` as one complete file.
 VCL_API void WriteFileAtomically(const std::filesystem::path& target, std::string_view content);
 
-// Makes SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the temporary files of
-// the writes under way before the signal takes its usual course: a handler
-// that was installed before runs after, a signal that is ignored stays
-// ignored, and one left to its default action ends the process with it.
-// For programs that leave these signals to the system, such as a command.
+// Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM and SIGPIPE remove the
+// temporary files of the writes under way before the signal takes its usual
+// course: a handler that was installed before runs after, a signal that is
+// ignored stays ignored, and one left to its default action ends the process
+// with it. SIGXFSZ, when left to its default, is ignored, so that a write
+// past the file size limit fails as a write ("File too large") and its
+// temporary file goes. For programs that leave these signals to the system,
+// such as a command.
 VCL_API void RemoveTemporaryFilesOnSignals();
 
 }  // namespace vcl
