@@ -11,6 +11,7 @@
 #include <set>
 
 #include "support.h"
+#include "support/ProcessRun.h"
 
 using namespace package_test;
 using ::testing::HasSubstr;
@@ -169,6 +170,29 @@ TEST_F(PaletteCommand, APackageTheProbeCannotOpenIsRefusedWithItsReason) {
                                     "could not load it: libvkrulers.so.1: cannot open shared "
                                     "object file"));
   EXPECT_THAT(run.Output, ::testing::Not(HasSubstr("VkGraph")));
+}
+
+// What a package writes to standard output while it is loaded, registered
+// and unloaded goes to standard error: the command's output is its own. A
+// package that closes the standard files leaves the command its own, and
+// its failure without a message gets one.
+TEST_F(PaletteCommand, APackageKeepsOffTheCommandsStandardFiles) {
+  const auto writes = testsupport::RunProcess(
+      VKRULER_EXE, {"palette", "--steps", Fixture("fixture_writes_output").string()});
+  EXPECT_EQ(writes.Status, 0) << writes.Err;
+  EXPECT_THAT(writes.Out, ::testing::StartsWith("> open "));
+  EXPECT_THAT(writes.Out, HasSubstr("Package fixture_writes_output"));
+  EXPECT_THAT(writes.Out, ::testing::Not(HasSubstr("package output")));
+  for (const char* place :
+       {"constructor", "initialization, buffered", "register", "finalization", "destructor"}) {
+    EXPECT_THAT(writes.Err, HasSubstr(std::string("package output: ") + place));
+  }
+
+  const auto closes = testsupport::RunProcess(
+      VKRULER_EXE, {"palette", Fixture("fixture_closes_standard_files").string()});
+  EXPECT_EQ(closes.Status, 2);
+  EXPECT_THAT(closes.Err, HasSubstr("Register of unit \"fixture_closes_standard_files_first\" "
+                                    "failed: an exception without a message"));
 }
 
 // A package that cannot be reached is named with the system's reason; an

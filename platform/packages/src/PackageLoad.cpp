@@ -2,8 +2,13 @@
 // any step undoes the steps that ran, and leaves the palette, the class
 // registry and the loaded packages as they were.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <utility>
 
 #include "PackageImage.h"
 #include "PackageLoad.h"
@@ -70,6 +75,48 @@ void CheckConflicts(const TPackageDescription& d, const std::string& where) {
     }
   }
 }
+
+// While a package's code runs (its constructors, Initialize, Register,
+// Finalize and destructors), what it writes to standard output goes to
+// standard error, so that the program's own output, which may be read by
+// another program, stays its own; and the program's standard files are put
+// back afterwards, whatever the package closed or replaced. Standard output
+// is the process's: another thread's writes meanwhile go to standard error
+// too.
+class TStandardFilesKept {
+ public:
+  TStandardFilesKept() {
+    FlushOutput();
+    for (int fd = 0; fd < 3; ++fd) FSaved[fd] = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    FPrevious = std::exchange(PackageState().ProgramOutput, FSaved[1]);
+    if (FSaved[2] >= 0) {
+      ::dup2(FSaved[2], 1);
+    } else if (const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC); null >= 0) {
+      ::dup2(null, 1);
+      ::close(null);
+    }
+  }
+  TStandardFilesKept(const TStandardFilesKept&) = delete;
+  TStandardFilesKept& operator=(const TStandardFilesKept&) = delete;
+  ~TStandardFilesKept() {
+    FlushOutput();  // what the package left in the buffers goes where it wrote
+    PackageState().ProgramOutput = FPrevious;
+    for (int fd = 0; fd < 3; ++fd) {
+      if (FSaved[fd] < 0) continue;
+      ::dup2(FSaved[fd], fd);
+      ::close(FSaved[fd]);
+    }
+  }
+
+ private:
+  static void FlushOutput() {
+    std::cout.flush();
+    std::fflush(stdout);
+  }
+
+  int FSaved[3] = {-1, -1, -1};
+  int FPrevious = -1;
+};
 
 // Reads everything the package exports into `package`, checking it, and
 // checks that it can be loaded for `use` beside the loaded packages. Runs
@@ -178,6 +225,7 @@ TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUs
   auto package = std::make_unique<TLoadedPackage>();
   package->Description.FileName = path;
   package->Use = use;
+  TStandardFilesKept standardFiles;
   ObservePackageStep("open " + path.string());
   dlerror();
   package->Library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -240,8 +288,12 @@ void PackageUnload(TPackageHandle handle) {
   }
 
   ObservePackageStep("unregister " + name);
-  const std::string failure = Stop(*package);
-  Close(*package);
+  std::string failure;
+  {
+    TStandardFilesKept standardFiles;
+    failure = Stop(*package);
+    Close(*package);
+  }
   auto& loaded = PackageState().Loaded;
   loaded.erase(std::find_if(loaded.begin(), loaded.end(),
                             [&](const auto& p) { return p.get() == package; }));

@@ -1,7 +1,12 @@
 #include "PackageState.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <iostream>
 
 #include "PackageTables.h"
 
@@ -14,10 +19,27 @@ TPackageState& PackageState() {
 }
 
 void ObservePackageStep(const std::string& step) {
-  if (!PackageState().Observer) return;
+  TPackageState& state = PackageState();
+  if (!state.Observer) return;
+  // The package's standard output is put aside while the observer writes.
+  int packageOutput = -1;
+  if (state.ProgramOutput >= 0) {
+    std::cout.flush();
+    std::fflush(stdout);
+    packageOutput = ::fcntl(1, F_DUPFD_CLOEXEC, 3);
+    ::dup2(state.ProgramOutput, 1);
+  }
   try {
-    PackageState().Observer(step);
+    state.Observer(step);
   } catch (...) {
+  }
+  if (state.ProgramOutput >= 0) {
+    std::cout.flush();
+    std::fflush(stdout);
+    if (packageOutput >= 0) {
+      ::dup2(packageOutput, 1);
+      ::close(packageOutput);
+    }
   }
 }
 
@@ -32,7 +54,11 @@ std::string CurrentExceptionText() {
   try {
     throw;
   } catch (const std::exception& e) {
-    return e.what();
+    const std::string text = e.what() != nullptr ? e.what() : "";
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+      return "an exception without a message";
+    }
+    return text;
   } catch (...) {
     return "an exception that is not a std::exception";
   }

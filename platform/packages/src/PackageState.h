@@ -35,12 +35,16 @@ struct TPackageState {
   // How many units of each unit table have been initialised.
   std::map<const TPackageUnitTable*, std::int32_t> Initialized;
   TPackageObserver Observer;
+  // The program's own standard output while a package's code runs with
+  // standard output sent to standard error; -1 otherwise.
+  int ProgramOutput = -1;
 };
 
 TPackageState& PackageState();
 
-// Tells the observer of `step`. An observer only watches: its failure must
-// not leave a load or an unload half done, so it is ignored.
+// Tells the observer of `step`, with the program's own standard output in
+// place. An observer only watches: its failure must not leave a load or an
+// unload half done, so it is ignored.
 void ObservePackageStep(const std::string& step);
 
 // The loaded package `handle` refers to, or null.
