@@ -53,6 +53,38 @@ TEST_F(OutputsTest, DevicesAreWrittenToAndTheirErrorsReported) {
   }
 }
 
+// A device or a FIFO need not be named for its type: render takes it from
+// --format, print writes PDF to it under any name. A name that says no type,
+// without --format, is refused.
+TEST_F(OutputsTest, DevicesAndFifosTakeTheTypeTheyAreGiven) {
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Starts;  // how the content read from the FIFO starts
+  } cases[] = {
+      {{"render", "--format", "png", "-o", fifo}, "\x89PNG"},
+      {{"render", "--format", "svg", "-o", fifo}, "<?xml"},
+      {{"print", "-o", fifo}, "%PDF-"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args[0] + " " + c.Args[1]);
+    std::string read;
+    std::thread reader([&] { read = ReadFile(fifo); });
+    const TRun run = RunVkruler(c.Args);
+    reader.join();
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(read.substr(0, c.Starts.size()), c.Starts);
+    std::vector<std::string> toNull = c.Args;
+    toNull.back() = "/dev/null";
+    EXPECT_EQ(RunVkruler(toNull).Status, 0);
+  }
+  const TRun untyped = RunVkruler({"render", "-o", "/dev/null"});
+  EXPECT_EQ(untyped.Status, 2);
+  EXPECT_THAT(untyped.Err, HasSubstr("or --format png|svg must give it"));
+  EXPECT_THAT(Entries(), ::testing::ElementsAre("fifo"));
+}
+
 // Through a link of its own to /proc/self/fd/1, as /dev/stdout is: the form
 // reaches standard output whole, and the note of what was written goes to
 // standard error, so as not to join it.

@@ -1,6 +1,8 @@
 // `vkruler print`: every ruler of a form, the demo or one ruler, printed with
 // the rulers' own Print on one page of one job: of a PDF printer writing a
 // file, or of a CUPS destination.
+#include <sys/stat.h>
+
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -174,8 +176,14 @@ TPrintTarget PdfTarget(const TPrintOptions& options) {
   const std::filesystem::path output = options.Output;
   std::string extension = output.extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (extension != ".pdf") {
-    throw EBadArgument("-o " + options.Output + ": the printer writes PDF; name the file OUT.pdf");
+  // A device or a FIFO (/dev/null, a pipe) gets the PDF whatever its name.
+  struct stat node {};
+  const bool special =
+      ::stat(output.c_str(), &node) == 0 && !S_ISREG(node.st_mode) && !S_ISDIR(node.st_mode);
+  if (extension != ".pdf" && !special) {
+    throw EBadArgument("-o " + options.Output +
+                       ": the printer writes PDF; name the file OUT.pdf (a device or FIFO "
+                       "takes it under any name)");
   }
   TPdfPrinterSettings settings;
   settings.Paper = ParsePaper(options.Paper);

@@ -2,6 +2,7 @@
 // written to a PNG or SVG file.
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "CommandSupport.h"
@@ -18,6 +19,7 @@ struct TRenderOptions {
   TFormOptions Form;
   TScreenOptions Screen;
   std::string Output;
+  std::string Format;  // "png" or "svg"; empty for the name's extension
 };
 
 #if VKRULER_HAS_CAIRO
@@ -41,9 +43,13 @@ void Wrote(std::ostream& note, const std::string& output, const vcl::TControl& d
 
 void Render(const TRenderOptions& options) {
   const std::filesystem::path output = options.Output;
-  if (!vcl::cairo::ImageKindOf(output)) {
+  std::optional<vcl::cairo::TImageKind> kind = vcl::cairo::ImageKindOf(output);
+  if (options.Format == "png") kind = vcl::cairo::TImageKind::Png;
+  if (options.Format == "svg") kind = vcl::cairo::TImageKind::Svg;
+  if (!kind) {
     throw EBadArgument("-o " + options.Output +
-                       ": the picture's name must end in .png or .svg, which choose its type");
+                       ": the picture's name must end in .png or .svg, which choose its type, "
+                       "or --format png|svg must give it");
   }
   TCommandForm source =
       MakeCommandForm(options.Form, vcl::TPaintContext(CommandScreen(options.Screen)));
@@ -51,13 +57,13 @@ void Render(const TRenderOptions& options) {
   if (source.NewRuler) {
     CheckPictureSize("the " + std::string(source.NewRuler->ClassName()), source.NewRuler->Width(),
                      source.NewRuler->Height());
-    vcl::cairo::RenderControl(*source.NewRuler, output);
+    vcl::cairo::RenderControl(*source.NewRuler, output, *kind);
     Wrote(note, options.Output, *source.NewRuler);
   } else {
     const std::string what =
         options.Form.FormFile.empty() ? "the demo form" : "the form of " + options.Form.FormFile;
     CheckPictureSize(what, source.Form->Width(), source.Form->Height());
-    vcl::cairo::RenderForm(*source.Form, output);
+    vcl::cairo::RenderForm(*source.Form, output, *kind);
     Wrote(note, options.Output, *source.Form);
   }
 }
@@ -78,6 +84,11 @@ void AddRenderCommand(CLI::App& app) {
   command->add_option("-o,--output", options->Output, "The picture to write: OUT.png or OUT.svg")
       ->required()
       ->type_name("OUT");
+  command
+      ->add_option("--format", options->Format,
+                   "The picture's type, png or svg, whatever the output's name: for a device or "
+                   "a FIFO (-o /dev/null --format png)")
+      ->check(CLI::IsMember({"png", "svg"}));
   AddScreenOptions(*command, options->Screen);
   command->footer(
       "Examples:\n"

@@ -17,9 +17,8 @@ TImageKind KindFor(const std::filesystem::path& path) {
 }
 
 // A surface for a picture written to `path`; errors name the file.
-std::shared_ptr<TCairoSurface> MakeSurface(const std::filesystem::path& path, std::int64_t width,
-                                           std::int64_t height, TPoint origin) {
-  const TImageKind kind = KindFor(path);
+std::shared_ptr<TCairoSurface> MakeSurface(const std::filesystem::path& path, TImageKind kind,
+                                           std::int64_t width, std::int64_t height, TPoint origin) {
   try {
     return std::make_shared<TCairoSurface>(kind, width, height, origin);
   } catch (const Exception& e) {
@@ -46,8 +45,16 @@ void PaintControls(TWinControl& window, TCairoSurface& surface) {
 }  // namespace
 
 void RenderForm(TForm& form, const std::filesystem::path& path) {
+  RenderForm(form, path, KindFor(path));
+}
+
+void RenderControl(TGraphicControl& control, const std::filesystem::path& path) {
+  RenderControl(control, path, KindFor(path));
+}
+
+void RenderForm(TForm& form, const std::filesystem::path& path, TImageKind kind) {
   const std::shared_ptr<TCairoSurface> surface =
-      MakeSurface(path, form.Width(), form.Height(), TPoint{});
+      MakeSurface(path, kind, form.Width(), form.Height(), TPoint{});
   TAtomicFile file(path);
   surface->Fill(ColorToRGB(form.Color()));
 
@@ -72,9 +79,9 @@ void RenderForm(TForm& form, const std::filesystem::path& path) {
   file.Commit();
 }
 
-void RenderControl(TGraphicControl& control, const std::filesystem::path& path) {
+void RenderControl(TGraphicControl& control, const std::filesystem::path& path, TImageKind kind) {
   const std::shared_ptr<TCairoSurface> surface =
-      MakeSurface(path, control.Width(), control.Height(), control.WindowOrigin());
+      MakeSurface(path, kind, control.Width(), control.Height(), control.WindowOrigin());
   TAtomicFile file(path);
   surface->Fill(ColorToRGB(control.Color()));
 

@@ -7,6 +7,7 @@
 #include "vcl/Export.h"
 #include "vcl/GraphicControl.h"
 #include "vcl/WinControl.h"
+#include "vcl/backends/CairoSurface.h"
 
 namespace vcl::cairo {
 
@@ -23,5 +24,11 @@ VCL_API void RenderForm(TForm& form, const std::filesystem::path& path);
 // colour, and writes it to `path` as RenderForm does. The control draws on its
 // own device again afterwards.
 VCL_API void RenderControl(TGraphicControl& control, const std::filesystem::path& path);
+
+// The same, with the picture's type given rather than read from the name:
+// for a device or a FIFO, whose name need not say it.
+VCL_API void RenderForm(TForm& form, const std::filesystem::path& path, TImageKind kind);
+VCL_API void RenderControl(TGraphicControl& control, const std::filesystem::path& path,
+                           TImageKind kind);
 
 }  // namespace vcl::cairo
