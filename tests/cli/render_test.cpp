@@ -1,6 +1,7 @@
 // vkruler render and demo-form, run as a user runs them.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <sstream>
 
 #include "CliSupport.h"
@@ -147,6 +148,64 @@ TEST_F(RenderTest, AFormWithoutItsSizeHasTheSizeOfANewForm) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width, c.Width);
     EXPECT_EQ(picture->Height, c.Height);
+  }
+}
+
+// A ruler wholly under a later ruler, or outside the picture, draws none of
+// it and is not painted: the picture is that of the rulers left. One only
+// partly under another still shows.
+TEST_F(RenderTest, RulersThatShowNothingLeaveThePictureAsItIs) {
+  const auto ruler = [](const std::string& name, int left, int top, int width, int height,
+                        const std::string& color) {
+    return "  object " + name + ": THRuler\n    Left = " + std::to_string(left) +
+           "\n    Top = " + std::to_string(top) + "\n    Width = " + std::to_string(width) +
+           "\n    Height = " + std::to_string(height) + "\n    Color = " + color +
+           "\n    LengthUnits = luActualMM\n  end\n";
+  };
+  const auto render = [&](const std::string& rulers, const std::string& name) {
+    const TRun run =
+        RunVkruler({"render", "-", "-o", Path(name)},
+                   "object F: TForm\n  Width = 300\n  Height = 80\n" + rulers + "end\n");
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return ReadPng(Path(name));
+  };
+  const std::string top = ruler("Top", 0, 0, 240, 60, "clNavy");
+  const auto alone = render(top, "alone.png");
+  const auto hidden = render(
+      ruler("Under", 10, 10, 200, 40, "clRed") + top + ruler("Outside", 400, 0, 100, 30, "clLime"),
+      "hidden.png");
+  const auto partly = render(ruler("Under", 10, 10, 280, 40, "clRed") + top, "partly.png");
+  ASSERT_TRUE(alone && hidden && partly);
+  EXPECT_TRUE(hidden->Values == alone->Values);
+  EXPECT_FALSE(partly->Values == alone->Values);
+}
+
+// 10000 millimetre rulers as large as a picture may be, in the largest font:
+// all in one place, each hides the one before, and the picture is done in
+// seconds; moved a pixel apart, none hides another, and the form is refused
+// before anything is painted, for the work it would take.
+TEST_F(RenderTest, TenThousandFullAreaRulersAreDoneOrRefusedWithinAMinute) {
+  for (const int shift : {0, 1}) {
+    SCOPED_TRACE("shift " + std::to_string(shift));
+    std::string form = "object F: TForm\n  Width = 32767\n  Height = 2048\n";
+    for (int i = 0; i < 10000; ++i) {
+      form += "  object R" + std::to_string(i) + ": THRuler\n    LengthUnits = luActualMM\n" +
+              "    Left = " + std::to_string(i * shift) +
+              "\n    Width = 32767\n    Height = 2048\n    Font.Size = 2147483647\n  end\n";
+    }
+    form += "end\n";
+    const auto start = std::chrono::steady_clock::now();
+    const TRun run = RunVkruler({"render", "-", "-o", Path("many.png")}, form);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    if (shift == 0) {
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_THAT(Entries(), ::testing::ElementsAre("many.png"));
+    } else {
+      EXPECT_EQ(run.Status, 1);
+      EXPECT_THAT(run.Err, HasSubstr("more than the 4294967296 one picture may take"));
+      EXPECT_THAT(Entries(), ::testing::IsEmpty());
+    }
+    std::filesystem::remove(Path("many.png"));
   }
 }
 

@@ -16,6 +16,10 @@ class VCL_API TGraphicControl : public TControl {
 
   // Draws the control. Overridden by every control that draws something.
   virtual void Paint() {}
+  // True for a control whose Paint on its own canvas starts by filling the
+  // whole of its bounds with an opaque colour, or raises before drawing
+  // anything: a picture need not paint the controls it lies wholly over.
+  virtual bool PaintsOpaquely() const { return false; }
 
   // Takes the device of the surface its window draws on; TControl::SetParent
   // calls it, so a new parent brings its device with it.

@@ -78,6 +78,8 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   // Draws the whole ruler on DrawCanvas: background and border, the scale of
   // LengthUnits, then the bevel on the control's own Canvas.
   void Paint() override;
+  // Its background and border fill the whole of its bounds first.
+  bool PaintsOpaquely() const override { return true; }
   // Paints once on the canvas of its paint context's printer (Printer unless
   // the host gives another), XOffset and YOffset inches from its origin, each
   // at the printer's offset resolution along its axis, opening and closing the
@@ -192,6 +194,7 @@ class VKRULERS_API TVRuler : public vcl::TGraphicControl {
   explicit TVRuler(vcl::TComponent* AOwner);
 
   void Paint() override;
+  bool PaintsOpaquely() const override { return true; }
   void Print(double XOffset, double YOffset, bool DoBeginDoc, bool DoEndDoc);
 
   std::string DoubleToString(double value);
