@@ -14,9 +14,6 @@ constexpr long double kTwo63L = 9223372036854775808.0L;
 [[noreturn]] void InvalidOp() {
   throw EInvalidOp("Invalid floating point operation");
 }
-[[noreturn]] void Overflow() {
-  throw EIntOverflow("Integer overflow");
-}
 
 template <class F>
 std::int64_t ToInt64(F integral, F limit) {
@@ -47,22 +44,8 @@ bool FitsInt64(double x) {
   return r >= -kTwo63 && r < kTwo63;
 }
 
-std::int64_t AddChecked(std::int64_t a, std::int64_t b) {
-  std::int64_t r;
-  if (__builtin_add_overflow(a, b, &r)) Overflow();
-  return r;
-}
-
-std::int64_t SubChecked(std::int64_t a, std::int64_t b) {
-  std::int64_t r;
-  if (__builtin_sub_overflow(a, b, &r)) Overflow();
-  return r;
-}
-
-std::int64_t MulChecked(std::int64_t a, std::int64_t b) {
-  std::int64_t r;
-  if (__builtin_mul_overflow(a, b, &r)) Overflow();
-  return r;
+void detail::RaiseIntOverflow() {
+  throw EIntOverflow("Integer overflow");
 }
 
 }  // namespace vcl

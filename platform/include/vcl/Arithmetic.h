@@ -14,6 +14,7 @@ namespace vcl {
 
 namespace detail {
 VCL_API std::int64_t RoundWide(double x);
+[[noreturn]] VCL_API void RaiseIntOverflow();
 }  // namespace detail
 
 // x rounded to the nearest integer, a half going to the even neighbour.
@@ -35,9 +36,23 @@ VCL_API std::int64_t Trunc(long double x);
 // True when Round(x) / Trunc(x) would succeed.
 VCL_API bool FitsInt64(double x);
 
-// a + b, a - b and a * b, raising EIntOverflow when the result leaves the 64-bit range.
-VCL_API std::int64_t AddChecked(std::int64_t a, std::int64_t b);
-VCL_API std::int64_t SubChecked(std::int64_t a, std::int64_t b);
-VCL_API std::int64_t MulChecked(std::int64_t a, std::int64_t b);
+// a + b, a - b and a * b, raising EIntOverflow when the result leaves the
+// 64-bit range. Inline, as every coordinate of a pass goes through them: the
+// sum is one instruction and a branch that is never taken.
+inline std::int64_t AddChecked(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) detail::RaiseIntOverflow();
+  return r;
+}
+inline std::int64_t SubChecked(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_sub_overflow(a, b, &r)) detail::RaiseIntOverflow();
+  return r;
+}
+inline std::int64_t MulChecked(std::int64_t a, std::int64_t b) {
+  std::int64_t r;
+  if (__builtin_mul_overflow(a, b, &r)) detail::RaiseIntOverflow();
+  return r;
+}
 
 }  // namespace vcl
