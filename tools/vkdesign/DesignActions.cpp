@@ -277,6 +277,17 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
                                   [&app](std::optional<double> ppi) { app.Calibrate(ppi); });
            }},
 
+      {.Name = "win.preview",
+       .Label = "_Preview",
+       .Menu = "_View",
+       .Accels = {"<Control><Shift>r"},
+       .Activate = [](Self& app, GVariant*) { app.ShowPreview(); }},
+      {.Name = "win.print-preview",
+       .Label = "Print Pre_view",
+       .Menu = "_View",
+       .Accels = {"<Control><Shift>p"},
+       .Activate = [](Self& app, GVariant*) { app.ShowPrintPreview(); }},
+
       {.Name = "win.show-help-overlay",
        .Label = "_Keyboard Shortcuts",
        .Menu = "_Help",

@@ -15,6 +15,7 @@
 #include "vcl/FormStream.h"
 #include "vcl/Screen.h"
 #include "vcl/backends/CairoRender.h"
+#include "vcl/backends/PagePicture.h"
 #include "vkrulers-gtk/IdleOnce.h"
 
 namespace vkdesign {
@@ -325,6 +326,9 @@ void TDesignApp::ShowSelection() {
 
 void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
   if (form) form->SetPaintContext(vcl::TPaintContext(FScreen));
+  // The previews were of the form that goes.
+  FPreview.Close();
+  FPrintPreview.Close();
   FView->SetForm(form.get());
   FForm = std::move(form);
   ShowSelection();
@@ -786,6 +790,43 @@ std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::st
   TFormView::TForeignPass pass(*FView);
   vcl::cairo::RenderForm(*FForm, path);
   return path;
+}
+
+void TDesignApp::ShowPreview() {
+  if (!FForm) return;
+  GdkTexture* texture = nullptr;
+  try {
+    TFormView::TForeignPass pass(*FView);
+    texture = RenderedFormTexture(*FForm);
+  } catch (const std::exception& e) {
+    FPreview.Close();
+    ShowError("The preview cannot be drawn", e.what());
+    return;
+  }
+  const std::string name = FForm->Name().empty() ? std::string("the form") : FForm->Name();
+  FPreview.Show(FWindow, "Preview of " + name, texture);
+}
+
+void TDesignApp::ShowPrintPreview() {
+  if (!FForm) return;
+  GdkTexture* texture = nullptr;
+  TFormPrint printed;
+  try {
+    TFormView::TForeignPass pass(*FView);
+    const double ppi =
+        std::clamp<double>(FForm->PaintContext().Screen().PixelsPerInch(),
+                           vcl::cairo::kMinPagePicturePpi, vcl::cairo::kMaxPagePicturePpi);
+    texture =
+        PrintedPageTexture(*FForm, vcl::cairo::TPaper::A4, TPrintSize::AsOnScreen, ppi, &printed);
+  } catch (const std::exception& e) {
+    FPrintPreview.Close();
+    ShowError("The print preview cannot be drawn", e.what());
+    return;
+  }
+  const std::string name = FForm->Name().empty() ? std::string("the form") : FForm->Name();
+  FPrintPreview.Show(FWindow, "Print preview of " + name + " (A4)", texture);
+  Status("print preview: " + std::to_string(printed.Rulers) +
+         (printed.Rulers == 1 ? " ruler" : " rulers") + BeyondPageNote(printed));
 }
 
 TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize size) {

@@ -21,6 +21,7 @@
 #include "Outline.h"
 #include "PaletteBar.h"
 #include "Preferences.h"
+#include "Preview.h"
 #include "Recovery.h"
 #include "ScreenSettings.h"
 #include "SettingsFile.h"
@@ -200,6 +201,14 @@ class TDesignApp {
   void Restack(bool front);
   // Shows the context menu at (x, y) on the form view; the menu while shown.
   void ShowContextMenu(double x, double y);
+  // View > Preview: the form as `vkruler render` draws it, in a window of its
+  // own, drawn again each time it is asked for.
+  void ShowPreview();
+  const TPreviewWindow& Preview() const { return FPreview; }
+  // View > Print Preview: the page File > Print prints on A4 at the form's
+  // size on the screen, at the screen's resolution.
+  void ShowPrintPreview();
+  const TPreviewWindow& PrintPreview() const { return FPrintPreview; }
   GtkWidget* ContextMenu() const { return FContextMenu; }
   // Shows the keyboard shortcuts window; returns how many shortcuts it lists.
   int ShowShortcuts();
@@ -227,6 +236,7 @@ class TDesignApp {
   std::string FSettingsError;  // why settings.ini could not be read, shown at start
   TRecovery FRecovery;
   GtkWidget* FContextMenu = nullptr;  // a popover on the form view
+  TPreviewWindow FPreview, FPrintPreview;
   guint FAutosaveSource = 0;
   std::optional<TRecovery::TLeft> FOffered;
   void ScheduleAutosave();

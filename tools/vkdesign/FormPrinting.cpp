@@ -14,6 +14,7 @@
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
 #include "vcl/Screen.h"
+#include "vcl/backends/PagePicture.h"
 #include "vkrulers/FormPrinting.h"
 
 namespace vkdesign {
@@ -65,6 +66,40 @@ std::string LowerCaseExtension(const std::filesystem::path& path) {
 TFormPrint PrintFormToDocument(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
                                TPrintSize size) {
   return PrintForm(form, std::make_unique<vcl::cairo::TPdfPrinter>(settings), size);
+}
+
+GdkTexture* PrintedPageTexture(vcl::TForm& form, vcl::cairo::TPaper paper, TPrintSize size,
+                               double pixelsPerInch, TFormPrint* print) {
+  vcl::cairo::TPdfPrinterSettings settings;
+  settings.Paper = paper;
+  GdkTexture* texture = nullptr;
+  const TFormPrint printed = PrintForm(
+      form, std::make_unique<vcl::cairo::TPagePicturePrinter>(settings, pixelsPerInch), size,
+      [&texture](vcl::TPrintBackend& backend) {
+        cairo_surface_t* page = static_cast<vcl::cairo::TPagePicturePrinter&>(backend).Picture();
+        // Cairo's RGB24 leaves the fourth byte of each pixel undefined: the
+        // texture takes the three colours alone.
+        const int width = cairo_image_surface_get_width(page);
+        const int height = cairo_image_surface_get_height(page);
+        const int stride = cairo_image_surface_get_stride(page);
+        const unsigned char* data = cairo_image_surface_get_data(page);
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+        std::vector<unsigned char> rgb(rowBytes * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+          const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
+          unsigned char* out = rgb.data() + std::size_t(y) * rowBytes;
+          for (int x = 0; x < width; ++x) {
+            *out++ = static_cast<unsigned char>(row[x] >> 16);
+            *out++ = static_cast<unsigned char>(row[x] >> 8);
+            *out++ = static_cast<unsigned char>(row[x]);
+          }
+        }
+        GBytes* bytes = g_bytes_new(rgb.data(), rgb.size());
+        texture = gdk_memory_texture_new(width, height, GDK_MEMORY_R8G8B8, bytes, rowBytes);
+        g_bytes_unref(bytes);
+      });
+  if (print) *print = printed;
+  return texture;
 }
 
 TPrintFile PrintFileOf(GtkPrintSettings* settings) {

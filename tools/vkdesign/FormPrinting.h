@@ -47,6 +47,13 @@ enum class TPrintSize {
 TFormPrint PrintFormToDocument(vcl::TForm& form, const vcl::cairo::TPdfPrinterSettings& settings,
                                TPrintSize size = TPrintSize::AsOnScreen);
 
+// The page PrintFormToDocument prints of `form` at `size` on `paper` (at the
+// PDF printer's resolution), drawn through the printer's own device onto a
+// picture of `pixelsPerInch`: a print preview. Raises as PrintFormToDocument
+// does; the caller owns the texture.
+GdkTexture* PrintedPageTexture(vcl::TForm& form, vcl::cairo::TPaper paper, TPrintSize size,
+                               double pixelsPerInch, TFormPrint* print = nullptr);
+
 // The file GTK's "Print to File" asks for in `settings`: the local file of
 // their output URI, in the format of their output file format ("pdf" or
 // "ps"; without one, PostScript for a name ending in .ps, else PDF). Raises

@@ -81,6 +81,28 @@ vcl::TControl* ControlNamed(const TFormView& view, const std::string& name) {
 }
 
 // The picture GTK draws of `widget`, rendered by the window's own renderer.
+// `texture` as a PNG file, written whole or not at all.
+void SaveTexture(GdkTexture* texture, const std::string& path) {
+  GBytes* png = gdk_texture_save_to_png_bytes(texture);
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(png, &size));
+  try {
+    vcl::WriteFileAtomically(path, std::string_view(data, size));
+  } catch (...) {
+    g_bytes_unref(png);
+    throw;
+  }
+  g_bytes_unref(png);
+}
+
+// The picture a preview window shows, as a PNG file.
+void SavePreview(const TPreviewWindow& preview, const std::string& path) {
+  GdkPaintable* shown =
+      preview.Picture() ? gtk_picture_get_paintable(GTK_PICTURE(preview.Picture())) : nullptr;
+  if (!shown || !GDK_IS_TEXTURE(shown)) throw ECommand("the preview shows no picture");
+  SaveTexture(GDK_TEXTURE(shown), path);
+}
+
 void SnapshotWidget(GtkWidget* widget, const std::string& path) {
   const int width = gtk_widget_get_width(widget);
   const int height = gtk_widget_get_height(widget);
@@ -96,17 +118,13 @@ void SnapshotWidget(GtkWidget* widget, const std::string& path) {
   graphene_rect_init(&viewport, 0, 0, static_cast<float>(width), static_cast<float>(height));
   GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &viewport);
   gsk_render_node_unref(node);
-  GBytes* png = gdk_texture_save_to_png_bytes(texture);
-  g_object_unref(texture);
-  gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(png, &size));
   try {
-    vcl::WriteFileAtomically(path, std::string_view(data, size));
+    SaveTexture(texture, path);
   } catch (...) {
-    g_bytes_unref(png);
+    g_object_unref(texture);
     throw;
   }
-  g_bytes_unref(png);
+  g_object_unref(texture);
 }
 
 }  // namespace
@@ -844,6 +862,17 @@ std::string TTestChannel::Execute(const std::string& line) {
       }
       Arity(w, 3, "marker X Y | marker off");
       view.SetMarker(vcl::TPoint{IntWord(w[1]), IntWord(w[2])});
+      return "ok";
+    }
+    if (command == "preview" || command == "print-preview") {
+      // As View > Preview or Print Preview; the picture the window shows goes to FILE.
+      Arity(w, 2, (command + " FILE.png").c_str());
+      if (const std::string error = FApp.ActivateAction("win." + command); !error.empty())
+        throw ECommand(error);
+      const TPreviewWindow& preview = command == "preview" ? FApp.Preview() : FApp.PrintPreview();
+      // A preview that could not be drawn told the status line why.
+      if (!preview.Open()) throw ECommand(FApp.StatusText());
+      SavePreview(preview, w[1]);
       return "ok";
     }
     if (command == "snapshot" || command == "snapshot-form") {
