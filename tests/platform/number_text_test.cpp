@@ -84,10 +84,13 @@ TEST(Str2Ext, NoDecimalsRoundsAsTheFixedConversion) {
   for (int k = -400; k <= 400; ++k) {
     for (const double base : {k * 0.1, k * 0.125, k * 1e9 + 0.5}) {
       for (const double x : {std::nextafter(base, -kInf), base, std::nextafter(base, kInf)}) {
-        char buf[64];
+        // The sign written into the buffer rather than joined with +, clear of
+        // GCC 12's -Wrestrict false positive at -O3.
+        char buf[64] = "-";
+        char* const digits = x < 0 ? buf + 1 : buf;
         const auto res =
-            std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
-        EXPECT_EQ(Str2Ext(x, 0, 0), (x < 0 ? "-" : "") + std::string(buf, res.ptr)) << x;
+            std::to_chars(digits, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
+        EXPECT_EQ(Str2Ext(x, 0, 0), std::string(buf, res.ptr)) << x;
       }
     }
   }
