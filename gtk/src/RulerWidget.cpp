@@ -34,6 +34,7 @@
 #include "vkrulers-gtk/IdleOnce.h"
 #include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers-gtk/MonitorScreen.h"
+#include "vkrulers-gtk/OperationPage.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
 #include "vkrulers/CanvasGuides.h"
@@ -1357,40 +1358,123 @@ void vk_ruler_untrack_widget(VkRuler* ruler, GtkWidget* widget) {
              G_OBJECT_TYPE_NAME(widget));
 }
 
+namespace {
+
+// Prints the hosted ruler with `options`, at the size it has on its monitor;
+// false and `error` set when it was not printed.
+bool PrintHosted(THost* host, vkrulers::TFormPrintOptions options, GError** error) {
+  bool done = true;
+  host->Printing = true;
+  ++host->Changing;
+  // The canvas look's hidden ruler prints in its own look while the job lasts.
+  const bool hidden = !host->Ruler->Visible();
+  try {
+    if (hidden) host->Ruler->SetVisible(true);
+    vkrulers::PrintForm(host->Form, options);
+    if (hidden) host->Ruler->SetVisible(false);
+  } catch (const vcl::EPrinter& e) {
+    if (hidden) host->Ruler->SetVisible(false);
+    g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINTER, "%s", e.what());
+    done = false;
+  } catch (const std::exception& e) {
+    if (hidden) host->Ruler->SetVisible(false);
+    g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINT, "%s", e.what());
+    done = false;
+  }
+  --host->Changing;
+  host->Printing = false;
+  return done;
+}
+
+// What one run of a print operation for a ruler needs in its handlers.
+struct TOperationRun {
+  THost* Host = nullptr;
+  GError* Error = nullptr;
+};
+
+void OperationBeginPrint(GtkPrintOperation* operation, GtkPrintContext*, gpointer) {
+  gtk_print_operation_set_n_pages(operation, 1);
+}
+
+// Draws the ruler at the printable area's corner, at true scale: the page's
+// user space is in points, and the ruler maps to device pixels of the
+// chosen resolution as on any printer.
+void OperationDrawPage(GtkPrintOperation* operation, GtkPrintContext* context, gint,
+                       gpointer data) {
+  auto* run = static_cast<TOperationRun*>(data);
+  if (run->Error) return;
+  try {
+    vkrulers::gtk::PrintOnOperationPage(operation, context, [run](vcl::TPrinter& printer) {
+      vkrulers::TFormPrintOptions options;
+      options.Printer = &printer;
+      options.RefuseOffPage = true;
+      PrintHosted(run->Host, options, &run->Error);
+    });
+  } catch (const std::exception& e) {
+    g_set_error(&run->Error, VK_RULER_ERROR, VK_RULER_ERROR_PRINT, "%s", e.what());
+  }
+  if (run->Error) gtk_print_operation_cancel(operation);
+}
+
+}  // namespace
+
 gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble y_offset, GError** error) {
   g_return_val_if_fail(VK_IS_RULER(ruler), FALSE);
   g_return_val_if_fail(error == nullptr || *error == nullptr, FALSE);
   THost* host = HostOf(ruler);
-  gboolean done = TRUE;
-  {
-    host->Printing = true;
-    ++host->Changing;
-    // At the size the ruler has on its monitor, on the application's printer;
-    // a ruler that does not land whole on the page is not printed.
-    vkrulers::TFormPrintOptions options;
-    options.XOffset = x_offset;
-    options.YOffset = y_offset;
-    options.RefuseOffPage = true;
-    // The canvas look's hidden ruler prints in its own look while the job lasts.
-    const bool hidden = !host->Ruler->Visible();
-    try {
-      if (hidden) host->Ruler->SetVisible(true);
-      vkrulers::PrintForm(host->Form, options);
-      if (hidden) host->Ruler->SetVisible(false);
-    } catch (const vcl::EPrinter& e) {
-      if (hidden) host->Ruler->SetVisible(false);
-      g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINTER, "%s", e.what());
-      done = FALSE;
-    } catch (const std::exception& e) {
-      if (hidden) host->Ruler->SetVisible(false);
-      g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINT, "%s", e.what());
-      done = FALSE;
-    }
-    --host->Changing;
-    host->Printing = false;
-  }
+  // At the size the ruler has on its monitor, on the application's printer;
+  // a ruler that does not land whole on the page is not printed.
+  vkrulers::TFormPrintOptions options;
+  options.XOffset = x_offset;
+  options.YOffset = y_offset;
+  options.RefuseOffPage = true;
+  const bool done = PrintHosted(host, options, error);
   host->SyncNotify();
   return done;
+}
+
+GtkPrintOperationResult vk_ruler_run_print_operation(VkRuler* ruler, GtkPrintOperation* operation,
+                                                     GtkPrintOperationAction action,
+                                                     GtkWindow* parent, GError** error) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), GTK_PRINT_OPERATION_RESULT_ERROR);
+  g_return_val_if_fail(GTK_IS_PRINT_OPERATION(operation), GTK_PRINT_OPERATION_RESULT_ERROR);
+  g_return_val_if_fail(parent == nullptr || GTK_IS_WINDOW(parent),
+                       GTK_PRINT_OPERATION_RESULT_ERROR);
+  g_return_val_if_fail(error == nullptr || *error == nullptr, GTK_PRINT_OPERATION_RESULT_ERROR);
+  THost* host = HostOf(ruler);
+  TOperationRun run;
+  run.Host = host;
+  // The page in points, drawn from the printable area's corner, and one page.
+  vkrulers::gtk::PrepareTrueScaleOperation(operation);
+  const gulong begin =
+      g_signal_connect(operation, "begin-print", G_CALLBACK(OperationBeginPrint), &run);
+  const gulong draw = g_signal_connect(operation, "draw-page", G_CALLBACK(OperationDrawPage), &run);
+  GError* failed = nullptr;
+  GtkPrintOperationResult result = gtk_print_operation_run(operation, action, parent, &failed);
+  g_signal_handler_disconnect(operation, begin);
+  g_signal_handler_disconnect(operation, draw);
+  if (run.Error) {
+    g_clear_error(&failed);
+    g_propagate_error(error, run.Error);
+    result = GTK_PRINT_OPERATION_RESULT_ERROR;
+  } else if (failed) {
+    g_set_error(error, VK_RULER_ERROR, VK_RULER_ERROR_PRINTER, "%s", failed->message);
+    g_clear_error(&failed);
+    result = GTK_PRINT_OPERATION_RESULT_ERROR;
+  }
+  host->SyncNotify();
+  return result;
+}
+
+gboolean vk_ruler_print_with_dialog(VkRuler* ruler, GtkWindow* parent, GError** error) {
+  g_return_val_if_fail(VK_IS_RULER(ruler), FALSE);
+  g_return_val_if_fail(parent == nullptr || GTK_IS_WINDOW(parent), FALSE);
+  g_return_val_if_fail(error == nullptr || *error == nullptr, FALSE);
+  GtkPrintOperation* operation = gtk_print_operation_new();
+  const GtkPrintOperationResult result = vk_ruler_run_print_operation(
+      ruler, operation, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parent, error);
+  g_object_unref(operation);
+  return result == GTK_PRINT_OPERATION_RESULT_APPLY;
 }
 
 void vk_ruler_set_range(VkRuler* ruler, gdouble lower, gdouble upper) {

@@ -184,6 +184,15 @@ TEST_F(DesignTest, PrintingGivesThePdfOfVkrulerPrint) {
     pages.push_back(page);
   }
   EXPECT_NE(pages[0], pages[1]) << "the two sizes print alike";
+  // The path of GTK's printers: a print operation's page, here exported, on
+  // A4 without margins, is the page vkruler prints.
+  const fs::path operation = Dir / "operation.pdf";
+  EXPECT_EQ(design->Command("print-operation " + operation.string()), "ok 3 rulers");
+  ASSERT_EQ(Shell("pdftoppm -r 150 -gray " + operation.string() + " " +
+                  (Dir / operation.stem()).string()),
+            0);
+  EXPECT_EQ(ReadText(Dir / "operation-1.pgm"), pages[0]);
+  EXPECT_FALSE(fs::exists(Dir / "operation-2.pgm")) << "more than one page";
   EXPECT_EQ(design->Finish(), 0);
 }
 

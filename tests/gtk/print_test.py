@@ -96,6 +96,67 @@ class PrintFromPython(unittest.TestCase):
         self.assertIn("page", raised.exception.message)
         self.assertEqual((os.path.getmtime(widget_pdf), os.path.getsize(widget_pdf)), before)
 
+    def test_print_operation_true_size_at_printable_corner(self):
+        cli_pdf = self.path("cli.pdf")
+        subprocess.run([VKRULER, "print", "--new", "THRuler", "--set", "LengthUnits=luActualMM",
+                        "--set", "Width=400", "-o", cli_pdf], check=True,
+                       stdout=subprocess.DEVNULL)
+        cli = dark_columns(cli_pdf, 16)
+
+        def export(name, settings=None):
+            operation = Gtk.PrintOperation()
+            setup = Gtk.PageSetup()
+            setup.set_paper_size(Gtk.PaperSize.new(Gtk.PAPER_NAME_A4))
+            setup.set_left_margin(15, Gtk.Unit.MM)
+            setup.set_top_margin(10, Gtk.Unit.MM)
+            operation.set_default_page_setup(setup)
+            if settings:
+                operation.set_print_settings(settings)
+            operation.set_export_filename(self.path(name))
+            return self.ruler.run_print_operation(operation, Gtk.PrintOperationAction.EXPORT,
+                                                  None)
+
+        result = export("operation.pdf")
+        self.assertEqual(result, Gtk.PrintOperationResult.APPLY)
+        # The page is A4, not fitted: the ruler 15 mm right of and 10 mm below
+        # the paper's corner, as long as vkruler prints it.
+        info = subprocess.run(["pdfinfo", self.path("operation.pdf")], check=True,
+                              capture_output=True, text=True).stdout
+        self.assertRegex(info, r"Page size:\s+595\.2\d* x 841\.8\d* pts")
+        row = round(10 / 25.4 * 96) + 16
+        printed = dark_columns(self.path("operation.pdf"), row)
+        self.assertTrue(printed and cli)
+        self.assertAlmostEqual(printed[-1] - printed[0], cli[-1] - cli[0], delta=1)
+        self.assertAlmostEqual(printed[0] - cli[0], 15 / 25.4 * 96, delta=1)
+
+        # A resolution of the settings' own places the ruler as finely.
+        settings = Gtk.PrintSettings()
+        settings.set_resolution(300)
+        self.assertEqual(export("at300.pdf", settings), Gtk.PrintOperationResult.APPLY)
+        at300 = dark_columns(self.path("at300.pdf"), row)
+        self.assertAlmostEqual(at300[-1] - at300[0], cli[-1] - cli[0], delta=1)
+
+        # Settings that would shrink the page are refused, not printed small.
+        for key, value in (("scale", "50"), ("number-up", "2")):
+            settings = Gtk.PrintSettings()
+            settings.set(key, value)
+            with self.assertRaises(GLib.Error) as raised:
+                export("shrunk.pdf", settings)
+            self.assertEqual(raised.exception.code, VkRulers.RulerError.PRINT)
+            self.assertIn("true size", raised.exception.message)
+
+        # A ruler wider than the printable area: an error that says so.
+        self.ruler.set_size_request(1200, -1)
+        self.window.set_default_size(1200, -1)
+        for _ in range(50):
+            iterate()
+            if self.ruler.get_width() >= 1200:
+                break
+        with self.assertRaises(GLib.Error) as raised:
+            export("wide.pdf")
+        self.assertEqual(raised.exception.code, VkRulers.RulerError.PRINT)
+        self.assertIn("page", raised.exception.message)
+
 
 if __name__ == "__main__":
     unittest.main()

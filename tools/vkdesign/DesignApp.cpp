@@ -849,6 +849,29 @@ TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize
   }
 }
 
+TFormPrint TDesignApp::ExportWithOperation(const std::filesystem::path& path) {
+  if (!FForm) throw vcl::Exception("there is no form to print");
+  GtkPrintOperation* operation = gtk_print_operation_new();
+  GtkPageSetup* setup = A4PageSetup();
+  gtk_page_setup_set_top_margin(setup, 0, GTK_UNIT_POINTS);
+  gtk_page_setup_set_bottom_margin(setup, 0, GTK_UNIT_POINTS);
+  gtk_page_setup_set_left_margin(setup, 0, GTK_UNIT_POINTS);
+  gtk_page_setup_set_right_margin(setup, 0, GTK_UNIT_POINTS);
+  gtk_print_operation_set_default_page_setup(operation, setup);
+  g_object_unref(setup);
+  gtk_print_operation_set_export_filename(operation, path.c_str());
+  try {
+    TFormView::TForeignPass pass(*FView);
+    TFormPrint printed = PrintFormWithOperation(
+        *FForm, operation, GTK_PRINT_OPERATION_ACTION_EXPORT, nullptr, TPrintSize::AsOnScreen);
+    g_object_unref(operation);
+    return printed;
+  } catch (const std::exception&) {
+    g_object_unref(operation);
+    throw;
+  }
+}
+
 #if VKDESIGN_HAS_CUPS
 TFormPrint TDesignApp::PrintToDestination(const std::string& name, std::string* sent) {
   if (!FForm) throw vcl::Exception("there is no form to print");

@@ -80,6 +80,10 @@ class TDesignApp {
   // A failure is shown in a dialog, and raised again.
   TFormPrint PrintToFile(const std::filesystem::path& path,
                          TPrintSize size = TPrintSize::AsOnScreen);
+  // Prints the form at its size on the screen through a GTK print operation
+  // exported to the PDF file `path`, on A4 without margins: the path the
+  // dialog takes for GTK's printers.
+  TFormPrint ExportWithOperation(const std::filesystem::path& path);
   // The selected ruler as form text: a form holding it alone. Raises
   // vcl::Exception when nothing is selected.
   std::string SelectionText();

@@ -1,10 +1,10 @@
 #include "FormPrinting.h"
 
 #include <gtk/gtkunixprint.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -15,15 +15,11 @@
 #include "vcl/PropertyText.h"
 #include "vcl/Screen.h"
 #include "vcl/backends/PagePicture.h"
+#include "vkrulers-gtk/OperationPage.h"
 #include "vkrulers/FormPrinting.h"
 
 namespace vkdesign {
 namespace {
-
-struct TDialogJob {
-  TPrintDone Done;
-  std::string TempFile;
-};
 
 #if VKDESIGN_HAS_CUPS
 // The media a destination is asked for for the dialog's paper: its PPD name
@@ -35,11 +31,8 @@ std::string DestinationMedia(GtkPaperSize* paper) {
 }
 #endif
 
-// Prints the rulers of `form` in one job of `backend` at `size`; `sent` is
-// told of the backend once the job is closed, while the printer still holds it.
-TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backend, TPrintSize size,
-                     const std::function<void(vcl::TPrintBackend&)>& sent = {}) {
-  vcl::TPrinter printer(std::move(backend));
+// Prints the rulers of `form` in one job of `printer` at `size`.
+TFormPrint PrintOnPrinter(vcl::TForm& form, vcl::TPrinter& printer, TPrintSize size) {
   vkrulers::TFormPrintOptions options;
   options.Printer = &printer;
   // At the size on the screen the library maps the paper onto the screen's
@@ -50,6 +43,15 @@ TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backe
   print.Rulers = static_cast<int>(printed.Rulers.size());
   for (const vkrulers::TPrintedRuler& r : printed.OffPage)
     print.BeyondPage.push_back(vcl::Describe(r.Ruler.Control()));
+  return print;
+}
+
+// Prints the rulers of `form` in one job of `backend` at `size`; `sent` is
+// told of the backend once the job is closed, while the printer still holds it.
+TFormPrint PrintForm(vcl::TForm& form, std::unique_ptr<vcl::TPrintBackend> backend, TPrintSize size,
+                     const std::function<void(vcl::TPrintBackend&)>& sent = {}) {
+  vcl::TPrinter printer(std::move(backend));
+  const TFormPrint print = PrintOnPrinter(form, printer, size);
   if (sent) sent(printer.Backend());
   return print;
 }
@@ -161,6 +163,53 @@ TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinte
   });
 }
 #endif
+
+TFormPrint PrintFormWithOperation(vcl::TForm& form, GtkPrintOperation* operation,
+                                  GtkPrintOperationAction action, GtkWindow* parent,
+                                  TPrintSize size) {
+  struct TRun {
+    vcl::TForm* Form;
+    TPrintSize Size;
+    TFormPrint Printed;
+    std::exception_ptr Error;
+  } run{&form, size, {}, nullptr};
+  vkrulers::gtk::PrepareTrueScaleOperation(operation);
+  const gulong begin = g_signal_connect(
+      operation, "begin-print", G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext*, gpointer) {
+        gtk_print_operation_set_n_pages(o, 1);
+      }),
+      nullptr);
+  const gulong draw = g_signal_connect(
+      operation, "draw-page",
+      G_CALLBACK(+[](GtkPrintOperation* o, GtkPrintContext* context, gint, gpointer data) {
+        auto* r = static_cast<TRun*>(data);
+        if (r->Error) return;
+        try {
+          vkrulers::gtk::PrintOnOperationPage(o, context, [r](vcl::TPrinter& printer) {
+            r->Printed = PrintOnPrinter(*r->Form, printer, r->Size);
+          });
+        } catch (...) {
+          r->Error = std::current_exception();
+          gtk_print_operation_cancel(o);
+        }
+      }),
+      &run);
+  GError* error = nullptr;
+  const GtkPrintOperationResult result = gtk_print_operation_run(operation, action, parent, &error);
+  g_signal_handler_disconnect(operation, begin);
+  g_signal_handler_disconnect(operation, draw);
+  if (run.Error) {
+    if (error) g_error_free(error);
+    std::rethrow_exception(run.Error);
+  }
+  if (error) {
+    const std::string why = error->message;
+    g_error_free(error);
+    throw vcl::EPrinter(why);
+  }
+  if (result != GTK_PRINT_OPERATION_RESULT_APPLY) throw vcl::Exception("the print was cancelled");
+  return run.Printed;
+}
 
 std::string BeyondPageNote(const TFormPrint& print) {
   if (print.BeyondPage.empty()) return "";
@@ -305,59 +354,29 @@ GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,
               "the chosen printer takes neither PDF nor PostScript documents, so nothing was "
               "printed";
         } else {
-          // PDF where the printer takes it, else PostScript.
-          vcl::cairo::TPdfPrinterSettings document;
-          std::string note;
-          document.Paper = PaperOf(setup, &note);
-          const bool pdf = gtk_printer_accepts_pdf(printer);
-          document.Format =
-              pdf ? vcl::cairo::TDocumentFormat::Pdf : vcl::cairo::TDocumentFormat::PostScript;
-          const std::string extension = pdf ? ".pdf" : ".ps";
-          std::string name = "/tmp/vkdesign-print-XXXXXX" + extension;
-          const int fd = mkstemps(name.data(), static_cast<int>(extension.size()));
-          const char* tmpl = name.c_str();
-          if (fd < 0) {
-            message = "cannot make a temporary file for the print job";
-          } else {
-            close(fd);
-            document.OutputFile = tmpl;
-            try {
-              if (ctx->Before) ctx->Before();
-              const TFormPrint printed = PrintFormToDocument(*ctx->Form, document, size);
-              const int count = printed.Rulers;
-              note += BeyondPageNote(printed);
-              if (ctx->After) ctx->After();
-              GtkPrintJob* job = gtk_print_job_new("vkdesign form", printer, settings, setup);
-              GError* error = nullptr;
-              if (!gtk_print_job_set_source_file(job, tmpl, &error)) {
-                message = std::string("cannot print: ") + error->message;
-                g_error_free(error);
-                g_object_unref(job);
-                unlink(tmpl);
-              } else {
-                failed = false;
-                auto* pending = new TDialogJob{ctx->Done, tmpl};
-                message = "printing " + rulers(count) + " on " + gtk_printer_get_name(printer) +
-                          (pdf ? "" : " (PostScript)") + note;
-                gtk_print_job_send(
-                    job,
-                    +[](GtkPrintJob*, gpointer user, const GError* err) {
-                      std::unique_ptr<TDialogJob> p(static_cast<TDialogJob*>(user));
-                      unlink(p->TempFile.c_str());
-                      if (p->Done)
-                        p->Done(err ? std::string("printing failed: ") + err->message
-                                    : std::string("printed"),
-                                err != nullptr);
-                    },
-                    pending, nullptr);
-                g_object_unref(job);
-              }
-            } catch (const std::exception& e) {
-              if (ctx->After) ctx->After();
-              unlink(tmpl);
-              message = std::string("cannot print: ") + e.what();
-            }
+          // GTK's own job for its printer, its settings and paper, the page
+          // drawn at true scale inside the margins.
+          GtkPrintOperation* operation = gtk_print_operation_new();
+          GtkPrintSettings* chosen =
+              settings ? gtk_print_settings_copy(settings) : gtk_print_settings_new();
+          gtk_print_settings_set_printer(chosen, gtk_printer_get_name(printer));
+          gtk_print_operation_set_print_settings(operation, chosen);
+          g_object_unref(chosen);
+          if (setup) gtk_print_operation_set_default_page_setup(operation, setup);
+          gtk_print_operation_set_job_name(operation, "vkdesign form");
+          try {
+            if (ctx->Before) ctx->Before();
+            const TFormPrint printed = PrintFormWithOperation(
+                *ctx->Form, operation, GTK_PRINT_OPERATION_ACTION_PRINT, nullptr, size);
+            if (ctx->After) ctx->After();
+            failed = false;
+            message = "printed " + rulers(printed.Rulers) + " on " + gtk_printer_get_name(printer) +
+                      BeyondPageNote(printed);
+          } catch (const std::exception& e) {
+            if (ctx->After) ctx->After();
+            message = std::string("cannot print: ") + e.what();
           }
+          g_object_unref(operation);
         }
         if (settings) g_object_unref(settings);
         gtk_window_destroy(GTK_WINDOW(d));

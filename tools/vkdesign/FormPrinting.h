@@ -1,8 +1,9 @@
 // Printing a form: every visible ruler of the form with its own Print, at its
 // place on the form turned into inches by the screen's resolution, on one
-// page of one job of the PDF printer (in PDF or PostScript); and the GTK print
-// dialog, which writes that document to the file "Print to File" names or
-// sends it to the printer the user chose.
+// page of one job of the PDF printer (in PDF or PostScript) or of a GTK print
+// operation; and the GTK print dialog, which writes the document to the file
+// "Print to File" names, sends it to the CUPS destination chosen, or prints
+// through GTK on its other printers.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -93,6 +94,15 @@ TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinte
                                   TPrintSize size, std::string* sent = nullptr);
 #endif
 
+// Prints the rulers of `form` at `size` on one page of `operation`, run with
+// `action` (GTK's printers, its preview, or an export to the operation's
+// export file), at true scale inside the page's margins. Raises what
+// printing raises, vcl::EPrinter when the operation fails and vcl::Exception
+// when it is cancelled.
+TFormPrint PrintFormWithOperation(vcl::TForm& form, GtkPrintOperation* operation,
+                                  GtkPrintOperationAction action, GtkWindow* parent,
+                                  TPrintSize size);
+
 // The note of the status line for the rulers beyond the page, empty when
 // every ruler lands whole on it.
 std::string BeyondPageNote(const TFormPrint& print);
@@ -104,9 +114,8 @@ using TPrintDone = std::function<void(const std::string& message, bool failed)>;
 // prints the form on the chosen CUPS destination through the CUPS printer (the
 // dialog's paper and copies); for "Print to File", into the file chosen in
 // the format chosen (PDF or PostScript) as PrintFormToFile does; for GTK's
-// other printers, as one GTK print job of a PDF document, or a PostScript one
-// for a printer that takes PostScript but not PDF. `done` gets what became
-// of the job.
+// other printers, through a GTK print operation as PrintFormWithOperation
+// does. `done` gets what became of the job.
 // The dialog starts from `initial` (if any: the printer, file and format
 // chosen before); it is returned, alive until it is answered.
 GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,

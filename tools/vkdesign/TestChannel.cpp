@@ -675,6 +675,11 @@ std::string TTestChannel::Execute(const std::string& line) {
           w[1], w.size() == 3 ? TPrintSize::ScreenAcrossPage : TPrintSize::AsOnScreen);
       return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
+    if (command == "print-operation") {
+      Arity(w, 2, "print-operation FILE.pdf");
+      const TFormPrint printed = FApp.ExportWithOperation(w[1]);
+      return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
+    }
     if (command == "print-dialog") {
       // As File > Print, choosing Print to File with FILE (and its format by
       // the name) and A4 in the dialog and pressing Print.

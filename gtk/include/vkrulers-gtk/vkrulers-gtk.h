@@ -250,6 +250,50 @@ VK_RULERS_API gboolean vk_ruler_print(VkRuler* ruler, gdouble x_offset, gdouble 
                                       GError** error);
 
 /**
+ * vk_ruler_run_print_operation:
+ * @ruler: a ruler
+ * @operation: a print operation, set up as the caller wishes (its print
+ *   settings, page setup, export file name)
+ * @action: what to run: the print dialog, printing or a preview straight
+ *   away, or an export to the operation's export file
+ * @parent: (nullable): the window the dialog belongs to
+ * @error: return location for a #GError
+ *
+ * Prints the ruler on one page of @operation, at the size it has on the
+ * screen of its monitor, as vk_ruler_print() prints it: a ruler 96 pixels
+ * long on a screen of 96 pixels per inch prints an inch long. The ruler is
+ * placed at the printable area's top-left corner; the operation is set to
+ * draw in points inside the margins and is never fitted to the page. Print
+ * settings with a scale other than 100 % or several pages per sheet, and a
+ * ruler that does not fit in the printable area, give
+ * %VK_RULER_ERROR_PRINT; a failing operation gives %VK_RULER_ERROR_PRINTER.
+ * The operation runs synchronously.
+ *
+ * Returns: the operation's result; %GTK_PRINT_OPERATION_RESULT_ERROR with
+ *   @error set when nothing was printed
+ */
+VK_RULERS_API GtkPrintOperationResult vk_ruler_run_print_operation(VkRuler* ruler,
+                                                                   GtkPrintOperation* operation,
+                                                                   GtkPrintOperationAction action,
+                                                                   GtkWindow* parent,
+                                                                   GError** error);
+
+/**
+ * vk_ruler_print_with_dialog:
+ * @ruler: a ruler
+ * @parent: (nullable): the window the print dialog belongs to
+ * @error: return location for a #GError
+ *
+ * Shows GTK's print dialog (the user's printers, paper and preview) and
+ * prints the ruler at its true size, as vk_ruler_run_print_operation() does.
+ *
+ * Returns: %TRUE when the page was printed; %FALSE when the user cancelled
+ *   (@error not set) or it failed (@error set)
+ */
+VK_RULERS_API gboolean vk_ruler_print_with_dialog(VkRuler* ruler, GtkWindow* parent,
+                                                  GError** error);
+
+/**
  * vk_ruler_set_range:
  * @ruler: a ruler
  * @lower: the range's minimum

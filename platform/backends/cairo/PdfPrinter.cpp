@@ -10,6 +10,7 @@
 
 #include "CairoDevice.h"
 #include "PdfViewerPreferences.h"
+#include "PrintPage.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
 #include "vcl/backends/CairoSurface.h"
@@ -141,6 +142,8 @@ class TPrinterDevice : public TCairoDevice {
   throw EPrinter("cannot print to " + path + ": " + what);
 }
 
+}  // namespace
+
 void CheckPage(const TPdfPage& page) {
   const auto positive = [](double v) { return std::isfinite(v) && v > 0; };
   if (!positive(page.WidthPoints) || !positive(page.HeightPoints) ||
@@ -159,7 +162,19 @@ void CheckPage(const TPdfPage& page) {
   }
 }
 
-}  // namespace
+EPrinter TooManyElements() {
+  return EPrinter("the page would hold more than " + std::to_string(kMaxVectorElements) +
+                  " elements (filled rectangles and characters of text), the most one printed "
+                  "page may hold");
+}
+
+void MapDevicePixels(cairo_t* cr, const TPdfPage& page) {
+  PrepareContext(cr);
+  cairo_translate(cr, page.OriginXPoints, page.OriginYPoints);
+  cairo_scale(cr, 72.0 / page.Caps.LogPixelsX * page.CorrectionX,
+              72.0 / page.Caps.LogPixelsY * page.CorrectionY);
+}
+
 }  // namespace detail
 
 TPdfRenderer::TPdfRenderer(const TPdfPage& page)
@@ -211,11 +226,7 @@ void TPdfRenderer::Start(TWriter writer) {
     cairo_ps_surface_dsc_comment(document->Surface, "%%Title: vkrulers print");
   }
   document->Cr = cairo_create(document->Surface);
-  detail::PrepareContext(document->Cr);
-  // From here on the drawing is in device pixels from the canvas's origin.
-  cairo_translate(document->Cr, page.OriginXPoints, page.OriginYPoints);
-  cairo_scale(document->Cr, 72.0 / page.Caps.LogPixelsX * page.CorrectionX,
-              72.0 / page.Caps.LogPixelsY * page.CorrectionY);
+  detail::MapDevicePixels(document->Cr, page);
   FState->Document = std::move(document);
 }
 
@@ -223,9 +234,7 @@ void TPdfRenderer::Finish() {
   if (!FState->Document) throw EPrinter("no print job is open");
   const std::unique_ptr<detail::TPdfDocument> document = std::move(FState->Document);
   if (document->Elements.Exceeded()) {
-    const EPrinter error("the page would hold more than " + std::to_string(kMaxVectorElements) +
-                         " elements (filled rectangles and characters of text), the most one "
-                         "printed page may hold");
+    const EPrinter error = detail::TooManyElements();
     // Nothing more reaches the writer while the document goes.
     document->Sink.Error = std::make_exception_ptr(error);
     throw error;
