@@ -230,6 +230,35 @@ TEST_F(DesignTest, PrintingToACupsDestinationSendsWhatVkrulerPrintSends) {
     pages.push_back(ReadText(base.string() + ".pgm"));
   }
   EXPECT_EQ(pages[0], pages[1]);
+
+  // With the correction vkruler calibrate stores in the user's configuration,
+  // vkdesign prints the page vkruler prints with it, and says so.
+  const std::string config = "XDG_CONFIG_HOME=" + (Dir / "config").string() + " ";
+  ASSERT_EQ(Shell(config + kVkruler.string() + " calibrate --printer vk-lab --measured-x 99.4mm " +
+                  "--measured-y 100.2mm > /dev/null"),
+            0);
+  const std::string corrected = design->Command("print-to vk-lab");
+  ASSERT_TRUE(std::regex_match(
+      corrected, m,
+      std::regex("ok 3 rulers: job ([0-9]+) on vk-lab, corrected by 1\\.0060 across and "
+                 "0\\.9980 down")))
+      << corrected;
+  const int oursCorrected = std::stoi(m[1]);
+  ASSERT_EQ(Shell(config + kVkruler.string() + " print " + kRulersForm.string() +
+                  " --printer vk-lab > " + said.string()),
+            0);
+  const std::string saidCorrected = ReadText(said);
+  ASSERT_TRUE(std::regex_search(saidCorrected, m, std::regex("sent job ([0-9]+) to vk-lab")))
+      << saidCorrected;
+  std::vector<std::string> correctedPages;
+  for (const int id : {oursCorrected, std::stoi(m[1])}) {
+    const fs::path pdf = scheduler->Received(cupstest::kLabQueue, id);
+    const fs::path base = Dir / ("job" + std::to_string(id));
+    ASSERT_EQ(Shell("pdftoppm -r 150 -gray -singlefile " + pdf.string() + " " + base.string()), 0);
+    correctedPages.push_back(ReadText(base.string() + ".pgm"));
+  }
+  EXPECT_EQ(correctedPages[0], correctedPages[1]);
+  EXPECT_NE(correctedPages[0], pages[0]) << "the correction changed nothing";
   EXPECT_EQ(design->Finish(), 0);
 }
 #endif

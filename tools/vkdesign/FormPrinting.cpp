@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "PrinterCorrections.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
@@ -153,13 +156,25 @@ TFormPrint PrintFormToFile(vcl::TForm& form, GtkPrintSettings* settings, GtkPage
 
 #if VKDESIGN_HAS_CUPS
 TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
-                                  TPrintSize size, std::string* sent) {
+                                  TPrintSize size, std::string* sent, bool correct) {
   auto printer = std::make_unique<vcl::cups::TCupsPrinter>(settings);
+  std::string corrected;
+  if (correct) {
+    const auto at = printer->Resolution();
+    if (const std::optional<vkruler::TCorrection> c =
+            vkruler::StoredCorrection(printer->Destination().Name, {at.X, at.Y})) {
+      printer->SetCorrection(c->X, c->Y);
+      char figures[64];
+      std::snprintf(figures, sizeof figures, "%.4f across and %.4f down", c->X, c->Y);
+      corrected = std::string(", corrected by ") + figures;
+    }
+  }
   // The job is called after the form.
   if (!form.Name().empty()) printer->SetJobName(form.Name());
-  return PrintForm(form, std::move(printer), size, [sent](vcl::TPrintBackend& backend) {
+  return PrintForm(form, std::move(printer), size, [sent, &corrected](vcl::TPrintBackend& backend) {
     const auto& cups = static_cast<const vcl::cups::TCupsPrinter&>(backend);
-    if (sent) *sent = "job " + std::to_string(cups.JobId()) + " on " + cups.Destination().Name;
+    if (sent)
+      *sent = "job " + std::to_string(cups.JobId()) + " on " + cups.Destination().Name + corrected;
   });
 }
 #endif
@@ -269,6 +284,12 @@ GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,
   gtk_check_button_set_active(GTK_CHECK_BUTTON(asOnScreen), TRUE);
   gtk_box_append(GTK_BOX(sizes), asOnScreen);
   gtk_box_append(GTK_BOX(sizes), screenAcross);
+  // The correction `vkruler calibrate` stored for a CUPS destination.
+  GtkWidget* correct = gtk_check_button_new_with_label(
+      "Correct the scale as calibrated for the printer (vkruler calibrate)");
+  gtk_check_button_set_active(GTK_CHECK_BUTTON(correct), TRUE);
+  gtk_widget_set_margin_top(correct, 12);
+  gtk_box_append(GTK_BOX(sizes), correct);
   gtk_print_unix_dialog_add_custom_tab(GTK_PRINT_UNIX_DIALOG(dialog), sizes,
                                        gtk_label_new("Print size"));
 
@@ -277,9 +298,10 @@ GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,
     std::function<void()> Before, After;
     TPrintDone Done;
     GtkWidget* ScreenAcross;  // the dialog's, alive until the response
+    GtkWidget* Correct;       // likewise
   };
-  auto* context =
-      new TContext{&form, std::move(before), std::move(after), std::move(done), screenAcross};
+  auto* context = new TContext{&form,           std::move(before), std::move(after),
+                               std::move(done), screenAcross,      correct};
   g_signal_connect(
       dialog, "response", G_CALLBACK((+[](GtkDialog* d, int response, gpointer data) {
         std::unique_ptr<TContext> ctx(static_cast<TContext*>(data));
@@ -307,7 +329,9 @@ GtkPrintUnixDialog* RunPrintDialog(GtkWindow* parent, vcl::TForm& form,
           try {
             if (ctx->Before) ctx->Before();
             std::string sent;
-            const TFormPrint printed = PrintFormToDestination(*ctx->Form, cups, size, &sent);
+            const bool correct = gtk_check_button_get_active(GTK_CHECK_BUTTON(ctx->Correct));
+            const TFormPrint printed =
+                PrintFormToDestination(*ctx->Form, cups, size, &sent, correct);
             if (ctx->After) ctx->After();
             failed = false;
             message = "printed " + std::to_string(printed.Rulers) +

@@ -87,11 +87,14 @@ GtkPageSetup* A4PageSetup();
 
 #if VKDESIGN_HAS_CUPS
 // Prints the rulers of `form` at `size` in one job on a CUPS destination, the
-// job named after the form; `sent` gets "job N on DESTINATION". Raises what
+// job named after the form; `sent` gets "job N on DESTINATION", and with
+// `correct` the correction `vkruler calibrate` stored for the destination at
+// its resolution is applied and named there. Raises what
 // the CUPS printer raises (vcl::cups::EUnsupportedSetting for a setting the
 // destination does not take) and vcl::Exception as PrintFormToDocument does.
 TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
-                                  TPrintSize size, std::string* sent = nullptr);
+                                  TPrintSize size, std::string* sent = nullptr,
+                                  bool correct = true);
 #endif
 
 // Prints the rulers of `form` at `size` on one page of `operation`, run with
