@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +20,14 @@
 
 #include "support/PngPixels.h"
 #include "support/ProcessRun.h"
+#include "vcl/FormStream.h"
+#include "vcl/PaintContext.h"
+#include "vcl/backends/CairoRender.h"
 #include "vkrulers-gtk/MonitorScreen.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
 #include "vkrulers-gtk/vkrulers-gtk.hpp"
+#include "vkrulers/RulerClasses.h"
+#include "vkrulers/VkRulers.h"
 
 // From gdk/x11/gdkx.h, whose X11 headers' macros (Status, None) clash with ours.
 extern "C" unsigned long gdk_x11_surface_get_xid(GdkSurface* surface);
@@ -842,6 +848,147 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
   }
   vkrulers::gtk::SetCalibrationProvider(nullptr);
   g_object_unref(monitor);
+}
+
+// Widgets repaint on this thread while worker threads render forms, each
+// worker with a screen of its own or the application's: every picture is the
+// one painted with nothing else running. The widgets' monitor is calibrated
+// to resolutions the application's screen does not have, so a host that put
+// its monitor into the application's screen while painting would change what
+// the worker on the application's screen draws.
+TEST_F(Widget, RepaintsWhileWorkerThreadsRenderFormsWithScreensOfTheirOwn) {
+  std::string pattern = (fs::temp_directory_path() / "vkrulers-gtk-threads-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const auto picture = [&](std::size_t worker, int round) {
+    std::string name = "w";
+    name += std::to_string(worker);
+    name += '-';
+    name += std::to_string(round);
+    name += ".png";
+    return dir / name;
+  };
+
+  // The workers' form: rulers in true units, whose ticks follow the screen's resolution.
+  vkrulers::RegisterRulerClasses();
+  std::string text;
+  {
+    vcl::TForm form;
+    form.SetWidth(320);
+    form.SetHeight(240);
+    auto* h = new vkrulers::THRuler(&form);
+    h->SetWidth(300);
+    h->SetLengthUnits(vkrulers::luActualMM);
+    auto* v = new vkrulers::TVRuler(&form);
+    v->SetTop(40);
+    v->SetHeight(200);
+    v->SetLengthUnits(vkrulers::luActualInches);
+    text = vcl::FormToText(form);
+  }
+  const std::optional<vcl::TScreen> screens[] = {std::nullopt, vcl::TScreen(1280, 1024, 72),
+                                                 vcl::TScreen(2560, 1440, 144)};
+  const auto render = [&](const fs::path& path, const std::optional<vcl::TScreen>& screen) {
+    std::unique_ptr<vcl::TForm> form = vcl::FormFromText(text, "threads.vkform");
+    if (screen) form->SetPaintContext(vcl::TPaintContext(*screen));
+    vcl::cairo::RenderForm(*form, path);
+  };
+  std::vector<std::string> alone;
+  for (std::size_t w = 0; w < std::size(screens); ++w) {
+    render(picture(w, 0), screens[w]);
+    alone.push_back(testsupport::ReadFile(picture(w, 0)));
+    ASSERT_FALSE(alone.back().empty());
+  }
+
+  GdkMonitor* monitor =
+      GDK_MONITOR(g_list_model_get_item(gdk_display_get_monitors(gdk_display_get_default()), 0));
+  const std::string id = vkrulers::gtk::DescribeMonitor(monitor).Id;
+  std::atomic<int> calibrated = 120;
+  struct TProviderReset {
+    ~TProviderReset() { vkrulers::gtk::SetCalibrationProvider(nullptr); }
+  } reset;
+  vkrulers::gtk::SetCalibrationProvider(
+      [&](const vkrulers::gtk::TMonitorInfo& m) -> std::optional<double> {
+        if (m.Id != id) return std::nullopt;
+        return calibrated.load();
+      });
+  GtkWidget* h = vk_hruler_new();
+  GtkWidget* v = vk_vruler_new();
+  // Both looks: the classic one through the ruler's pass, the canvas one through its view.
+  vk_ruler_set_classic(VK_RULER(h), TRUE);
+  gtk_widget_set_size_request(h, 300, -1);
+  gtk_widget_set_size_request(v, -1, 200);
+  gtk_widget_set_halign(h, GTK_ALIGN_START);
+  gtk_widget_set_halign(v, GTK_ALIGN_START);
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_append(GTK_BOX(box), h);
+  gtk_box_append(GTK_BOX(box), v);
+  TWindow window(box);
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window.Window));
+
+  // What the widgets show: a resolution for the monitor and the rulers' units.
+  struct TState {
+    int PixelsPerInch;
+    VkLengthUnits H, V;
+  };
+  const TState states[] = {{120, VK_LENGTH_UNITS_ACTUAL_MM, VK_LENGTH_UNITS_ACTUAL_INCHES},
+                           {150, VK_LENGTH_UNITS_ACTUAL_MM, VK_LENGTH_UNITS_ACTUAL_INCHES},
+                           {150, VK_LENGTH_UNITS_ACTUAL_INCHES, VK_LENGTH_UNITS_ACTUAL_MM}};
+  using TShown = std::pair<std::vector<std::uint32_t>, std::vector<std::uint32_t>>;
+  const auto show = [&](const TState& state) {
+    if (calibrated != state.PixelsPerInch) {
+      calibrated = state.PixelsPerInch;
+      g_signal_emit_by_name(surface, "enter-monitor", monitor);
+    }
+    g_object_set(h, "length-units", state.H, nullptr);
+    g_object_set(v, "length-units", state.V, nullptr);
+    Iterate(3);
+    return TShown(Picture(h).Values, Picture(v).Values);
+  };
+  std::vector<TShown> shown;
+  for (const TState& state : states) shown.push_back(show(state));
+  ASSERT_EQ(vkrulers::gtk::RulerScreen(VK_RULER(h)).PixelsPerInch, 150);
+  ASSERT_NE(shown[0].first, shown[1].first) << "the monitor's resolution must show";
+  ASSERT_NE(shown[0].second, shown[1].second) << "the monitor's resolution must show";
+  ASSERT_NE(shown[1].second, shown[2].second) << "the units must show";
+  // The screens the widgets paint with would change the application-screen
+  // worker's picture, were they put into the application's screen.
+  const vkrulers::gtk::TScreenValues own = vkrulers::gtk::RulerScreen(VK_RULER(h));
+  for (const int ppi : {120, 150}) {
+    render(dir / "swapped.png", vcl::TScreen(own.Width, own.Height, ppi));
+    ASSERT_NE(testsupport::ReadFile(dir / "swapped.png"), alone[0]) << ppi;
+  }
+
+  constexpr int kMaxRounds = 40;
+  std::atomic<bool> done = false;
+  std::vector<int> rounds(std::size(screens), 0);
+  std::vector<std::thread> workers;
+  for (std::size_t w = 0; w < std::size(screens); ++w) {
+    workers.emplace_back([&, w] {
+      for (int round = 0; round < kMaxRounds && (round == 0 || !done); ++round) {
+        render(picture(w, round), screens[w]);
+        rounds[w] = round + 1;
+      }
+    });
+  }
+  const guint64 passes =
+      vk_ruler_get_pass_count(VK_RULER(h)) + vk_ruler_get_pass_count(VK_RULER(v));
+  int mismatches = 0;
+  for (int cycle = 0; cycle < 4; ++cycle)
+    for (std::size_t s = 0; s < std::size(states); ++s)
+      if (show(states[s]) != shown[s]) ++mismatches;
+  done = true;
+  for (std::thread& worker : workers) worker.join();
+  EXPECT_EQ(mismatches, 0) << "the widgets' pictures changed while workers rendered";
+  EXPECT_GE(vk_ruler_get_pass_count(VK_RULER(h)) + vk_ruler_get_pass_count(VK_RULER(v)),
+            passes + 4 * std::size(states) * 2)
+      << "every change is a pass of its own";
+  for (std::size_t w = 0; w < std::size(screens); ++w) {
+    for (int round = 0; round < rounds[w]; ++round)
+      EXPECT_EQ(testsupport::ReadFile(picture(w, round)), alone[w]) << picture(w, round);
+  }
+  EXPECT_EQ(vcl::Screen(), vcl::TScreen()) << "the application's screen is left alone";
+  g_object_unref(monitor);
+  fs::remove_all(dir);
 }
 
 class Scale2 : public ::testing::Test {
