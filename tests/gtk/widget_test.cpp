@@ -970,6 +970,15 @@ TEST_F(Widget, RepaintsWhileWorkerThreadsRenderFormsWithScreensOfTheirOwn) {
       }
     });
   }
+  // Pictures show a swapped screen only when a worker's pass starts inside
+  // the swap; watching the application's screen throughout sees every one.
+  int changedScreens = 0;
+  std::thread watcher([&] {
+    while (!done) {
+      if (!(vcl::Screen() == vcl::TScreen())) ++changedScreens;
+      std::this_thread::yield();
+    }
+  });
   const guint64 passes =
       vk_ruler_get_pass_count(VK_RULER(h)) + vk_ruler_get_pass_count(VK_RULER(v));
   int mismatches = 0;
@@ -978,13 +987,15 @@ TEST_F(Widget, RepaintsWhileWorkerThreadsRenderFormsWithScreensOfTheirOwn) {
       if (show(states[s]) != shown[s]) ++mismatches;
   done = true;
   for (std::thread& worker : workers) worker.join();
+  watcher.join();
   EXPECT_EQ(mismatches, 0) << "the widgets' pictures changed while workers rendered";
+  EXPECT_EQ(changedScreens, 0) << "the application's screen changed while the widgets painted";
   EXPECT_GE(vk_ruler_get_pass_count(VK_RULER(h)) + vk_ruler_get_pass_count(VK_RULER(v)),
             passes + 4 * std::size(states) * 2)
       << "every change is a pass of its own";
   for (std::size_t w = 0; w < std::size(screens); ++w) {
     for (int round = 0; round < rounds[w]; ++round)
-      EXPECT_EQ(testsupport::ReadFile(picture(w, round)), alone[w]) << picture(w, round);
+      EXPECT_TRUE(testsupport::ReadFile(picture(w, round)) == alone[w]) << picture(w, round);
   }
   EXPECT_EQ(vcl::Screen(), vcl::TScreen()) << "the application's screen is left alone";
   g_object_unref(monitor);
