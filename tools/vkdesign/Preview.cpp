@@ -1,7 +1,6 @@
 #include "Preview.h"
 
-#include <glib/gstdio.h>
-
+#include <algorithm>
 #include <filesystem>
 
 #include "vcl/Exceptions.h"
