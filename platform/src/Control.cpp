@@ -268,20 +268,26 @@ std::span<const TPropInfo> TControl::ControlProperties() {
     font.ConstObject = [](const TPersistent& o) -> const TPersistent& {
       return static_cast<const C&>(o).Font();
     };
+    color.Group = "Colours";
+    font.Group = "Font";
+    using props::InGroup;
     return std::array<TPropInfo, 10>{
-        props::Integer<C, &C::Left, &C::SetLeft>("Left", kInt32Min, kInt32Max),
-        props::Integer<C, &C::Top, &C::SetTop>("Top", kInt32Min, kInt32Max),
-        props::Integer<C, &C::Width, &C::SetWidth>("Width", kInt32Min, kInt32Max),
-        props::Integer<C, &C::Height, &C::SetHeight>("Height", kInt32Min, kInt32Max),
-        props::Make<C, &C::Visible, &C::SetVisible>("Visible", TPropKind::Boolean,
-                                                    TPropValue(true)),
+        InGroup("Layout", props::Integer<C, &C::Left, &C::SetLeft>("Left", kInt32Min, kInt32Max)),
+        InGroup("Layout", props::Integer<C, &C::Top, &C::SetTop>("Top", kInt32Min, kInt32Max)),
+        InGroup("Layout",
+                props::Integer<C, &C::Width, &C::SetWidth>("Width", kInt32Min, kInt32Max)),
+        InGroup("Layout",
+                props::Integer<C, &C::Height, &C::SetHeight>("Height", kInt32Min, kInt32Max)),
+        InGroup("Layout", props::Make<C, &C::Visible, &C::SetVisible>("Visible", TPropKind::Boolean,
+                                                                      TPropValue(true))),
         color,
-        props::Make<C, &C::ParentColor, &C::SetParentColor>("ParentColor", TPropKind::Boolean,
-                                                            TPropValue(true)),
+        InGroup("Colours", props::Make<C, &C::ParentColor, &C::SetParentColor>(
+                               "ParentColor", TPropKind::Boolean, TPropValue(true))),
         font,
-        props::Make<C, &C::ParentFont, &C::SetParentFont>("ParentFont", TPropKind::Boolean,
-                                                          TPropValue(true)),
-        props::Enumeration<C, &C::Align, &C::SetAlign>("Align", TAlignInfo, alNone),
+        InGroup("Font", props::Make<C, &C::ParentFont, &C::SetParentFont>(
+                            "ParentFont", TPropKind::Boolean, TPropValue(true))),
+        InGroup("Layout",
+                props::Enumeration<C, &C::Align, &C::SetAlign>("Align", TAlignInfo, alNone)),
     };
   }();
   return table;

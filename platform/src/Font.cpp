@@ -48,11 +48,14 @@ void TFont::Changed() {
 }
 
 std::span<const TPropInfo> TFont::PublishedProperties() const {
+  using props::InGroup;
   static const std::array<TPropInfo, 3> table{
-      props::Make<TFont, &TFont::Name, &TFont::SetName>("Name", TPropKind::String),
-      props::Integer<TFont, &TFont::Size, &TFont::SetSize>("Size", std::numeric_limits<int>::min(),
-                                                           std::numeric_limits<int>::max()),
-      props::Make<TFont, &TFont::Color, &TFont::SetColor>("Color", TPropKind::Color),
+      InGroup("Font", props::Make<TFont, &TFont::Name, &TFont::SetName>("Name", TPropKind::String)),
+      InGroup("Font",
+              props::Integer<TFont, &TFont::Size, &TFont::SetSize>(
+                  "Size", std::numeric_limits<int>::min(), std::numeric_limits<int>::max())),
+      InGroup("Font",
+              props::Make<TFont, &TFont::Color, &TFont::SetColor>("Color", TPropKind::Color)),
   };
   return table;
 }

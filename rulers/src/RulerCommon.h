@@ -202,35 +202,44 @@ struct TAxisProperties {
     return {
         InheritedProperty("Align"),
         InheritedProperty("Color"),
-        p::Integer<C, &C::Decimals, &C::SetDecimals>("Decimals", 0, 255, 0),
+        p::InGroup("Scale", p::Integer<C, &C::Decimals, &C::SetDecimals>("Decimals", 0, 255, 0)),
         InheritedProperty("Height", HeightDefault),
-        p::Make<C, Min, SetMin>(MinName, TPropKind::Real),
-        p::Make<C, Max, SetMax>(MaxName, TPropKind::Real),
-        p::Make<C, Div, SetDiv>(DivName, TPropKind::Real),
-        p::Make<C, Direction, SetDirection>(DirectionName, TPropKind::Boolean, true),
-        p::Make<C, &C::ShowBorder, &C::SetBorderBoolean>("ShowBorder", TPropKind::Boolean, true),
-        p::Enumeration<C, Placement, SetPlacement>("DivisionPlacement", PlacementInfo,
-                                                   PlacementDefault),
-        p::Enumeration<C, &C::LengthUnits, &C::SetLengthUnits>("LengthUnits", TLengthUnitsInfo,
-                                                               luCustom),
+        p::InGroup("Scale", p::Make<C, Min, SetMin>(MinName, TPropKind::Real)),
+        p::InGroup("Scale", p::Make<C, Max, SetMax>(MaxName, TPropKind::Real)),
+        p::InGroup("Scale", p::Make<C, Div, SetDiv>(DivName, TPropKind::Real)),
+        p::InGroup("Scale",
+                   p::Make<C, Direction, SetDirection>(DirectionName, TPropKind::Boolean, true)),
+        p::InGroup("Border", p::Make<C, &C::ShowBorder, &C::SetBorderBoolean>(
+                                 "ShowBorder", TPropKind::Boolean, true)),
+        p::InGroup("Scale", p::Enumeration<C, Placement, SetPlacement>(
+                                "DivisionPlacement", PlacementInfo, PlacementDefault)),
+        p::InGroup("Scale", p::Enumeration<C, &C::LengthUnits, &C::SetLengthUnits>(
+                                "LengthUnits", TLengthUnitsInfo, luCustom)),
         InheritedProperty("Width", WidthDefault),
         InheritedProperty("Visible"),
         InheritedProperty("Font"),
         InheritedProperty("ParentFont"),
         InheritedProperty("ParentColor"),
-        p::Make<C, &C::TicColor, &C::SetTicColor>("TicColor", TPropKind::Color,
-                                                  std::int64_t{vcl::clBlack}),
-        p::Make<C, &C::AutoColor, &C::SetAutoColor>("AutoColor", TPropKind::Boolean, true),
-        p::Enumeration<C, &C::BevelInner, &C::SetBevelInner>("BevelInner", TBevelCutInfo),
-        p::Enumeration<C, &C::BevelOuter, &C::SetBevelOuter>("BevelOuter", TBevelCutInfo),
-        p::Integer<C, &C::BevelWidth, &C::SetBevelWidth>("BevelWidth", kInt32Min, kInt32Max),
-        p::Make<C, &C::BevelColor, &C::SetBevelColor>("BevelColor", TPropKind::Color),
-        p::Make<C, &C::AutoDecimals, &C::SetAutoDecimals>("AutoDecimals", TPropKind::Boolean),
-        p::Integer<C, &C::InchDivisions, &C::SetInchDivisions>("InchDivisions", kInt32Min,
-                                                               kInt32Max),
-        p::Enumeration<C, &C::LabelFormat, &C::SetLabelFormat>("LabelFormat", TLabelFormatInfo),
-        p::Make<C, &C::AutoLabelFormat, &C::SetAutoLabelFormat>("AutoLabelFormat",
-                                                                TPropKind::Boolean),
+        p::InGroup("Colours", p::Make<C, &C::TicColor, &C::SetTicColor>(
+                                  "TicColor", TPropKind::Color, std::int64_t{vcl::clBlack})),
+        p::InGroup("Colours", p::Make<C, &C::AutoColor, &C::SetAutoColor>(
+                                  "AutoColor", TPropKind::Boolean, true)),
+        p::InGroup("Border", p::Enumeration<C, &C::BevelInner, &C::SetBevelInner>("BevelInner",
+                                                                                  TBevelCutInfo)),
+        p::InGroup("Border", p::Enumeration<C, &C::BevelOuter, &C::SetBevelOuter>("BevelOuter",
+                                                                                  TBevelCutInfo)),
+        p::InGroup("Border", p::Integer<C, &C::BevelWidth, &C::SetBevelWidth>(
+                                 "BevelWidth", kInt32Min, kInt32Max)),
+        p::InGroup("Border",
+                   p::Make<C, &C::BevelColor, &C::SetBevelColor>("BevelColor", TPropKind::Color)),
+        p::InGroup("Scale", p::Make<C, &C::AutoDecimals, &C::SetAutoDecimals>("AutoDecimals",
+                                                                              TPropKind::Boolean)),
+        p::InGroup("Scale", p::Integer<C, &C::InchDivisions, &C::SetInchDivisions>(
+                                "InchDivisions", kInt32Min, kInt32Max)),
+        p::InGroup("Scale", p::Enumeration<C, &C::LabelFormat, &C::SetLabelFormat>(
+                                "LabelFormat", TLabelFormatInfo)),
+        p::InGroup("Scale", p::Make<C, &C::AutoLabelFormat, &C::SetAutoLabelFormat>(
+                                "AutoLabelFormat", TPropKind::Boolean)),
     };
   }
 };

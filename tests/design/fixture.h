@@ -2,6 +2,8 @@
 // test interface, and real pointer and key events through XTest.
 #pragma once
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -125,18 +127,24 @@ inline std::pair<int, int> Origin(TDesign& design) {
   return {x, y};
 }
 
-// The property rows the inspector shows for a class: the name, the place,
-// then its table's order, the font as one editor for the name and size and
-// one for the colour.
+// The property rows the inspector shows for a class: the name, then each
+// group of the table in the order it first names them (the place leading its
+// group), the table's order within each; the font as one editor for the name
+// and size and one for the colour.
 inline std::string InspectorRows(std::span<const vcl::TPropInfo> table) {
-  std::string rows = "ok Name Left Top";
+  std::vector<std::pair<std::string_view, std::string>> groups{{"Layout", " Left Top"}};
   for (const vcl::TPropInfo& prop : table) {
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const auto& g) { return g.first == prop.Group; });
+    if (group == groups.end()) group = groups.insert(groups.end(), {prop.Group, ""});
     if (prop.Kind == vcl::TPropKind::Object) {
-      rows += " Font Font.Color";
+      group->second += " Font Font.Color";
     } else {
-      rows.append(" ").append(prop.Name);
+      group->second.append(" ").append(prop.Name);
     }
   }
+  std::string rows = "ok Name";
+  for (const auto& group : groups) rows += group.second;
   return rows;
 }
 

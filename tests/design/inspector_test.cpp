@@ -21,6 +21,61 @@ TEST_F(DesignTest, RenamesAndFormEditsAreUndoneAndDoneAgainByteForByte) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// The properties stand in the groups their table gives them, and the
+// filter leaves in sight those whose name holds its text, in any case.
+TEST_F(DesignTest, TheInspectorShowsGroupsAndFilters) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  const std::string all =
+      "ok Name [Layout] Left Top Align Height Width Visible [Colours] Color ParentColor "
+      "TicColor AutoColor [Scale] Decimals XMin XMax XDiv LeftToRight DivisionPlacement "
+      "LengthUnits AutoDecimals InchDivisions LabelFormat AutoLabelFormat [Border] "
+      "ShowBorder BevelInner BevelOuter BevelWidth BevelColor [Font] Font Font.Color "
+      "ParentFont";
+  EXPECT_EQ(design->Command("inspector-shown"), all);
+  const struct {
+    const char* Filter;
+    std::string Shown;
+  } cases[] = {
+      {"color",
+       "ok [Colours] Color ParentColor TicColor AutoColor [Border] BevelColor "
+       "[Font] Font.Color"},
+      {"XM", "ok [Scale] XMin XMax"},
+      {"nothing", "ok "},
+      {"", all},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(design->Command("filter " + std::string(c.Filter)), c.Shown) << c.Filter;
+  }
+  // The filter stays as another ruler, or the form, is inspected.
+  EXPECT_EQ(design->Command("filter width"), "ok [Layout] Width [Border] BevelWidth");
+  EXPECT_EQ(design->Command("select MillimetreRuler"), "ok");
+  EXPECT_EQ(design->Command("inspector-shown"), "ok [Layout] Width [Border] BevelWidth");
+  EXPECT_EQ(design->Command("deselect"), "ok");
+  EXPECT_EQ(design->Command("inspector-shown"), "ok [Layout] Width");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// Reset puts the declared default back: one step for all the targets, none
+// where every one has it, and a clear refusal where there is no default.
+TEST_F(DesignTest, ResetToDefaultIsOneStepUndoneByteForByte) {
+  auto design = Start({kRulersForm.string()});
+  const TStep steps[] = {
+      {{"select InchRuler", "reset TicColor"}, "Reset TicColor of InchRuler"},
+      {{"select InchRuler", "reset LengthUnits"}, "Reset LengthUnits of InchRuler"},
+      {{"select InchRuler", "select-add ValueRuler", "reset Color"}, "Reset Color of 2 rulers"},
+  };
+  ExpectEachStepUndoneAndDoneAgain(*design, steps);
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  EXPECT_EQ(design->Command("reset Decimals"), "ok 0");
+  EXPECT_EQ(design->Command("reset Decimals"), "ok 0");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"Reset Decimals of ValueRuler\" redo=\"\"");
+  EXPECT_EQ(design->Command("reset XMax"), "error: XMax has no default value");
+  EXPECT_EQ(design->Command("reset Bogus"), "error: the inspector has no field \"Bogus\"");
+  EXPECT_EQ(design->Command("get XMax"), "ok 2.5");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 // The selection follows a renamed ruler, through undo and redo too.
 TEST_F(DesignTest, TheSelectionFollowsARenamedRuler) {
   auto design = Start({kRulersForm.string()});

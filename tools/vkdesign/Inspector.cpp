@@ -4,6 +4,7 @@
 #include "FormDrag.h"
 #include "Outline.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -24,8 +25,12 @@ struct TInspector::TRow {
   // The property on each target (the target itself, or its font).
   std::vector<vcl::TPropTarget> Targets;
   const vcl::TPropInfo* Prop = nullptr;  // the first target's: its type, range, members
+  std::string Group;
+  GtkWidget* Label = nullptr;  // the name beside the editor
+  GtkWidget* Box = nullptr;    // the editor, its buttons and its error
   GtkWidget* Editor = nullptr;
   GtkWidget* ColorButton = nullptr;
+  GtkWidget* Reset = nullptr;  // puts the declared default back, where there is one
   GtkWidget* Error = nullptr;
   GtkEventController* Focus = nullptr;  // commits the field when it loses the focus
   TFontDialog* FontDialog = nullptr;    // the font's row: its dialog while it is open
@@ -192,6 +197,15 @@ vcl::TPropValue ValueFromField(const vcl::TPropInfo& prop, std::string_view text
   return value;
 }
 
+// `text` with its ASCII letters in lower case, for the filter.
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
 }  // namespace
 
 std::string NameRefusal(const vcl::TForm& form, const vcl::TComponent& component,
@@ -228,8 +242,18 @@ TInspector::TInspector() {
   gtk_label_set_xalign(GTK_LABEL(FTitle), 0);
   gtk_label_set_ellipsize(GTK_LABEL(FTitle), PANGO_ELLIPSIZE_END);
   gtk_widget_add_css_class(FTitle, "heading");
+  FFilter = gtk_search_entry_new();
+  gtk_widget_set_name(FFilter, "inspector-filter");
+  g_object_set(FFilter, "placeholder-text", "Filter properties", nullptr);
+  gtk_widget_set_margin_start(FFilter, 6);
+  gtk_widget_set_margin_end(FFilter, 6);
+  g_signal_connect(FFilter, "search-changed", G_CALLBACK(+[](GtkSearchEntry*, gpointer data) {
+                     static_cast<TInspector*>(data)->ApplyFilter();
+                   }),
+                   this);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_box_append(GTK_BOX(box), FTitle);
+  gtk_box_append(GTK_BOX(box), FFilter);
   gtk_box_append(GTK_BOX(box), FGrid);
   FScroller = gtk_scrolled_window_new();
   g_object_ref_sink(FScroller);
@@ -241,6 +265,7 @@ TInspector::TInspector() {
 }
 
 TInspector::~TInspector() {
+  if (FScrollTick) gtk_widget_remove_tick_callback(FScroller, FScrollTick);
   for (const auto& row : FRows) row->CloseFontDialog();
   g_object_unref(FScroller);
 }
@@ -271,7 +296,9 @@ std::vector<TInspector::TRowSpec> TInspector::RowSpecs() const {
   if (FTargets.empty()) return specs;
   auto add = [&](std::string path, std::string_view resolved) {
     std::vector<vcl::TPropTarget> targets = Shared(resolved);
-    if (!targets.empty()) specs.push_back({std::move(path), std::move(targets), {}});
+    if (targets.empty()) return;
+    std::string group(targets.front().Prop->Group);
+    specs.push_back({std::move(path), std::move(group), std::move(targets), {}});
   };
   // One component's name first, then its place on the form as a form file
   // writes it, then the rest of its table: of several, what all of them have.
@@ -297,6 +324,19 @@ std::vector<TInspector::TRowSpec> TInspector::RowSpecs() const {
       }
     }
   }
+  // Each group together, the groups in the order the table first names
+  // them, the table's order within each; the name, in none, first.
+  std::vector<std::string> order{""};
+  for (const TRowSpec& spec : specs) {
+    if (std::find(order.begin(), order.end(), spec.Group) == order.end()) {
+      order.push_back(spec.Group);
+    }
+  }
+  auto rank = [&](const TRowSpec& spec) {
+    return std::find(order.begin(), order.end(), spec.Group) - order.begin();
+  };
+  std::stable_sort(specs.begin(), specs.end(),
+                   [&](const TRowSpec& a, const TRowSpec& b) { return rank(a) < rank(b); });
   return specs;
 }
 
@@ -322,6 +362,18 @@ void TInspector::Rebuild() {
     ShowAll();
     return;
   }
+  // The field that has the focus and the scrolled place stay where the same
+  // field comes back (an undo that selects other rulers of the same class).
+  std::string focused;
+  if (GtkRoot* root = gtk_widget_get_root(FScroller)) {
+    if (GtkWidget* focus = gtk_root_get_focus(root)) {
+      for (const auto& row : FRows) {
+        if (focus == row->Editor || gtk_widget_is_ancestor(focus, row->Editor)) focused = row->Path;
+      }
+    }
+  }
+  FScrollKept =
+      gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(FScroller)));
   // The rows' editors hear nothing more before they go: a focused field
   // taken away loses the focus, then or later, and must not commit to a
   // row that is no more.
@@ -329,7 +381,7 @@ void TInspector::Rebuild() {
     row->CloseFontDialog();
     for (gpointer object :
          {static_cast<gpointer>(row->Editor), static_cast<gpointer>(row->ColorButton),
-          static_cast<gpointer>(row->Focus)}) {
+          static_cast<gpointer>(row->Focus), static_cast<gpointer>(row->Reset)}) {
       if (object) g_signal_handlers_disconnect_by_data(object, row.get());
     }
   }
@@ -339,14 +391,91 @@ void TInspector::Rebuild() {
     child = next;
   }
   FRows.clear();
+  FHeadings.clear();
+  FGridRows = 0;
   for (TRowSpec& spec : specs) {
+    if (!spec.Group.empty() && (FHeadings.empty() || FHeadings.back().first != spec.Group)) {
+      GtkWidget* heading = gtk_label_new(spec.Group.c_str());
+      gtk_label_set_xalign(GTK_LABEL(heading), 0);
+      gtk_widget_add_css_class(heading, "heading");
+      gtk_widget_set_margin_top(heading, 8);
+      gtk_grid_attach(GTK_GRID(FGrid), heading, 0, FGridRows++, 2, 1);
+      FHeadings.emplace_back(spec.Group, heading);
+    }
+    const std::string group = spec.Group;
     if (spec.Path == "Font") {
       AddFontRow(std::move(spec));
     } else {
       AddRow(std::move(spec));
     }
+    FRows.back()->Group = group;
   }
   ShowAll();
+  ApplyFilter();
+  if (TRow* row = focused.empty() ? nullptr : FindRow(focused)) gtk_widget_grab_focus(row->Editor);
+  // The scrolled place is put back once the new rows have their size.
+  if (FScrollKept > 0 && !FScrollTick) {
+    FScrollTick = gtk_widget_add_tick_callback(
+        FScroller,
+        +[](GtkWidget* scroller, GdkFrameClock*, gpointer data) -> gboolean {
+          auto* self = static_cast<TInspector*>(data);
+          gtk_adjustment_set_value(
+              gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller)),
+              self->FScrollKept);
+          self->FScrollTick = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  }
+}
+
+void TInspector::ApplyFilter() {
+  const std::string filter = Folded(gtk_editable_get_text(GTK_EDITABLE(FFilter)));
+  for (const auto& row : FRows) {
+    const bool shown = filter.empty() || Folded(row->Path).find(filter) != std::string::npos;
+    gtk_widget_set_visible(row->Label, shown);
+    gtk_widget_set_visible(row->Box, shown);
+  }
+  for (const auto& [group, heading] : FHeadings) {
+    bool any = false;
+    for (const auto& row : FRows)
+      any = any || (row->Group == group && gtk_widget_get_visible(row->Box));
+    gtk_widget_set_visible(heading, any);
+  }
+}
+
+void TInspector::SetFilter(std::string_view text) {
+  gtk_editable_set_text(GTK_EDITABLE(FFilter), std::string(text).c_str());
+  ApplyFilter();
+}
+
+std::vector<std::string> TInspector::Shown() const {
+  std::vector<std::string> shown;
+  std::string group;
+  for (const auto& row : FRows) {
+    if (!gtk_widget_get_visible(row->Box)) continue;
+    if (row->Group != group) {
+      group = row->Group;
+      shown.push_back("[" + group + "]");
+    }
+    shown.push_back(row->Path);
+  }
+  return shown;
+}
+
+std::string TInspector::Reset(std::string_view path) {
+  TRow* row = FindRow(path);
+  if (!row) throw vcl::Exception("the inspector has no field " + vcl::QuotedText(path));
+  std::vector<TAssignment> edit;
+  for (const vcl::TPropTarget& t : row->Targets) {
+    if (!t.Prop->Default) {
+      throw vcl::Exception(std::string(path) + " has no default value");
+    }
+    if (!vcl::SamePropValue(vcl::GetPropValue(*t.Object, *t.Prop), *t.Prop->Default)) {
+      edit.push_back({t.Object, t.Prop, *t.Prop->Default});
+    }
+  }
+  return Perform(row->Path, row, edit, "Reset");
 }
 
 std::vector<vcl::TPropTarget> TInspector::Shared(std::string_view path) const {
@@ -537,13 +666,26 @@ void TInspector::AddRow(TRowSpec spec) {
   gtk_widget_set_visible(row.Error, FALSE);
   gtk_box_append(GTK_BOX(box), row.Error);
 
+  // Every target declares a default: a button puts it back.
+  if (std::all_of(row.Targets.begin(), row.Targets.end(),
+                  [](const vcl::TPropTarget& t) { return t.Prop->Default.has_value(); })) {
+    row.Reset = gtk_button_new_from_icon_name("edit-undo-symbolic");
+    gtk_widget_set_name(row.Reset, ("reset-" + path).c_str());
+    gtk_widget_add_css_class(row.Reset, "flat");
+    gtk_widget_set_tooltip_text(row.Reset, "Reset to the default value");
+    gtk_widget_set_focus_on_click(row.Reset, FALSE);
+    g_signal_connect(row.Reset, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                       auto* r = static_cast<TRow*>(data);
+                       r->Owner->Reset(r->Path);
+                     }),
+                     &row);
+    gtk_box_append(GTK_BOX(line), row.Reset);
+  }
   GtkWidget* label = gtk_label_new(path.c_str());
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_widget_set_valign(label, GTK_ALIGN_START);
   gtk_widget_set_margin_top(label, 6);
-  const int index = static_cast<int>(FRows.size());
-  gtk_grid_attach(GTK_GRID(FGrid), label, 0, index, 1, 1);
-  gtk_grid_attach(GTK_GRID(FGrid), box, 1, index, 1, 1);
+  AttachRow(row, label, box);
   FRows.push_back(std::move(owned));
 }
 
@@ -572,10 +714,16 @@ void TInspector::AddFontRow(TRowSpec spec) {
   gtk_box_append(GTK_BOX(box), row.Error);
   GtkWidget* label = gtk_label_new("Font");
   gtk_label_set_xalign(GTK_LABEL(label), 0);
-  const int index = static_cast<int>(FRows.size());
-  gtk_grid_attach(GTK_GRID(FGrid), label, 0, index, 1, 1);
-  gtk_grid_attach(GTK_GRID(FGrid), box, 1, index, 1, 1);
+  AttachRow(row, label, box);
   FRows.push_back(std::move(owned));
+}
+
+void TInspector::AttachRow(TRow& row, GtkWidget* label, GtkWidget* box) {
+  row.Label = label;
+  row.Box = box;
+  gtk_grid_attach(GTK_GRID(FGrid), label, 0, FGridRows, 1, 1);
+  gtk_grid_attach(GTK_GRID(FGrid), box, 1, FGridRows, 1, 1);
+  ++FGridRows;
 }
 
 void TInspector::OpenFontDialog(TRow& row) {
@@ -628,7 +776,7 @@ std::string TInspector::Assign(TRow& row, const vcl::TPropValue& value) {
 }
 
 std::string TInspector::Perform(const std::string& path, TRow* row,
-                                const std::vector<TAssignment>& edit) {
+                                const std::vector<TAssignment>& edit, std::string_view verb) {
   std::string error, step;
   for (const TAssignment& a : edit) {
     if (!error.empty()) break;
@@ -659,7 +807,8 @@ std::string TInspector::Perform(const std::string& path, TRow* row,
     std::vector<std::string> names;
     for (vcl::TControl* target : FTargets) names.push_back(target->Name());
     // The step is named by what the targets were called before it.
-    step = "Change " + path + " of " + (FTargets.size() == 1 ? FTargets.front()->Name() : Title());
+    step = std::string(verb) + " " + path + " of " +
+           (FTargets.size() == 1 ? FTargets.front()->Name() : Title());
     try {
       {
         // Each ruler the edit changes paints once, however many of its values change.
@@ -863,6 +1012,13 @@ bool TInspector::ShowValue(TRow& row, bool always) {
   const std::optional<vcl::TPropValue> common = CommonValue(row.Targets);
   const std::optional<std::string> shown =
       common ? std::optional<std::string>(ValueToText(prop, *common)) : std::nullopt;
+  if (row.Reset) {
+    const bool atDefault =
+        std::all_of(row.Targets.begin(), row.Targets.end(), [](const vcl::TPropTarget& t) {
+          return vcl::SamePropValue(vcl::GetPropValue(*t.Object, *t.Prop), *t.Prop->Default);
+        });
+    gtk_widget_set_sensitive(row.Reset, !atDefault);
+  }
   if (!always && row.Shown == shown) return false;
   row.Shown = shown;
   row.Mixed = !common;

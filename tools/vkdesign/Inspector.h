@@ -78,6 +78,17 @@ class TInspector {
   double ScrollToShow(GtkWidget* editor);
   // The property paths the inspector shows, in order.
   std::vector<std::string> Paths() const;
+  // The rows the filter leaves in sight, each group's name before its rows
+  // as "[Layout]".
+  std::vector<std::string> Shown() const;
+  // Types `text` into the filter field: only the properties whose name
+  // holds it (in any case) stay in sight.
+  void SetFilter(std::string_view text);
+  // Puts the declared default of `path` back on every target, as the row's
+  // reset button does: one step ("Reset XMax of HRuler1"), none when every
+  // target has it already. Returns the error shown on the field; raises
+  // vcl::Exception for a field that does not exist or has no default.
+  std::string Reset(std::string_view path);
 
   // A property of the targets is about to be assigned.
   std::function<void()> OnBeforeChange;
@@ -105,6 +116,7 @@ class TInspector {
   // row, the size, and the name beside it).
   struct TRowSpec {
     std::string Path;
+    std::string Group;
     std::vector<vcl::TPropTarget> Targets;
     std::vector<vcl::TPropTarget> FontNames;
   };
@@ -114,7 +126,12 @@ class TInspector {
   // Assigns `value` to the property of every target.
   std::string Assign(TRow& row, const vcl::TPropValue& value);
   // Runs one edit, all or nothing; reports it as a change of `path`.
-  std::string Perform(const std::string& path, TRow* row, const std::vector<TAssignment>& edit);
+  std::string Perform(const std::string& path, TRow* row, const std::vector<TAssignment>& edit,
+                      std::string_view verb = "Change");
+  // Puts a row's name and editor on the next line of the grid.
+  void AttachRow(TRow& row, GtkWidget* label, GtkWidget* box);
+  // Shows the rows whose name holds the filter's text, and their groups' headings.
+  void ApplyFilter();
   // Opens the font dialog on the font row's font.
   void OpenFontDialog(TRow& row);
   // The font dialog's choice: the family and the size, where they changed.
@@ -132,6 +149,12 @@ class TInspector {
   GtkWidget* FScroller = nullptr;
   GtkWidget* FGrid = nullptr;
   GtkWidget* FTitle = nullptr;
+  GtkWidget* FFilter = nullptr;
+  // Each group's heading, in order.
+  std::vector<std::pair<std::string, GtkWidget*>> FHeadings;
+  int FGridRows = 0;
+  double FScrollKept = 0;
+  guint FScrollTick = 0;
   vcl::TForm* FForm = nullptr;
   std::vector<vcl::TControl*> FTargets;
   std::vector<std::unique_ptr<TRow>> FRows;

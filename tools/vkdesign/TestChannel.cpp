@@ -643,7 +643,10 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "focus") {
       // As pressing Tab into the inspector: its first field takes the keyboard focus.
       if (w.size() != 2 || w[1] != "inspector") throw ECommand("usage: focus inspector");
-      if (!gtk_widget_child_focus(FApp.Inspector().Widget(), GTK_DIR_TAB_FORWARD)) {
+      // The first property's field, past the filter.
+      const std::vector<std::string> paths = FApp.Inspector().Paths();
+      GtkWidget* first = paths.empty() ? nullptr : FApp.Inspector().Editor(paths.front());
+      if (!first || !gtk_widget_child_focus(first, GTK_DIR_TAB_FORWARD)) {
         throw ECommand("the inspector has no field to focus");
       }
       GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FApp.Window()));
@@ -824,6 +827,22 @@ std::string TTestChannel::Execute(const std::string& line) {
       std::string text;
       for (const std::string& path : FApp.Inspector().Paths()) text += " " + path;
       return "ok" + text;
+    }
+    if (command == "inspector-shown") {
+      // The rows the filter leaves, under their groups' names.
+      Arity(w, 1, "inspector-shown");
+      return "ok " + Joined(FApp.Inspector().Shown(), " ");
+    }
+    if (command == "filter") {
+      if (w.size() > 2) throw ECommand("usage: filter [TEXT]");
+      FApp.Inspector().SetFilter(w.size() == 2 ? w[1] : "");
+      return "ok " + Joined(FApp.Inspector().Shown(), " ");
+    }
+    if (command == "reset") {
+      Arity(w, 2, "reset PROPERTY");
+      const std::string error = FApp.Inspector().Reset(w[1]);
+      if (!error.empty()) return "error: " + error;
+      return "ok " + FApp.Inspector().ValueText(w[1]);
     }
     if (command == "inspected") {
       // The inspector's title row.

@@ -61,6 +61,9 @@ struct TPropInfo {
   // Object only: the sub-object.
   TPersistent& (*Object)(TPersistent&) = nullptr;
   const TPersistent& (*ConstObject)(const TPersistent&) = nullptr;
+  // The group the designer's inspector shows it in ("Layout", "Scale",
+  // "Colours", "Font", "Border"); empty for none.
+  std::string_view Group;
 };
 
 VCL_API const TPropInfo* FindProperty(std::span<const TPropInfo> table, std::string_view name);
@@ -165,6 +168,12 @@ TPropInfo Enumeration(std::string_view name, const TEnumInfo& info,
                                         def ? std::optional<TPropValue>(*def) : std::nullopt);
   p.Enum = &info;
   return p;
+}
+
+// `prop` in `group`, for a table written entry by entry.
+inline TPropInfo InGroup(std::string_view group, TPropInfo prop) {
+  prop.Group = group;
+  return prop;
 }
 
 }  // namespace props
