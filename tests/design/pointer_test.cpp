@@ -57,6 +57,29 @@ TEST_F(DesignInputTest, APaletteButtonDraggedOntoTheFormPlacesItsClass) {
 }
 
 // A ruler drawn out is one step, undone and done again byte for byte.
+// The inspector's place and the status line follow a drag while the button
+// is still held; the step is taken when it is let go.
+TEST_F(DesignInputTest, ThePlaceShownFollowsADragAsItHappens) {
+  auto design = Start({kRulersForm.string()});
+  const auto [ox, oy] = Origin(*design);
+  auto at = [&](int x, int y) {
+    return "mousemove " + std::to_string(ox + x) + " " + std::to_string(oy + y);
+  };
+  EXPECT_EQ(design->Command("grid 8 off"), "ok");
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");  // 40 8 580 33
+  XDo(at(300, 25) + " mousedown 1 " + at(310, 35) + " " + at(320, 45) + " " + at(340, 65));
+  EXPECT_EQ(Await(*design, "field Left", "ok \"80\""), "ok \"80\"");
+  EXPECT_EQ(Await(*design, "field Top", "ok \"48\""), "ok \"48\"");
+  EXPECT_EQ(design->Command("status"), "ok ValueRuler: Left 80, Top 48, Width 580, Height 33");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"\"");
+  XDo("mouseup 1");
+  EXPECT_EQ(Await(*design, "history", "ok undo=\"Move ValueRuler\" redo=\"\""),
+            "ok undo=\"Move ValueRuler\" redo=\"\"");
+  EXPECT_EQ(design->Command("undo"), "ok Move ValueRuler");
+  EXPECT_EQ(design->Command("field Left"), "ok \"40\"");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 TEST_F(DesignTest, ARulerDrawnOutIsOneStep) {
   auto design = Start({kRulersForm.string()});
   const TStep steps[] = {{{"place TVRuler 300 90 340 250"}, "Place VRuler1"}};

@@ -118,6 +118,16 @@ void TDesignApp::BuildWindow() {
     FInspector->Refresh();
     Commit(step);
   };
+  FView->OnDragged = [this] {
+    // The place and the size as the pointer has them, in the fields and the
+    // status line alike.
+    FInspector->Refresh();
+    if (const vcl::TControl* control = FView->Selected()) {
+      Status(control->Name() + ": Left " + std::to_string(control->Left()) + ", Top " +
+             std::to_string(control->Top()) + ", Width " + std::to_string(control->Width()) +
+             ", Height " + std::to_string(control->Height()));
+    }
+  };
   FView->OnError = [this](const std::string& text) { Status(text); };
   FView->OnContextMenu = [this](double x, double y) { ShowContextMenu(x, y); };
   FView->OnDropClass = [this](std::string_view name, double x, double y) {

@@ -816,6 +816,7 @@ void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
   if (!FDrag.Control()) return;
   FDrag.Update(dx, dy, Rules(!noSnap));
   QueueDraw();
+  if (OnDragged) OnDragged();
 }
 
 void TFormView::DragEnd() {

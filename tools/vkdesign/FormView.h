@@ -179,6 +179,9 @@ class TFormView {
   std::function<void(const std::string&)> OnChange;
   // A control was placed, which uses up the pending class.
   std::function<void()> OnPlaced;
+  // A drag moved or resized the selection, which is not yet a step: the
+  // controls stand where the pointer has them.
+  std::function<void()> OnDragged;
   // A paint pass failed; the text says which control and why.
   std::function<void(const std::string&)> OnError;
   // The context menu is asked for at (x, y) on the form (a right-click, the
