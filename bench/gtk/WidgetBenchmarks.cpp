@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "PairedTimes.h"
 #include "vcl/backends/CairoSurface.h"
 #include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers-gtk/vkrulers-gtk.h"
@@ -107,24 +108,9 @@ void PropertyFrame(benchmark::State& state) {
   Iterate();
 }
 
-using TClock = std::chrono::steady_clock;
-
-double Micros(TClock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Report(benchmark::State& state, const std::vector<double>& first,
-            const std::vector<double>& second) {
-  const double a = Median(first), b = Median(second);
-  state.counters["first_us"] = a;
-  state.counters["second_us"] = b;
-  state.counters["ratio"] = b > 0 ? a / b : 0;
-}
+using vkrulers_bench::Micros;
+using vkrulers_bench::Report;
+using vkrulers_bench::TClock;
 
 void PairMarker(benchmark::State& state) {
   vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
@@ -178,27 +164,6 @@ void PairProperty(benchmark::State& state) {
   Iterate();
 }
 
-// Keeps the median time of each case, and the pairs' ratios.
-class TMedians : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  std::map<std::string, std::vector<double>> Ratios;
-  std::vector<std::string> Errors;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) Errors.push_back(run.benchmark_name() + ": " + run.error_message);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Iteration && !Times.count(run.run_name.function_name))
-        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          run.counters.count("ratio"))
-        Ratios[run.run_name.function_name].push_back(run.counters.at("ratio").value);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +194,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Gtk/PropertyFrame", PropertyFrame);
   benchmark::RegisterBenchmark("Pair/MarkerFrame-CairoPass", PairMarker);
   benchmark::RegisterBenchmark("Pair/PropertyFrame-CairoPassUpload", PairProperty);
-  TMedians reporter;
+  vkrulers_bench::TMedians reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   gtk_window_destroy(GTK_WINDOW(window));
 
@@ -246,7 +211,7 @@ int main(int argc, char** argv) {
   }
   auto ratio = [&](const char* name) {
     const auto it = reporter.Ratios.find(name);
-    return it == reporter.Ratios.end() ? -1.0 : Median(it->second);
+    return it == reporter.Ratios.end() ? -1.0 : vkrulers_bench::Median(it->second);
   };
   const double markerRatio = ratio("Pair/MarkerFrame-CairoPass");
   const double propertyRatio = ratio("Pair/PropertyFrame-CairoPassUpload");

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "PairedTimes.h"
 #include "vkrulers-qt/VkHRuler.h"
 #include "vkrulers/VkRulers.h"
 
@@ -77,24 +78,9 @@ void PropertyRepaint(benchmark::State& state) {
     state.SkipWithError("a property change did not draw the ruler once");
 }
 
-using TClock = std::chrono::steady_clock;
-
-double Micros(TClock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
-void Report(benchmark::State& state, const std::vector<double>& first,
-            const std::vector<double>& second) {
-  const double a = Median(first), b = Median(second);
-  state.counters["first_us"] = a;
-  state.counters["second_us"] = b;
-  state.counters["ratio"] = b > 0 ? a / b : 0;
-}
+using vkrulers_bench::Micros;
+using vkrulers_bench::Report;
+using vkrulers_bench::TClock;
 
 void PairMarker(benchmark::State& state) {
   gRuler->setShowMarker(true);
@@ -174,27 +160,6 @@ void PairProperty(benchmark::State& state) {
   Report(state, repaint, reference);
 }
 
-// Keeps the median time of each case, and the pairs' ratios.
-class TMedians : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  std::map<std::string, std::vector<double>> Ratios;
-  std::vector<std::string> Errors;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) Errors.push_back(run.benchmark_name() + ": " + run.error_message);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Iteration && !Times.count(run.run_name.function_name))
-        Times[run.run_name.function_name] = run.GetAdjustedCPUTime();
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-          run.counters.count("ratio"))
-        Ratios[run.run_name.function_name].push_back(run.counters.at("ratio").value);
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -219,7 +184,7 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("Pair/MarkerRepaint-CairoPass", PairMarker);
   benchmark::RegisterBenchmark("Pair/MarkerPaint-CairoPass", PairMarkerPaint);
   benchmark::RegisterBenchmark("Pair/PropertyRepaint-CairoPassUpload", PairProperty);
-  TMedians reporter;
+  vkrulers_bench::TMedians reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   for (const std::string& e : reporter.Errors) std::fprintf(stderr, "error: %s\n", e.c_str());
@@ -235,7 +200,7 @@ int main(int argc, char** argv) {
   }
   auto ratio = [&](const char* name) {
     const auto it = reporter.Ratios.find(name);
-    return it == reporter.Ratios.end() ? -1.0 : Median(it->second);
+    return it == reporter.Ratios.end() ? -1.0 : vkrulers_bench::Median(it->second);
   };
   const double markerRatio = ratio("Pair/MarkerRepaint-CairoPass");
   const double propertyRatio = ratio("Pair/PropertyRepaint-CairoPassUpload");
