@@ -2,7 +2,7 @@
 // rows make the actions (application-wide ones on the application, the
 // form's on the window), their accelerators, the menu bar and the keyboard
 // shortcuts window, so that each is written once: adding an action is adding
-// a row to TDesignApp::ActionRows() (DesignActions.cpp).
+// a row to TDesignWindow::ActionRows() (DesignActions.cpp).
 #pragma once
 
 #include <gio/gio.h>
@@ -12,7 +12,7 @@
 
 namespace vkdesign {
 
-class TDesignApp;
+class TDesignWindow;
 
 struct TActionRow {
   // "app.NAME" for the application's actions, "win.NAME" for the window's;
@@ -27,7 +27,7 @@ struct TActionRow {
   std::vector<const char*> Accels = {};
   // What the action does; null for an action GTK's window provides
   // (win.show-help-overlay).
-  void (*Activate)(TDesignApp& app, GVariant* parameter) = nullptr;
+  void (*Activate)(TDesignWindow& window, GVariant* parameter) = nullptr;
   // The GVariant type of the parameter ("s"); such an action's menu item is a
   // submenu of its targets (File > Open Recent).
   const char* Parameter = nullptr;

@@ -8,7 +8,8 @@
 
 #include "ActionTable.h"
 #include "Arrange.h"
-#include "DesignApp.h"
+#include "DesignApplication.h"
+#include "DesignWindow.h"
 #include "vcl/Screen.h"
 
 namespace vkdesign {
@@ -68,40 +69,40 @@ TActionRow ArrangeRow(const char* label, bool section = false) {
   return {.Name = InfoOf(Kind).Action,
           .Label = label,
           .Menu = "_Arrange",
-          .Activate = [](TDesignApp& app, GVariant*) { app.View().ArrangeSelected(Kind); },
+          .Activate = [](TDesignWindow& window, GVariant*) { window.View().ArrangeSelected(Kind); },
           .Section = section};
 }
 
 }  // namespace
 
-const std::vector<TActionRow>& TDesignApp::ActionRows() {
-  using Self = TDesignApp;
+const std::vector<TActionRow>& TDesignWindow::ActionRows() {
+  using Self = TDesignWindow;
   // Opens `path` unless the user keeps the form; a failure is shown.
-  static void (*open)(Self&, const std::filesystem::path&) = [](Self& app,
+  static void (*open)(Self&, const std::filesystem::path&) = [](Self& window,
                                                                 const std::filesystem::path& path) {
     try {
-      app.OpenForm(path);
+      window.OpenForm(path);
     } catch (const std::exception& e) {
-      app.ShowError("The form cannot be opened", e.what());
+      window.ShowError("The form cannot be opened", e.what());
     }
   };
-  static void (*exportAs)(Self&, const char*) = [](Self& app, const char* extension) {
-    const std::string stem = app.FFile.empty() ? "form" : app.FFile.stem().string();
-    app.ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
-                   [&app, extension](const std::filesystem::path& path) {
-                     try {
-                       const std::filesystem::path written = app.ExportForm(path, extension);
-                       app.Status("exported " + written.string());
-                     } catch (const std::exception& e) {
-                       app.ShowError("The picture cannot be written", e.what());
-                     }
-                   });
+  static void (*exportAs)(Self&, const char*) = [](Self& window, const char* extension) {
+    const std::string stem = window.FFile.empty() ? "form" : window.FFile.stem().string();
+    window.ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
+                      [&window, extension](const std::filesystem::path& path) {
+                        try {
+                          const std::filesystem::path written = window.ExportForm(path, extension);
+                          window.Status("exported " + written.string());
+                        } catch (const std::exception& e) {
+                          window.ShowError("The picture cannot be written", e.what());
+                        }
+                      });
   };
-  static void (*copy)(Self&, bool) = [](Self& app, bool cut) {
+  static void (*copy)(Self&, bool) = [](Self& window, bool cut) {
     try {
-      cut ? app.Cut() : app.Copy();
+      cut ? window.Cut() : window.Copy();
     } catch (const std::exception& e) {
-      app.Status(e.what());
+      window.Status(e.what());
     }
   };
   // GNOME's keys: Ctrl+N, O, S, Shift+S, P, W, Q; Ctrl+Z, Shift+Z, X, C, V;
@@ -111,123 +112,126 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
        .Label = "_New",
        .Menu = "_File",
        .Accels = {"<Control>n"},
-       .Activate = [](Self& app, GVariant*) { app.ConfirmDiscard([&app] { app.NewForm(); }); }},
+       .Activate = [](Self& window,
+                      GVariant*) { window.ConfirmDiscard([&window] { window.NewForm(); }); }},
       {.Name = "win.open",
        .Label = "_Open…",
        .Menu = "_File",
        .Accels = {"<Control>o"},
        .Activate =
-           [](Self& app, GVariant*) {
-             app.ConfirmDiscard([&app] {
-               app.ChooseFile(false, "Open a form", "",
-                              [&app](const std::filesystem::path& path) { open(app, path); });
+           [](Self& window, GVariant*) {
+             window.ConfirmDiscard([&window] {
+               window.ChooseFile(
+                   false, "Open a form", "",
+                   [&window](const std::filesystem::path& path) { open(window, path); });
              });
            }},
       {.Name = "win.open-recent",
        .Label = "Open _Recent",
        .Menu = "_File",
        .Activate =
-           [](Self& app, GVariant* file) {
+           [](Self& window, GVariant* file) {
              const std::filesystem::path path = g_variant_get_string(file, nullptr);
-             app.ConfirmDiscard([&app, path] { open(app, path); });
+             window.ConfirmDiscard([&window, path] { open(window, path); });
            },
        .Parameter = "s"},
       {.Name = "win.save",
        .Label = "_Save",
        .Menu = "_File",
        .Accels = {"<Control>s"},
-       .Activate = [](Self& app, GVariant*) { app.Save({}); },
+       .Activate = [](Self& window, GVariant*) { window.Save({}); },
        .Section = true},
       {.Name = "win.save-as",
        .Label = "Save _As…",
        .Menu = "_File",
        .Accels = {"<Control><Shift>s"},
-       .Activate = [](Self& app, GVariant*) { app.SaveAs({}); }},
+       .Activate = [](Self& window, GVariant*) { window.SaveAs({}); }},
       {.Name = "win.export-png",
        .Label = "Export _PNG…",
        .Menu = "_File",
-       .Activate = [](Self& app, GVariant*) { exportAs(app, "png"); },
+       .Activate = [](Self& window, GVariant*) { exportAs(window, "png"); },
        .Section = true},
       {.Name = "win.export-svg",
        .Label = "Export S_VG…",
        .Menu = "_File",
-       .Activate = [](Self& app, GVariant*) { exportAs(app, "svg"); }},
+       .Activate = [](Self& window, GVariant*) { exportAs(window, "svg"); }},
       {.Name = "win.print",
        .Label = "_Print…",
        .Menu = "_File",
        .Accels = {"<Control>p"},
-       .Activate = [](Self& app, GVariant*) { app.ShowPrintDialog(); },
+       .Activate = [](Self& window, GVariant*) { window.ShowPrintDialog(); },
        .Section = true},
       {.Name = "win.close",
        .Label = "_Close",
        .Menu = "_File",
        .Accels = {"<Control>w"},
-       .Activate = [](Self& app, GVariant*) { gtk_window_close(app.FWindow); },
+       .Activate = [](Self& window, GVariant*) { gtk_window_close(window.FWindow); },
        .Section = true},
       {.Name = "app.quit",
        .Label = "_Quit",
        .Menu = "_File",
        .Accels = {"<Control>q"},
-       .Activate = [](Self& app, GVariant*) { app.ConfirmDiscard([&app] { app.Quit(0); }); }},
+       .Activate = [](Self& window,
+                      GVariant*) { window.ConfirmDiscard([&window] { window.App().Quit(0); }); }},
 
       {.Name = "win.undo",
        .Label = "_Undo",
        .Menu = "_Edit",
        .Accels = {"<Control>z"},
-       .Activate = [](Self& app, GVariant*) { app.StepFromMenu(true); },
+       .Activate = [](Self& window, GVariant*) { window.StepFromMenu(true); },
        .TextAction = "text.undo",
        .TextPassesOn = true},
       {.Name = "win.redo",
        .Label = "_Redo",
        .Menu = "_Edit",
        .Accels = {"<Control><Shift>z", "<Control>y"},
-       .Activate = [](Self& app, GVariant*) { app.StepFromMenu(false); },
+       .Activate = [](Self& window, GVariant*) { window.StepFromMenu(false); },
        .TextAction = "text.redo",
        .TextPassesOn = true},
       {.Name = "win.cut",
        .Label = "Cu_t",
        .Menu = "_Edit",
        .Accels = {"<Control>x"},
-       .Activate = [](Self& app, GVariant*) { copy(app, true); },
+       .Activate = [](Self& window, GVariant*) { copy(window, true); },
        .TextAction = "clipboard.cut",
        .Section = true},
       {.Name = "win.copy",
        .Label = "_Copy",
        .Menu = "_Edit",
        .Accels = {"<Control>c"},
-       .Activate = [](Self& app, GVariant*) { copy(app, false); },
+       .Activate = [](Self& window, GVariant*) { copy(window, false); },
        .TextAction = "clipboard.copy"},
       {.Name = "win.paste",
        .Label = "_Paste",
        .Menu = "_Edit",
        .Accels = {"<Control>v"},
-       .Activate = [](Self& app, GVariant*) { app.PasteFromClipboard(); },
+       .Activate = [](Self& window, GVariant*) { window.PasteFromClipboard(); },
        .TextAction = "clipboard.paste"},
       {.Name = "win.delete",
        .Label = "_Delete",
        .Menu = "_Edit",
        .Accels = {"Delete"},
-       .Activate = [](Self& app, GVariant*) { app.FView->DeleteSelected(); },
+       .Activate = [](Self& window, GVariant*) { window.FView->DeleteSelected(); },
        .ViewKey = true},
       {.Name = "win.select-all",
        .Label = "Select _All",
        .Menu = "_Edit",
        .Accels = {"<Control>a"},
-       .Activate = [](Self& app, GVariant*) { app.FView->SelectAll(); },
+       .Activate = [](Self& window, GVariant*) { window.FView->SelectAll(); },
        .TextAction = "selection.select-all"},
       // The context menu's last item: the inspector takes the keyboard.
       {.Name = "win.properties",
        .Label = "_Properties",
        .Accels = {"<Alt>Return"},
        .Activate =
-           [](Self& app, GVariant*) {
-             gtk_widget_child_focus(app.FInspector->Widget(), GTK_DIR_TAB_FORWARD);
+           [](Self& window, GVariant*) {
+             gtk_widget_child_focus(window.FInspector->Widget(), GTK_DIR_TAB_FORWARD);
            }},
       {.Name = "app.preferences",
        .Label = "Pr_eferences",
        .Menu = "_Edit",
        .Accels = {"<Control>comma"},
-       .Activate = [](Self& app, GVariant*) { app.ShowPreferencesDialog(); },
+       .Activate = [](Self& window, GVariant*) { window.App().ShowPreferencesDialog(); },
        .Section = true},
       // The form view's own keys, listed beside the Edit menu's.
       {.Label = "Move the selected rulers by a pixel",
@@ -255,38 +259,38 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
       {.Name = "win.bring-to-front",
        .Label = "Bring to _Front",
        .Menu = "_Arrange",
-       .Activate = [](Self& app, GVariant*) { app.Restack(true); },
+       .Activate = [](Self& window, GVariant*) { window.Restack(true); },
        .Section = true},
       {.Name = "win.send-to-back",
        .Label = "Send to Bac_k",
        .Menu = "_Arrange",
-       .Activate = [](Self& app, GVariant*) { app.Restack(false); }},
+       .Activate = [](Self& window, GVariant*) { window.Restack(false); }},
       {.Name = "win.bring-onto-form",
        .Label = "Bring _Onto the Form",
        .Menu = "_Arrange",
-       .Activate = [](Self& app, GVariant*) { app.FView->BringSelectedOntoForm(); },
+       .Activate = [](Self& window, GVariant*) { window.FView->BringSelectedOntoForm(); },
        .Section = true},
 
       {.Name = "win.calibrate",
        .Label = "_Calibrate…",
        .Menu = "_Screen",
        .Activate =
-           [](Self& app, GVariant*) {
-             RunCalibrationDialog(app.FWindow, app.FScreen.PixelsPerInch(),
-                                  app.FMonitor.PixelsPerInch,
-                                  [&app](std::optional<double> ppi) { app.Calibrate(ppi); });
+           [](Self& window, GVariant*) {
+             RunCalibrationDialog(window.FWindow, window.FScreen.PixelsPerInch(),
+                                  window.FMonitor.PixelsPerInch,
+                                  [&window](std::optional<double> ppi) { window.Calibrate(ppi); });
            }},
 
       {.Name = "win.preview",
        .Label = "_Preview",
        .Menu = "_View",
        .Accels = {"<Control><Shift>r"},
-       .Activate = [](Self& app, GVariant*) { app.ShowPreview(); }},
+       .Activate = [](Self& window, GVariant*) { window.ShowPreview(); }},
       {.Name = "win.print-preview",
        .Label = "Print Pre_view",
        .Menu = "_View",
        .Accels = {"<Control><Shift>p"},
-       .Activate = [](Self& app, GVariant*) { app.ShowPrintPreview(); }},
+       .Activate = [](Self& window, GVariant*) { window.ShowPrintPreview(); }},
 
       {.Name = "win.show-help-overlay",
        .Label = "_Keyboard Shortcuts",
@@ -297,14 +301,6 @@ const std::vector<TActionRow>& TDesignApp::ActionRows() {
 }
 
 namespace {
-
-// The action map a row's action goes in, and its name there.
-std::pair<GActionMap*, const char*> MapOf(GtkApplication* application, GtkWindow* window,
-                                          const char* name) {
-  const std::string_view n(name);
-  if (n.starts_with("app.")) return {G_ACTION_MAP(application), name + 4};
-  return {G_ACTION_MAP(window), name + 4};
-}
 
 // The label of the item at `index` of `section`, if it has one.
 std::optional<std::string> ItemLabel(GMenu* section, int index) {
@@ -320,7 +316,7 @@ std::optional<std::string> ItemLabel(GMenu* section, int index) {
 
 }  // namespace
 
-void TDesignApp::ActivateRow(const TActionRow& row, GVariant* parameter) {
+void TDesignWindow::ActivateRow(const TActionRow& row, GVariant* parameter) {
   // The key acts in a focused text field when the field can do it there.
   if (row.TextAction) {
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FWindow));
@@ -338,28 +334,47 @@ void TDesignApp::ActivateRow(const TActionRow& row, GVariant* parameter) {
   row.Activate(*this, parameter);
 }
 
-void TDesignApp::AddActions() {
-  const std::vector<TActionRow>& rows = ActionRows();
-  for (const TActionRow& row : rows) {
+namespace {
+
+// Adds the action of `row` to `map` under `name`; activated, it runs on the
+// window `window` gives then.
+template <class TWindowOf>
+void AddRowAction(GActionMap* map, const char* name, const TActionRow& row, TWindowOf window) {
+  GSimpleAction* action =
+      g_simple_action_new(name, row.Parameter ? G_VARIANT_TYPE(row.Parameter) : nullptr);
+  struct TTarget {
+    TWindowOf WindowOf;
+    const TActionRow* Row;
+  };
+  g_signal_connect_data(
+      action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
+        auto* target = static_cast<TTarget*>(data);
+        target->WindowOf().ActivateRow(*target->Row, parameter);
+      }),
+      new TTarget{window, &row},
+      +[](gpointer data, GClosure*) { delete static_cast<TTarget*>(data); },
+      static_cast<GConnectFlags>(0));
+  g_action_map_add_action(map, G_ACTION(action));
+  g_object_unref(action);
+}
+
+}  // namespace
+
+void TDesignWindow::AddActions() {
+  for (const TActionRow& row : ActionRows()) {
+    if (!row.Name || !row.Activate || !std::string_view(row.Name).starts_with("win.")) continue;
+    AddRowAction(G_ACTION_MAP(FWindow), row.Name + 4, row,
+                 [this]() -> TDesignWindow& { return *this; });
+  }
+}
+
+void TDesignApplication::AddActions() {
+  for (const TActionRow& row : TDesignWindow::ActionRows()) {
     if (!row.Name) continue;
-    if (row.Activate) {
-      const auto [map, name] = MapOf(FApplication, FWindow, row.Name);
-      GSimpleAction* action =
-          g_simple_action_new(name, row.Parameter ? G_VARIANT_TYPE(row.Parameter) : nullptr);
-      struct TTarget {
-        TDesignApp* App;
-        const TActionRow* Row;
-      };
-      g_signal_connect_data(
-          action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* parameter, gpointer data) {
-            auto* target = static_cast<TTarget*>(data);
-            target->App->ActivateRow(*target->Row, parameter);
-          }),
-          new TTarget{this, &row},
-          +[](gpointer data, GClosure*) { delete static_cast<TTarget*>(data); },
-          static_cast<GConnectFlags>(0));
-      g_action_map_add_action(map, G_ACTION(action));
-      g_object_unref(action);
+    // The application's own act on the window the user works in.
+    if (row.Activate && std::string_view(row.Name).starts_with("app.")) {
+      AddRowAction(G_ACTION_MAP(FApplication), row.Name + 4, row,
+                   [this]() -> TDesignWindow& { return Current(); });
     }
     if (!row.ViewKey) {
       std::vector<const char*> accels = row.Accels;
@@ -369,12 +384,12 @@ void TDesignApp::AddActions() {
   }
 }
 
-GMenuModel* TDesignApp::BuildMenus() {
+GMenuModel* TDesignApplication::BuildMenus() {
   GMenu* bar = g_menu_new();
   std::vector<std::pair<std::string, GMenu*>> menus;
   GMenu* section = nullptr;
   std::string sectionMenu;
-  for (const TActionRow& row : ActionRows()) {
+  for (const TActionRow& row : TDesignWindow::ActionRows()) {
     if (!row.Name || !row.Menu) continue;
     auto menu = std::find_if(menus.begin(), menus.end(),
                              [&](const auto& m) { return m.first == row.Menu; });
@@ -410,7 +425,13 @@ GMenuModel* TDesignApp::BuildMenus() {
   return G_MENU_MODEL(bar);
 }
 
-void TDesignApp::SetMenuLabel(const char* name, const std::string& label) {
+std::optional<std::string> TDesignApplication::MenuLabel(std::string_view name) const {
+  const auto found = FMenuItems.find(name);
+  if (found == FMenuItems.end()) return std::nullopt;
+  return ItemLabel(found->second.first, found->second.second);
+}
+
+void TDesignApplication::SetMenuLabel(const char* name, const std::string& label) {
   const auto found = FMenuItems.find(name);
   if (found == FMenuItems.end()) return;
   const auto [section, index] = found->second;
@@ -423,29 +444,31 @@ void TDesignApp::SetMenuLabel(const char* name, const std::string& label) {
   g_object_unref(item);
 }
 
-std::string TDesignApp::RowLabel(std::string_view name) {
+std::string TDesignWindow::RowLabel(std::string_view name) {
   for (const TActionRow& row : ActionRows()) {
     if (row.Name && row.Name == name) return row.Label;
   }
   return std::string(name);
 }
 
-GAction* TDesignApp::FindAction(std::string_view name) const {
-  if (!FApplication || !FWindow) return nullptr;
+GAction* TDesignWindow::FindAction(std::string_view name) const {
+  if (!FWindow) return nullptr;
   const std::string full(name);
-  if (!full.starts_with("app.") && !full.starts_with("win.")) return nullptr;
-  const auto [map, local] = MapOf(FApplication, FWindow, full.c_str());
-  return g_action_map_lookup_action(map, local);
+  if (full.starts_with("app.")) {
+    return g_action_map_lookup_action(G_ACTION_MAP(FApp.Application()), full.c_str() + 4);
+  }
+  if (!full.starts_with("win.")) return nullptr;
+  return g_action_map_lookup_action(G_ACTION_MAP(FWindow), full.c_str() + 4);
 }
 
-void TDesignApp::SetActionEnabled(const char* name, bool enabled) {
+void TDesignWindow::SetActionEnabled(const char* name, bool enabled) {
   if (GAction* action = FindAction(name); action && G_IS_SIMPLE_ACTION(action)) {
     g_simple_action_set_enabled(G_SIMPLE_ACTION(action), enabled);
   }
 }
 
-std::string TDesignApp::ActivateAction(const std::string& detailed,
-                                       const std::optional<std::string>& text) {
+std::string TDesignWindow::ActivateAction(const std::string& detailed,
+                                          const std::optional<std::string>& text) {
   char* name = nullptr;
   GVariant* target = nullptr;
   GError* error = nullptr;
@@ -481,17 +504,15 @@ std::string TDesignApp::ActivateAction(const std::string& detailed,
   return {};
 }
 
-std::vector<std::string> TDesignApp::DescribeActions() const {
+std::vector<std::string> TDesignWindow::DescribeActions() const {
   std::vector<std::string> lines;
   for (const TActionRow& row : ActionRows()) {
     if (!row.Name) continue;
     std::string line = row.Name;
-    if (const auto item = FMenuItems.find(row.Name); item != FMenuItems.end()) {
-      if (const auto label = ItemLabel(item->second.first, item->second.second)) {
-        line.append(" \"").append(*label).append("\"");
-      }
+    if (const auto label = FApp.MenuLabel(row.Name)) {
+      line.append(" \"").append(*label).append("\"");
     }
-    char** accels = gtk_application_get_accels_for_action(FApplication, row.Name);
+    char** accels = gtk_application_get_accels_for_action(FApp.Application(), row.Name);
     for (char** a = accels; a && *a; ++a) line.append(" ").append(*a);
     g_strfreev(accels);
     const GAction* action = FindAction(row.Name);
@@ -503,7 +524,7 @@ std::vector<std::string> TDesignApp::DescribeActions() const {
   return lines;
 }
 
-int TDesignApp::ShowShortcuts() {
+int TDesignWindow::ShowShortcuts() {
   gtk_widget_activate_action(GTK_WIDGET(FWindow), "win.show-help-overlay", nullptr);
   return FShortcutCount;
 }

@@ -73,15 +73,13 @@ void TRecovery::Forget() {
   std::filesystem::remove(FFile, error);
 }
 
-std::vector<TRecovery::TLeft> TRecovery::Left() const {
+std::vector<TRecovery::TLeft> TRecovery::Left() {
   std::vector<TLeft> found;
   std::error_code error;
   const std::string boot = BootId();
   for (const auto& entry : std::filesystem::directory_iterator(Directory(), error)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with("recovery-") || !name.ends_with(".ini") || entry.path() == FFile) {
-      continue;
-    }
+    if (!name.starts_with("recovery-") || !name.ends_with(".ini")) continue;
     std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> keys(g_key_file_new(), g_key_file_free);
     TLeft left{entry.path(), {}, {}, {}};
     if (g_key_file_load_from_file(keys.get(), entry.path().c_str(), G_KEY_FILE_NONE, nullptr)) {
@@ -91,7 +89,7 @@ std::vector<TRecovery::TLeft> TRecovery::Left() const {
         g_free(v);
         return value;
       };
-      // A process still running keeps its own.
+      // A process still running keeps its own (this one too).
       const std::int64_t pid = g_key_file_get_int64(keys.get(), kGroup, "pid", nullptr);
       if (text("boot") == boot && Running(pid)) continue;
       left.Source = text("source");

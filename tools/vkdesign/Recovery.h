@@ -36,7 +36,7 @@ class TRecovery {
   };
   // The files left by processes that are gone, the latest first. A file
   // that cannot be read is listed with an empty Text and left in place.
-  std::vector<TLeft> Left() const;
+  static std::vector<TLeft> Left();
   static void Remove(const TLeft& left);
 
  private:

@@ -10,7 +10,8 @@
 
 #include "ActionTable.h"
 #include "Arrange.h"
-#include "DesignApp.h"
+#include "DesignApplication.h"
+#include "DesignWindow.h"
 #include "WindowPlace.h"
 #include "vcl/AtomicFile.h"
 #include "vcl/Exceptions.h"
@@ -129,7 +130,7 @@ void SnapshotWidget(GtkWidget* widget, const std::string& path) {
 
 }  // namespace
 
-TTestChannel::TTestChannel(TDesignApp& app, std::string source)
+TTestChannel::TTestChannel(TDesignApplication& app, std::string source)
     : FApp(app), FSource(std::move(source)) {
   if (FSource == "-") {
     FStdin = g_io_channel_unix_new(0);
@@ -141,6 +142,10 @@ TTestChannel::TTestChannel(TDesignApp& app, std::string source)
   if (!in) throw vcl::Exception("cannot read the test script " + FSource);
   for (std::string line; std::getline(in, line);) FQueue.push_back(line);
   FEndOfInput = true;
+}
+
+TDesignWindow& TTestChannel::Window() const {
+  return FApp.Current();
 }
 
 TTestChannel::~TTestChannel() {
@@ -155,7 +160,7 @@ TTestChannel::~TTestChannel() {
 }
 
 void TTestChannel::Start() {
-  FClock = gtk_widget_get_frame_clock(GTK_WIDGET(FApp.Window()));
+  FClock = gtk_widget_get_frame_clock(GTK_WIDGET(Window().Window()));
   if (!FClock) throw vcl::Exception("the window has no frame clock");
   FAfterPaint = g_signal_connect(FClock, "after-paint", G_CALLBACK(AfterPaint), this);
   FBeforePaint = g_signal_connect(FClock, "before-paint", G_CALLBACK(BeforePaint), this);
@@ -165,8 +170,8 @@ void TTestChannel::Start() {
   GtkEventController* input = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
   g_signal_connect(input, "event", G_CALLBACK(InputEvent), this);
-  gtk_widget_add_controller(GTK_WIDGET(FApp.Window()), input);
-  gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+  gtk_widget_add_controller(GTK_WIDGET(Window().Window()), input);
+  gtk_widget_queue_draw(GTK_WIDGET(Window().Window()));
 }
 
 TTestChannel::TLatencyRun* TTestChannel::Timed() {
@@ -237,7 +242,7 @@ void TTestChannel::AfterDraw(GdkFrameClock*, gpointer self) {
 
 void TTestChannel::LatencyStep() {
   TLatencyRun& run = *FLatency;
-  TFormView& view = FApp.View();
+  TFormView& view = Window().View();
   const int i = run.Done;
   run.Start = run.Dispatched = g_get_monotonic_time();
   if (run.FrameEnd) run.After.push_back(run.Start - run.FrameEnd);
@@ -249,7 +254,7 @@ void TTestChannel::LatencyStep() {
     } else if (run.Kind == "drag") {
       view.DragUpdate(i % 2 ? 0 : 1, 0, true);
     } else {
-      const std::string error = FApp.Inspector().Type("XMax", i % 2 ? "50" : "60");
+      const std::string error = Window().Inspector().Type("XMax", i % 2 ? "50" : "60");
       if (!error.empty()) throw vcl::Exception(error);
     }
   } catch (const std::exception& e) {
@@ -258,7 +263,7 @@ void TTestChannel::LatencyStep() {
     FPendingAnswer = std::string("error: ") + e.what();
     FFailed = FFailed || FSource != "-";
     FWaitingFrame = true;
-    gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+    gtk_widget_queue_draw(GTK_WIDGET(Window().Window()));
     return;
   }
   // The repaint that would run in the idle before the frame, counted here.
@@ -318,11 +323,11 @@ void TTestChannel::AfterPaint(GdkFrameClock*, gpointer self) {
           *channel, G_PRIORITY_LOW + 10);
       return;
     }
-    if (run.Kind == "drag") channel->FApp.View().DragEnd();
+    if (run.Kind == "drag") channel->Window().View().DragEnd();
     channel->FPendingAnswer = "ok " + run.Figures();
     channel->FLatency.reset();
     channel->FWaitingFrame = true;
-    gtk_widget_queue_draw(GTK_WIDGET(channel->FApp.Window()));
+    gtk_widget_queue_draw(GTK_WIDGET(channel->Window().Window()));
     return;
   }
   if (!channel->FReady) {
@@ -392,8 +397,8 @@ void TTestChannel::Next() {
     }
     // The answer waits for the frame that shows the command's effect.
     FWaitingFrame = true;
-    gtk_widget_queue_draw(FApp.View().Widget());
-    gtk_widget_queue_draw(GTK_WIDGET(FApp.Window()));
+    gtk_widget_queue_draw(Window().View().Widget());
+    gtk_widget_queue_draw(GTK_WIDGET(Window().Window()));
     return;
   }
   if (FEndOfInput) FApp.Quit(FFailed ? 2 : 0);
@@ -403,24 +408,24 @@ std::string TTestChannel::Execute(const std::string& line) {
   try {
     const std::vector<std::string> w = Words(line);
     const std::string& command = w[0];
-    TFormView& view = FApp.View();
+    TFormView& view = Window().View();
     if (command == "quit") {
       Arity(w, 1, "quit");
       return "ok quit";
     }
     if (command == "open") {
       Arity(w, 2, "open FILE");
-      FApp.OpenForm(w[1]);
-      return "ok " + std::to_string(FApp.Form()->Controls().size()) + " controls";
+      Window().OpenForm(w[1]);
+      return "ok " + std::to_string(Window().Form()->Controls().size()) + " controls";
     }
     if (command == "new") {
       Arity(w, 1, "new");
-      FApp.NewForm();
+      Window().NewForm();
       return "ok";
     }
     if (command == "save") {
       Arity(w, 2, "save FILE");
-      FApp.SaveForm(w[1]);
+      Window().SaveForm(w[1]);
       return "ok";
     }
     if (command == "export") {
@@ -429,13 +434,13 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (w.size() == 3 && w[2] != "png" && w[2] != "svg") {
         throw ECommand("usage: export FILE [png|svg]");
       }
-      return "ok " + FApp.ExportForm(w[1], w.size() == 3 ? w[2] : "png").string();
+      return "ok " + Window().ExportForm(w[1], w.size() == 3 ? w[2] : "png").string();
     }
     if (command == "undo" || command == "redo") {
       Arity(w, 1, command.c_str());
       const std::string name =
-          command == "undo" ? FApp.History().UndoName() : FApp.History().RedoName();
-      if (!(command == "undo" ? FApp.Undo() : FApp.Redo())) {
+          command == "undo" ? Window().History().UndoName() : Window().History().RedoName();
+      if (!(command == "undo" ? Window().Undo() : Window().Redo())) {
         throw ECommand("there is nothing to " + command);
       }
       return "ok " + name;
@@ -443,12 +448,12 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "history") {
       // The labels of the Undo and Redo menu items.
       Arity(w, 1, "history");
-      const TUndoHistory& h = FApp.History();
+      const TUndoHistory& h = Window().History();
       return "ok undo=" + vcl::QuotedText(h.UndoName()) + " redo=" + vcl::QuotedText(h.RedoName());
     }
     if (command == "status") {
       Arity(w, 1, "status");
-      return "ok " + FApp.StatusText();
+      return "ok " + Window().StatusText();
     }
     if (command == "recent") {
       // The files File > Open Recent lists, the latest first; or from now
@@ -465,7 +470,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "context-menu" || command == "menu-item") {
       // The context menu's items while it is shown (a submenu's name alone),
       // each on or off; or where the item of LABEL is on the screen.
-      GtkWidget* menu = FApp.ContextMenu();
+      GtkWidget* menu = Window().ContextMenu();
       if (!menu || !gtk_widget_get_visible(menu)) throw ECommand("no context menu is shown");
       if (command == "menu-item") Arity(w, 2, "menu-item LABEL");
       std::vector<std::string> items;
@@ -504,12 +509,12 @@ std::string TTestChannel::Execute(const std::string& line) {
         throw ECommand("usage: recovery take|drop");
       }
       FApp.TakeRecovery(w[1] == "take");
-      return "ok " + FApp.StatusText();
+      return "ok " + Window().StatusText();
     }
     if (command == "renderer") {
       // The renderer GTK draws the window with.
       Arity(w, 1, "renderer");
-      GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(FApp.Window()));
+      GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(Window().Window()));
       return std::string("ok ") + (renderer ? G_OBJECT_TYPE_NAME(renderer) : "none");
     }
     if (command == "windows") {
@@ -523,7 +528,7 @@ std::string TTestChannel::Execute(const std::string& line) {
         if (gtk_widget_get_visible(GTK_WIDGET(window))) {
           const char* title = gtk_window_get_title(window);
           std::string text = title ? title : "";
-          if (window == FApp.Window()) {
+          if (window == Window().Window()) {
             titles.insert(titles.begin(), text);
           } else {
             titles.push_back(text);
@@ -535,18 +540,18 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "title") {
       Arity(w, 1, "title");
-      FApp.Modified();  // the mark as it stands once the last step is taken
-      return std::string("ok ") + gtk_window_get_title(FApp.Window());
+      Window().Modified();  // the mark as it stands once the last step is taken
+      return std::string("ok ") + gtk_window_get_title(Window().Window());
     }
     if (command == "edit") {
       Arity(w, 3, "edit PROPERTY TEXT");
-      const std::string error = FApp.Inspector().Type(w[1], w[2]);
+      const std::string error = Window().Inspector().Type(w[1], w[2]);
       if (!error.empty()) return "error: " + error;
-      return "ok " + FApp.Inspector().ValueText(w[1] == "Font" ? "Font.Name" : w[1]);
+      return "ok " + Window().Inspector().ValueText(w[1] == "Font" ? "Font.Name" : w[1]);
     }
     if (command == "field") {
       Arity(w, 2, "field PROPERTY");
-      const auto [text, error] = FApp.Inspector().Field(w[1]);
+      const auto [text, error] = Window().Inspector().Field(w[1]);
       return "ok " + vcl::QuotedText(text) +
              (error.empty() ? "" : " error " + vcl::QuotedText(error));
     }
@@ -599,7 +604,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (count < 1 || count > 100000) throw ECommand("N is from 1 to 100000");
       vcl::TControl* c = view.Selected();
       if (!c) throw ECommand("no ruler is selected");
-      if (w[1] == "edit" && !FApp.Inspector().Editor("XMax")) {
+      if (w[1] == "edit" && !Window().Inspector().Editor("XMax")) {
         throw ECommand("the inspector shows no field XMax for " + view.SelectionName());
       }
       if (w[1] == "drag") {
@@ -612,19 +617,19 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "copy" || command == "cut") {
       Arity(w, 1, command.c_str());
-      command == "copy" ? FApp.Copy() : FApp.Cut();
+      command == "copy" ? Window().Copy() : Window().Cut();
       return "ok";
     }
     if (command == "clipboard") {
       // As another program putting TEXT on the clipboard.
       Arity(w, 2, "clipboard TEXT");
-      gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(FApp.Window())), w[1].c_str());
+      gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(Window().Window())), w[1].c_str());
       return "ok";
     }
     if (command == "paste") {
       Arity(w, 1, "paste");
       std::optional<std::string> error;
-      FApp.PasteFromClipboard([&error](const std::string& e) { error = e; });
+      Window().PasteFromClipboard([&error](const std::string& e) { error = e; });
       // The clipboard answers in the main loop.
       for (int i = 0; !error && i < 100000; ++i) g_main_context_iteration(nullptr, TRUE);
       if (!error) throw ECommand("the clipboard did not answer");
@@ -636,7 +641,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       // parameter, or of a GVariant for other types.
       if (w.size() != 2 && w.size() != 3) throw ECommand("usage: action NAME [PARAM]");
       const std::string error =
-          FApp.ActivateAction(w[1], w.size() == 3 ? std::optional(w[2]) : std::nullopt);
+          Window().ActivateAction(w[1], w.size() == 3 ? std::optional(w[2]) : std::nullopt);
       if (!error.empty()) throw ECommand(error);
       return "ok " + w[1];
     }
@@ -644,22 +649,22 @@ std::string TTestChannel::Execute(const std::string& line) {
       // As pressing Tab into the inspector: its first field takes the keyboard focus.
       if (w.size() != 2 || w[1] != "inspector") throw ECommand("usage: focus inspector");
       // The first property's field, past the filter.
-      const std::vector<std::string> paths = FApp.Inspector().Paths();
-      GtkWidget* first = paths.empty() ? nullptr : FApp.Inspector().Editor(paths.front());
+      const std::vector<std::string> paths = Window().Inspector().Paths();
+      GtkWidget* first = paths.empty() ? nullptr : Window().Inspector().Editor(paths.front());
       if (!first || !gtk_widget_child_focus(first, GTK_DIR_TAB_FORWARD)) {
         throw ECommand("the inspector has no field to focus");
       }
-      GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FApp.Window()));
+      GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(Window().Window()));
       return std::string("ok ") + (focus ? G_OBJECT_TYPE_NAME(focus) : "nothing");
     }
     if (command == "actions") {
       Arity(w, 1, "actions");
-      FApp.History();  // the Undo and Redo items as they stand once the last step is taken
-      return "ok " + Joined(FApp.DescribeActions(), "; ");
+      Window().History();  // the Undo and Redo items as they stand once the last step is taken
+      return "ok " + Joined(Window().DescribeActions(), "; ");
     }
     if (command == "shortcuts") {
       Arity(w, 1, "shortcuts");
-      return "ok " + std::to_string(FApp.ShowShortcuts()) + " shortcuts";
+      return "ok " + std::to_string(Window().ShowShortcuts()) + " shortcuts";
     }
     if (command == "bounds") {
       // The primary's, or NAME's.
@@ -674,13 +679,13 @@ std::string TTestChannel::Execute(const std::string& line) {
       constexpr const char* kUsage = "print FILE.pdf|FILE.ps [screen-width]";
       if (w.size() == 3 && w[2] != "screen-width") throw ECommand(std::string("usage: ") + kUsage);
       if (w.size() != 3) Arity(w, 2, kUsage);
-      const TFormPrint printed = FApp.PrintToFile(
+      const TFormPrint printed = Window().PrintToFile(
           w[1], w.size() == 3 ? TPrintSize::ScreenAcrossPage : TPrintSize::AsOnScreen);
       return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
     if (command == "print-operation") {
       Arity(w, 2, "print-operation FILE.pdf");
-      const TFormPrint printed = FApp.ExportWithOperation(w[1]);
+      const TFormPrint printed = Window().ExportWithOperation(w[1]);
       return "ok " + std::to_string(printed.Rulers) + " rulers" + BeyondPageNote(printed);
     }
     if (command == "print-dialog") {
@@ -689,7 +694,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       Arity(w, 2, "print-dialog FILE");
       GtkPrintSettings* settings = PrintToFileSettings(w[1]);
       std::optional<std::pair<std::string, bool>> result;
-      GtkPrintUnixDialog* dialog = FApp.ShowPrintDialog(
+      GtkPrintUnixDialog* dialog = Window().ShowPrintDialog(
           settings,
           [&result](const std::string& message, bool failed) { result.emplace(message, failed); });
       g_object_unref(settings);
@@ -722,7 +727,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "print-to") {
       Arity(w, 2, "print-to DESTINATION");
       std::string sent;
-      const TFormPrint printed = FApp.PrintToDestination(w[1], &sent);
+      const TFormPrint printed = Window().PrintToDestination(w[1], &sent);
       return "ok " + std::to_string(printed.Rulers) + " rulers: " + sent + BeyondPageNote(printed);
     }
 #endif
@@ -732,7 +737,7 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "palette") {
       Arity(w, 1, "palette");
-      return "ok " + Joined(FApp.Palette().Describe(), "; ");
+      return "ok " + Joined(Window().Palette().Describe(), "; ");
     }
     if (command == "cursor") {
       // The pointer's shape over the form view, by name.
@@ -743,16 +748,16 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "place") {
       if (w.size() != 4 && w.size() != 6) throw ECommand("usage: place CLASS X Y [X2 Y2]");
-      const auto cls = FApp.Palette().FindClass(w[1]);
+      const auto cls = Window().Palette().FindClass(w[1]);
       if (!cls) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
       // As a click on its palette button and then, with Alt held (no
       // snapping), on the form.
-      if (FApp.Palette().OnChoose) FApp.Palette().OnChoose(cls);
+      if (Window().Palette().OnChoose) Window().Palette().OnChoose(cls);
       // With a second corner, as a drag from the first to it.
       const std::optional<vcl::TPoint> to =
           w.size() == 6 ? std::optional(vcl::TPoint{IntWord(w[4]), IntWord(w[5])}) : std::nullopt;
       vcl::TControl* control = view.PlacePending(IntWord(w[2]), IntWord(w[3]), false, to);
-      if (!control) throw ECommand(FApp.StatusText());
+      if (!control) throw ECommand(Window().StatusText());
       return "ok " + control->Name();
     }
     // ---- The selection and arranging it. ----
@@ -814,44 +819,44 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "space") throw ECommand("usage: space across|down");
     if (command == "set") {
       Arity(w, 3, "set PROPERTY VALUE");
-      const std::string error = FApp.Inspector().Apply(w[1], w[2]);
+      const std::string error = Window().Inspector().Apply(w[1], w[2]);
       if (!error.empty()) return "error: " + error;
-      return "ok " + FApp.Inspector().ValueText(w[1]);
+      return "ok " + Window().Inspector().ValueText(w[1]);
     }
     if (command == "get") {
       Arity(w, 2, "get PROPERTY");
-      return "ok " + FApp.Inspector().ValueText(w[1]);
+      return "ok " + Window().Inspector().ValueText(w[1]);
     }
     if (command == "inspector") {
       Arity(w, 1, "inspector");
       std::string text;
-      for (const std::string& path : FApp.Inspector().Paths()) text += " " + path;
+      for (const std::string& path : Window().Inspector().Paths()) text += " " + path;
       return "ok" + text;
     }
     if (command == "inspector-shown") {
       // The rows the filter leaves, under their groups' names.
       Arity(w, 1, "inspector-shown");
-      return "ok " + Joined(FApp.Inspector().Shown(), " ");
+      return "ok " + Joined(Window().Inspector().Shown(), " ");
     }
     if (command == "filter") {
       if (w.size() > 2) throw ECommand("usage: filter [TEXT]");
-      FApp.Inspector().SetFilter(w.size() == 2 ? w[1] : "");
-      return "ok " + Joined(FApp.Inspector().Shown(), " ");
+      Window().Inspector().SetFilter(w.size() == 2 ? w[1] : "");
+      return "ok " + Joined(Window().Inspector().Shown(), " ");
     }
     if (command == "reset") {
       Arity(w, 2, "reset PROPERTY");
-      const std::string error = FApp.Inspector().Reset(w[1]);
+      const std::string error = Window().Inspector().Reset(w[1]);
       if (!error.empty()) return "error: " + error;
-      return "ok " + FApp.Inspector().ValueText(w[1]);
+      return "ok " + Window().Inspector().ValueText(w[1]);
     }
     if (command == "inspected") {
       // The inspector's title row.
       Arity(w, 1, "inspected");
-      return "ok " + FApp.Inspector().Title();
+      return "ok " + Window().Inspector().Title();
     }
     if (command == "outline") {
       Arity(w, 1, "outline");
-      return "ok " + Joined(FApp.Outline().Rows(), ", ");
+      return "ok " + Joined(Window().Outline().Rows(), ", ");
     }
     if (command == "outline-click") {
       // As a click on row ROW of the outline (0 is the form's), with Ctrl held.
@@ -860,7 +865,7 @@ std::string TTestChannel::Execute(const std::string& line) {
       }
       const int row = IntWord(w[1]);
       if (row < 0) throw ECommand("ROW is 0 (the form) or more");
-      FApp.Outline().Click(static_cast<std::size_t>(row), w.size() == 3);
+      Window().Outline().Click(static_cast<std::size_t>(row), w.size() == 3);
       return "ok";
     }
     if (command == "move" || command == "resize") {
@@ -891,18 +896,19 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "preview" || command == "print-preview") {
       // As View > Preview or Print Preview; the picture the window shows goes to FILE.
       Arity(w, 2, (command + " FILE.png").c_str());
-      if (const std::string error = FApp.ActivateAction("win." + command); !error.empty())
+      if (const std::string error = Window().ActivateAction("win." + command); !error.empty())
         throw ECommand(error);
-      const TPreviewWindow& preview = command == "preview" ? FApp.Preview() : FApp.PrintPreview();
+      const TPreviewWindow& preview =
+          command == "preview" ? Window().Preview() : Window().PrintPreview();
       // A preview that could not be drawn told the status line why.
-      if (!preview.Open()) throw ECommand(FApp.StatusText());
+      if (!preview.Open()) throw ECommand(Window().StatusText());
       SavePreview(preview, w[1]);
       return "ok";
     }
     if (command == "snapshot" || command == "snapshot-form") {
       Arity(w, 2, "snapshot FILE.png");
       view.Flush();
-      SnapshotWidget(command == "snapshot" ? GTK_WIDGET(FApp.Window()) : view.Widget(), w[1]);
+      SnapshotWidget(command == "snapshot" ? GTK_WIDGET(Window().Window()) : view.Widget(), w[1]);
       return "ok";
     }
     if (command == "origin" || command == "button" || command == "outline-row" ||
@@ -915,15 +921,15 @@ std::string TTestChannel::Execute(const std::string& line) {
       if (command != "origin") {
         Arity(w, 2, (command + " NAME").c_str());
         if (command == "button") {
-          widget = FApp.Palette().ButtonOf(w[1]);
+          widget = Window().Palette().ButtonOf(w[1]);
           if (!widget) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
         } else if (command == "field-at") {
-          widget = FApp.Inspector().Editor(w[1]);
+          widget = Window().Inspector().Editor(w[1]);
           if (!widget) throw ECommand("the inspector has no field " + vcl::QuotedText(w[1]));
-          scrolled = FApp.Inspector().ScrollToShow(widget);
+          scrolled = Window().Inspector().ScrollToShow(widget);
         } else {
           const int row = IntWord(w[1]);
-          widget = row < 0 ? nullptr : FApp.Outline().RowWidget(static_cast<std::size_t>(row));
+          widget = row < 0 ? nullptr : Window().Outline().RowWidget(static_cast<std::size_t>(row));
           if (!widget) throw ECommand("the outline shows no row " + w[1]);
         }
         from = GRAPHENE_POINT_INIT(gtk_widget_get_width(widget) / 2.0f,
@@ -931,10 +937,10 @@ std::string TTestChannel::Execute(const std::string& line) {
       } else {
         Arity(w, 1, "origin");
       }
-      if (!gtk_widget_compute_point(widget, GTK_WIDGET(FApp.Window()), &from, &to)) {
+      if (!gtk_widget_compute_point(widget, GTK_WIDGET(Window().Window()), &from, &to)) {
         throw ECommand("the widget is not placed yet");
       }
-      const auto [sx, sy] = WindowOnScreen(FApp.Window());
+      const auto [sx, sy] = WindowOnScreen(Window().Window());
       return "ok " + std::to_string(sx + static_cast<int>(to.x)) + " " +
              std::to_string(sy + static_cast<int>(to.y - scrolled));
     }
@@ -950,22 +956,22 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "screen") {
       Arity(w, 1, "screen");
-      return "ok " + FApp.ScreenText();
+      return "ok " + Window().ScreenText();
     }
     if (command == "calibrate") {
       Arity(w, 2, "calibrate PPI | calibrate monitor");
       if (w[1] == "monitor") {
-        FApp.Calibrate(std::nullopt);
+        Window().Calibrate(std::nullopt);
       } else {
         const std::optional<double> ppi = vcl::RealFromText(w[1]);
         if (!ppi) throw ECommand(vcl::QuotedText(w[1]) + " is not a number");
-        FApp.Calibrate(*ppi);
+        Window().Calibrate(*ppi);
       }
-      return "ok " + FApp.ScreenText();
+      return "ok " + Window().ScreenText();
     }
     if (command == "modified") {
       Arity(w, 1, "modified");
-      return FApp.Modified() ? "ok true" : "ok false";
+      return Window().Modified() ? "ok true" : "ok false";
     }
     throw ECommand("unknown command " + vcl::QuotedText(command));
   } catch (const std::exception& e) {

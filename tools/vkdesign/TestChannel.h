@@ -15,12 +15,13 @@
 
 namespace vkdesign {
 
-class TDesignApp;
+class TDesignApplication;
+class TDesignWindow;
 
 class TTestChannel {
  public:
   // `source` is a file name, or "-" for standard input.
-  TTestChannel(TDesignApp& app, std::string source);
+  TTestChannel(TDesignApplication& app, std::string source);
   ~TTestChannel();
   TTestChannel(const TTestChannel&) = delete;
   TTestChannel& operator=(const TTestChannel&) = delete;
@@ -45,7 +46,10 @@ class TTestChannel {
   std::string Execute(const std::string& line);
   void Answer(const std::string& line);
 
-  TDesignApp& FApp;
+  // The window the commands act on.
+  TDesignWindow& Window() const;
+
+  TDesignApplication& FApp;
   std::string FSource;
   std::deque<std::string> FQueue;
   GIOChannel* FStdin = nullptr;

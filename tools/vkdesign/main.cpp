@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "CommandLine.h"
-#include "DesignApp.h"
+#include "DesignApplication.h"
 
 int main(int argc, char** argv) {
   CLI::App cli(
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    vkdesign::TDesignApp app(std::move(options));
+    vkdesign::TDesignApplication app(std::move(options));
     return app.Run();
   } catch (const std::exception& e) {
     std::cerr << "vkdesign: " << e.what() << '\n';

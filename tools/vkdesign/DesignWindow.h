@@ -1,8 +1,10 @@
-// The design environment's main window and what it does: the package loaded
-// at start and unloaded at exit, the palette, the form view and the
-// inspector, the File menu (New, Open, Save, Save As, Export, Print), the
-// screen from the window's monitor with its calibration, and ShowMessage as a
-// GTK message dialog.
+// A window of the design environment and what it does: one form with its
+// file, its undo history, its recovery file and its previews, the palette,
+// the form view, the outline and the inspector, what the menus do to the
+// form (New, Open, Save, Save As, Export, Print, Edit, Arrange), and the
+// screen from the window's monitor with its calibration. What every window
+// shares (the package, the settings, the recent files, the menu bar) is the
+// application's (DesignApplication.h).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -26,29 +28,22 @@
 #include "ScreenSettings.h"
 #include "SettingsFile.h"
 #include "UndoHistory.h"
-#include "vcl/Dialogs.h"
-#include "vcl/Package.h"
 #include "vcl/WinControl.h"
 
 namespace vkdesign {
 
-struct TDesignOptions {
-  std::filesystem::path Package;   // empty: lib/vkrulerspkg.so beside bin/
-  std::filesystem::path FormFile;  // a form to open at start
-  std::string TestScript;          // a file of test commands, or "-" for standard input
-};
+class TDesignApplication;
 
-class TTestChannel;
-
-class TDesignApp {
+class TDesignWindow {
  public:
-  explicit TDesignApp(TDesignOptions options);
-  ~TDesignApp();
-  TDesignApp(const TDesignApp&) = delete;
-  TDesignApp& operator=(const TDesignApp&) = delete;
+  // A window of `app` with an empty form, not shown yet.
+  explicit TDesignWindow(TDesignApplication& app);
+  // Leaves nothing to recover; the window goes, its form before it.
+  ~TDesignWindow();
+  TDesignWindow(const TDesignWindow&) = delete;
+  TDesignWindow& operator=(const TDesignWindow&) = delete;
 
-  // Runs the application until its window closes or Quit; returns the exit status.
-  int Run();
+  TDesignApplication& App() const { return FApp; }
 
   // ---- What the menus do, also used by the test channel. ----
   // A new empty form (the caller has asked about unsaved changes).
@@ -109,9 +104,6 @@ class TDesignApp {
                                       TPrintDone finished = {});
   // Takes `ppi` (none: the monitor's own) as the screen's calibrated resolution and keeps it.
   void Calibrate(std::optional<double> ppi);
-  // Takes the grid's preferences and keeps them; raises vcl::Exception, the
-  // grid as it was, when they cannot be kept.
-  void SetGridPreferences(const TGridPreferences& grid);
   // Asks about unsaved changes, then runs `proceed` unless the user cancels.
   void ConfirmDiscard(std::function<void()> proceed);
 
@@ -120,17 +112,13 @@ class TDesignApp {
   TOutline& Outline() { return *FOutline; }
   TPaletteBar& Palette() { return *FPalette; }
   GtkWindow* Window() const { return FWindow; }
+  // The form's file; empty for a form never saved.
+  const std::filesystem::path& File() const { return FFile; }
   vcl::TForm* Form() const { return FForm.get(); }
   bool Modified() {
     RecordStep();
     return FModified;
   }
-  const std::string& PackageError() const { return FPackageError; }
-  const std::vector<std::string>& RecentFiles() const { return FPreferences.Recent(); }
-  void KeepRecentFiles(bool keep) { FPreferences.SetKeepRecent(keep); }
-  // Ends the application with `status`.
-  void Quit(int status);
-  bool Quitting() const { return FClosing; }
   // Activates the action of the detailed name `name` ("win.undo",
   // "win.open-recent::FILE") with the parameter `text` (if any: a string
   // parameter's text, or another's GVariant text), as its menu item or key
@@ -140,6 +128,23 @@ class TDesignApp {
                              const std::optional<std::string>& text = std::nullopt);
   // Every action: NAME "MENU LABEL" ACCEL... on|off, in the rows' order.
   std::vector<std::string> DescribeActions() const;
+  // The rows of every action (DesignActions.cpp).
+  static const std::vector<TActionRow>& ActionRows();
+  // The menu label of the row of the action `name`.
+  static std::string RowLabel(std::string_view name);
+  // Runs `row`'s action on this window, or the key's in a focused text field.
+  void ActivateRow(const TActionRow& row, GVariant* parameter);
+  // Undo, Redo, Cut, Copy and Delete are off without something to act on;
+  // the Undo and Redo items name their steps (in the menu bar when this is
+  // the application's current window).
+  void UpdateActions();
+  // Shows `title` and `text` in an error dialog on this window (a note in a test run).
+  void ShowError(const std::string& title, const std::string& text);
+  // Follows the grid's preferences.
+  void SetGrid(const TGridPreferences& grid);
+  // Shows the form left by a process that is gone, as it was: modified,
+  // under its file's name, kept again for recovery at once.
+  void Recover(std::unique_ptr<vcl::TForm> form, const std::filesystem::path& source);
   // Shows `text` on the status line.
   void Status(const std::string& text);
   std::string StatusText() const;
@@ -147,25 +152,11 @@ class TDesignApp {
   std::string ScreenText() const;
 
  private:
-  void LoadPackage();
-  void UnloadPackage();
-  void Activate();
   void BuildWindow();
-  // The rows of every action (DesignActions.cpp).
-  static const std::vector<TActionRow>& ActionRows();
-  // Makes the rows' actions and accelerators, and the menu bar from them.
+  // Makes the window's actions from the rows.
   void AddActions();
-  GMenuModel* BuildMenus();
-  void ActivateRow(const TActionRow& row, GVariant* parameter);
   GAction* FindAction(std::string_view name) const;
-  // The menu label of the row of the action `name`.
-  static std::string RowLabel(std::string_view name);
   void SetActionEnabled(const char* name, bool enabled);
-  // The label of the menu item of the action `name`.
-  void SetMenuLabel(const char* name, const std::string& label);
-  // Undo, Redo, Cut, Copy and Delete are off without something to act on;
-  // the Undo and Redo items name their steps.
-  void UpdateActions();
 
   void SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file);
   void SetModified(bool modified);
@@ -174,9 +165,6 @@ class TDesignApp {
   void ShowSelection();
   // Shows the form of `text` (from the history), keeping the selection by name.
   void RestoreText(const std::string& text);
-  // Keeps `path` first among the recent files and shows them in File > Open Recent.
-  void NoteRecent(const std::filesystem::path& path);
-  void UpdateRecentMenu();
   // Takes the form's text for the step waiting to be recorded, if any.
   void RecordStep();
   void DropPendingStep();
@@ -186,17 +174,9 @@ class TDesignApp {
   void StepFromMenu(bool back);
   void UpdateTitle();
   void UpdateScreen();
-  void ShowMessageDialog(std::string_view text);
-  void ShowPreferencesDialog();
 
  public:
-  // The recovery file offered at start (left by a process that is gone),
-  // if any; taking it opens its form as it was, modified, under its file's
-  // name; dropping it removes it. Raises vcl::Exception, the file kept, when
-  // its form cannot be read.
-  const std::optional<TRecovery::TLeft>& OfferedRecovery() const { return FOffered; }
-  void TakeRecovery(bool take);
-  // Keeps the form's text in this process's recovery file now (a few
+  // Keeps the form's text in this window's recovery file now (a few
   // seconds after a change otherwise), or removes the file when nothing is
   // unsaved.
   void Autosave();
@@ -218,33 +198,24 @@ class TDesignApp {
   int ShowShortcuts();
 
  private:
-  void ShowError(const std::string& title, const std::string& text);
   void ChooseFile(bool save, const std::string& title, const std::string& suggested,
                   std::function<void(const std::filesystem::path&)> chosen);
   void SaveAs(std::function<void()> after);
   void Save(std::function<void()> after);
 
-  TDesignOptions FOptions;
-  GtkApplication* FApplication = nullptr;
-  int FStatus = 0;
+  TDesignApplication& FApp;
   GtkWindow* FWindow = nullptr;
   GtkWidget* FStatusLabel = nullptr;
   std::unique_ptr<TPaletteBar> FPalette;
   std::unique_ptr<TFormView> FView;
   std::unique_ptr<TInspector> FInspector;
   std::unique_ptr<TOutline> FOutline;
-  std::unique_ptr<TTestChannel> FTests;
 
-  vcl::TPackageHandle FPackage;
-  std::string FPackageError;
-  std::string FSettingsError;  // why settings.ini could not be read, shown at start
   TRecovery FRecovery;
   GtkWidget* FContextMenu = nullptr;  // a popover on the form view
   TPreviewWindow FPreview, FPrintPreview;
   guint FAutosaveSource = 0;
-  std::optional<TRecovery::TLeft> FOffered;
   void ScheduleAutosave();
-  void OfferRecovery();
   std::unique_ptr<vcl::TForm> FForm;
   std::filesystem::path FFile;
   bool FModified = false;
@@ -253,24 +224,13 @@ class TDesignApp {
   gulong FStepAfterPaint = 0;
   guint FStepSource = 0;
   std::string FSavedText;  // the form's text as last opened or saved
-  // Where each action's menu item is (its section and index), and the
-  // submenus of the actions with a parameter.
-  std::map<std::string, std::pair<GMenu*, int>> FMenuItems;
-  std::map<std::string, GMenu*> FSubmenus;
   int FShortcutCount = 0;
-  bool FClosing = false;
 
-  TSettings FSettings;
-  TPreferences FPreferences{TSettings::DefaultFile()};
   TMonitorInfo FMonitor;
   // The screen of the monitor the window is on, which the form's passes map with.
   vcl::TScreen FScreen;
   std::optional<double> FCalibrated;
   vkrulers::gtk::TScreenSource FScreenSource = vkrulers::gtk::TScreenSource::Default;
-  vcl::TShowMessageHandler FPreviousMessageHandler;
-  bool FHadMessageHandler = false;
-  int FOpenMessages = 0;
-  std::string FLastMessage;
 };
 
 }  // namespace vkdesign

@@ -1,5 +1,4 @@
-#include "DesignApp.h"
-#include "DefaultPackage.h"
+#include "DesignWindow.h"
 
 #include <algorithm>
 #include <iostream>
@@ -7,6 +6,7 @@
 #include <set>
 
 #include "Arrange.h"
+#include "DesignApplication.h"
 #include "FormPrinting.h"
 #include "TestChannel.h"
 #include "vcl/Arithmetic.h"
@@ -19,38 +19,38 @@
 #include "vkrulers-gtk/IdleOnce.h"
 
 namespace vkdesign {
-namespace {
 
-using vkrulers::tools::DefaultPackage;
-
-}  // namespace
-
-TDesignApp::TDesignApp(TDesignOptions options) : FOptions(std::move(options)) {}
-
-TDesignApp::~TDesignApp() {
-  if (FApplication) g_object_unref(FApplication);
+TDesignWindow::TDesignWindow(TDesignApplication& app) : FApp(app) {
+  BuildWindow();
+  NewForm();
 }
 
-void TDesignApp::LoadPackage() {
-  const std::filesystem::path file = FOptions.Package.empty() ? DefaultPackage() : FOptions.Package;
-  try {
-    FPackage = vcl::PackageLoad(file, vcl::TPackageUse::Design);
-  } catch (const vcl::Exception& e) {
-    FPackageError = e.what();
+TDesignWindow::~TDesignWindow() {
+  // A clean close leaves nothing to recover.
+  if (FAutosaveSource) g_source_remove(FAutosaveSource);
+  FAutosaveSource = 0;
+  FRecovery.Forget();
+  // The form's components are the package's: they go before it is unloaded.
+  DropPendingStep();
+  if (FView) FView->SetForm(nullptr);
+  if (FInspector) FInspector->Clear();
+  if (FOutline) FOutline->Update(nullptr);
+  FForm.reset();
+  if (FWindow) {
+    gtk_window_destroy(FWindow);
+    // GTK finishes with the window in its own callbacks before the last reference goes.
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    g_object_unref(FWindow);
+    FWindow = nullptr;
   }
+  FContextMenu = nullptr;  // the form view's child, gone with it
+  FPalette.reset();
+  FView.reset();
+  FInspector.reset();
+  FOutline.reset();
 }
 
-void TDesignApp::UnloadPackage() {
-  if (!FPackage) return;
-  try {
-    vcl::PackageUnload(FPackage);
-  } catch (const vcl::Exception& e) {
-    std::cerr << "vkdesign: " << e.what() << '\n';
-  }
-  FPackage = {};
-}
-
-GtkPrintUnixDialog* TDesignApp::ShowPrintDialog(GtkPrintSettings* initial, TPrintDone finished) {
+GtkPrintUnixDialog* TDesignWindow::ShowPrintDialog(GtkPrintSettings* initial, TPrintDone finished) {
   if (!FForm) return nullptr;
   auto pass = std::make_shared<std::unique_ptr<TFormView::TForeignPass>>();
   return RunPrintDialog(
@@ -68,14 +68,11 @@ GtkPrintUnixDialog* TDesignApp::ShowPrintDialog(GtkPrintSettings* initial, TPrin
       initial);
 }
 
-void TDesignApp::BuildWindow() {
-  FWindow = GTK_WINDOW(gtk_application_window_new(FApplication));
+void TDesignWindow::BuildWindow() {
+  FWindow = GTK_WINDOW(gtk_application_window_new(FApp.Application()));
   g_object_ref_sink(FWindow);
   gtk_window_set_default_size(FWindow, 1180, 700);
   AddActions();
-  GMenuModel* bar = BuildMenus();
-  gtk_application_set_menubar(FApplication, bar);
-  g_object_unref(bar);
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(FWindow), TRUE);
   GtkBuilder* builder = gtk_builder_new_from_string(ShortcutsWindowXml(ActionRows()).c_str(), -1);
   gtk_application_window_set_help_overlay(
@@ -92,15 +89,7 @@ void TDesignApp::BuildWindow() {
   FView = std::make_unique<TFormView>();
   FInspector = std::make_unique<TInspector>();
   FOutline = std::make_unique<TOutline>();
-  try {
-    FPreferences.Load();
-  } catch (const std::exception& e) {
-    // Shown once the window is (the defaults are used meanwhile).
-    std::cerr << "vkdesign: " << e.what() << '\n';
-    FSettingsError = e.what();
-  }
-  FView->SetGrid(FPreferences.Grid().Size, FPreferences.Grid().Visible);
-  UpdateRecentMenu();
+  SetGrid(FApp.Preferences().Grid());
   FPalette->Rebuild();
   FPalette->OnChoose = [this](std::optional<vcl::TComponentClass> cls) {
     FView->SetPendingClass(cls);
@@ -197,17 +186,17 @@ void TDesignApp::BuildWindow() {
   gtk_window_set_child(FWindow, box);
 
   g_signal_connect(FWindow, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer p) -> gboolean {
-                     auto* app = static_cast<TDesignApp*>(p);
-                     if (app->FClosing) return FALSE;
-                     app->ConfirmDiscard([app] { app->Quit(0); });
+                     auto* window = static_cast<TDesignWindow*>(p);
+                     if (window->FApp.Quitting()) return FALSE;
+                     window->ConfirmDiscard([window] { window->FApp.Quit(0); });
                      return TRUE;
                    }),
                    this);
   g_signal_connect(FWindow, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer p) {
-                     auto* app = static_cast<TDesignApp*>(p);
+                     auto* app = static_cast<TDesignWindow*>(p);
                      GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(widget));
                      g_signal_connect_swapped(surface, "enter-monitor", G_CALLBACK(+[](gpointer q) {
-                                                static_cast<TDesignApp*>(q)->UpdateScreen();
+                                                static_cast<TDesignWindow*>(q)->UpdateScreen();
                                               }),
                                               app);
                      app->UpdateScreen();
@@ -215,114 +204,15 @@ void TDesignApp::BuildWindow() {
                    this);
 }
 
-int TDesignApp::Run() {
-  // Every process is an instance of its own, with its own package and form,
-  // and needs no session bus. The command line is ours, parsed before.
-  FApplication = gtk_application_new("org.vkrulers.vkdesign", G_APPLICATION_NON_UNIQUE);
-  // Ruler widgets that vkdesign shows take the calibration the user keeps here.
-  vkrulers::gtk::SetCalibrationProvider(
-      [file = FSettings.File()](const TMonitorInfo& monitor) -> std::optional<double> {
-        TSettings settings(file);
-        try {
-          settings.Load();
-        } catch (const std::exception&) {
-          return std::nullopt;  // vkdesign's own status line tells what is wrong with the file
-        }
-        return settings.CalibratedPixelsPerInch(monitor.Id);
-      });
-  g_signal_connect_swapped(FApplication, "activate",
-                           G_CALLBACK(+[](gpointer p) { static_cast<TDesignApp*>(p)->Activate(); }),
-                           this);
-  char program[] = "vkdesign";
-  char* argv[] = {program, nullptr};
-  g_application_run(G_APPLICATION(FApplication), 1, argv);
-
-  // A clean close leaves nothing to recover.
-  if (FAutosaveSource) g_source_remove(FAutosaveSource);
-  FAutosaveSource = 0;
-  FRecovery.Forget();
-  // The form's components are the package's: they go before it is unloaded.
-  DropPendingStep();
-  FTests.reset();
-  if (FView) FView->SetForm(nullptr);
-  if (FInspector) FInspector->Clear();
-  if (FOutline) FOutline->Update(nullptr);
-  FForm.reset();
-  if (FWindow) {
-    gtk_window_destroy(FWindow);
-    // GTK finishes with the window in its own callbacks before the last reference goes.
-    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
-    g_object_unref(FWindow);
-    FWindow = nullptr;
-  }
-  FContextMenu = nullptr;  // the form view's child, gone with it
-  FPalette.reset();
-  FView.reset();
-  FInspector.reset();
-  FOutline.reset();
-  if (FHadMessageHandler) vcl::SetShowMessageHandler(std::move(FPreviousMessageHandler));
-  UnloadPackage();
-  return FStatus;
-}
-
-void TDesignApp::Activate() {
-  // Nothing may be thrown through GLib's signal emission: a failure to
-  // start ends the run with status 2, as a bad form file does in a test run.
-  try {
-    LoadPackage();
-    BuildWindow();
-    if (!FOptions.TestScript.empty()) {
-      FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
-      // What a test run opens and saves is no file the user worked on.
-      FPreferences.SetKeepRecent(false);
-    }
-    FPreviousMessageHandler =
-        vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
-    FHadMessageHandler = true;
-    if (!FPackageError.empty()) {
-      std::cerr << "vkdesign: " << FPackageError << '\n';
-      Status(FPackageError);
-    }
-    NewForm();
-    if (!FOptions.FormFile.empty()) {
-      try {
-        OpenForm(FOptions.FormFile);
-      } catch (const std::exception& e) {
-        std::cerr << "vkdesign: " << e.what() << '\n';
-        ShowError("The form cannot be opened", e.what());
-        if (FTests) {
-          Quit(2);
-          return;
-        }
-      }
-    }
-    gtk_window_present(FWindow);
-    if (!FSettingsError.empty()) {
-      ShowError("The settings cannot be read", FSettingsError + " (the defaults are used)");
-    }
-    if (FTests) FTests->Start();
-    OfferRecovery();
-  } catch (const std::exception& e) {
-    std::cerr << "vkdesign: " << e.what() << '\n';
-    Quit(2);
-  }
-}
-
-void TDesignApp::Quit(int status) {
-  FStatus = status;
-  FClosing = true;
-  g_application_quit(G_APPLICATION(FApplication));
-}
-
-void TDesignApp::Status(const std::string& text) {
+void TDesignWindow::Status(const std::string& text) {
   if (FStatusLabel) gtk_label_set_text(GTK_LABEL(FStatusLabel), text.c_str());
 }
 
-std::string TDesignApp::StatusText() const {
+std::string TDesignWindow::StatusText() const {
   return FStatusLabel ? gtk_label_get_text(GTK_LABEL(FStatusLabel)) : "";
 }
 
-void TDesignApp::ShowSelection() {
+void TDesignWindow::ShowSelection() {
   vcl::TForm* form = FView->Form();
   const std::vector<vcl::TControl*>& controls = FView->Selection();
   if (form) {
@@ -334,7 +224,7 @@ void TDesignApp::ShowSelection() {
   FOutline->ShowSelection(controls);
 }
 
-void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
+void TDesignWindow::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path file) {
   if (form) form->SetPaintContext(vcl::TPaintContext(FScreen));
   // The previews were of the form that goes.
   FPreview.Close();
@@ -354,7 +244,7 @@ void TDesignApp::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::path
   FRecovery.Forget();
 }
 
-void TDesignApp::Commit(const std::string& name) {
+void TDesignWindow::Commit(const std::string& name) {
   if (!FForm) return;
   // Each change its own step, even two within one frame.
   RecordStep();
@@ -375,11 +265,11 @@ void TDesignApp::Commit(const std::string& name) {
   }
   FStepAfterPaint = g_signal_connect(
       clock, "after-paint", G_CALLBACK(+[](GdkFrameClock* c, gpointer p) {
-        auto* app = static_cast<TDesignApp*>(p);
+        auto* app = static_cast<TDesignWindow*>(p);
         g_signal_handler_disconnect(c, app->FStepAfterPaint);
         app->FStepAfterPaint = 0;
         // In parentheses: the template's comma is inside G_CALLBACK.
-        (vkrulers::gtk::IdleOnce<&TDesignApp::FStepSource, &TDesignApp::RecordStep>(
+        (vkrulers::gtk::IdleOnce<&TDesignWindow::FStepSource, &TDesignWindow::RecordStep>(
             *app, G_PRIORITY_LOW));
       }),
       this);
@@ -394,7 +284,7 @@ constexpr int kPasteOffset = 8;
 
 }  // namespace
 
-std::string TDesignApp::SelectionText() {
+std::string TDesignWindow::SelectionText() {
   if (!FForm || FView->Selection().empty()) throw vcl::Exception("no ruler is selected");
   std::set<std::string> names;
   for (const vcl::TControl* control : FView->Selection()) names.insert(control->Name());
@@ -408,7 +298,7 @@ std::string TDesignApp::SelectionText() {
   return vcl::FormToText(*scratch);
 }
 
-void TDesignApp::Copy() {
+void TDesignWindow::Copy() {
   const std::string text = SelectionText();
   GBytes* bytes = g_bytes_new(text.data(), text.size());
   GdkContentProvider* providers[] = {
@@ -421,12 +311,12 @@ void TDesignApp::Copy() {
   Status("copied " + FView->SelectionName());
 }
 
-void TDesignApp::Cut() {
+void TDesignWindow::Cut() {
   Copy();
   FView->DeleteSelected();
 }
 
-void TDesignApp::Paste(const std::string& text) {
+void TDesignWindow::Paste(const std::string& text) {
   if (!FForm) throw vcl::Exception("there is no form to paste into");
   std::unique_ptr<vcl::TForm> pasted = vcl::FormFromText(text, "the clipboard");
   if (pasted->Controls().empty()) throw vcl::Exception("the clipboard's form holds no ruler");
@@ -483,9 +373,9 @@ void TDesignApp::Paste(const std::string& text) {
   Commit(count == 1 ? "Paste " + first : "Paste " + std::to_string(count) + " rulers");
 }
 
-void TDesignApp::PasteFromClipboard(std::function<void(const std::string&)> done) {
+void TDesignWindow::PasteFromClipboard(std::function<void(const std::string&)> done) {
   struct TRead {
-    TDesignApp* App;
+    TDesignWindow* App;
     std::function<void(const std::string&)> Done;
   };
   gdk_clipboard_read_text_async(
@@ -559,7 +449,7 @@ std::string ReorderedFormText(const std::string& text, const std::vector<std::st
 
 }  // namespace
 
-void TDesignApp::Restack(bool front) {
+void TDesignWindow::Restack(bool front) {
   RecordStep();
   if (!FForm || !FView->CanRestack(front)) return;
   std::vector<std::string> names;
@@ -575,7 +465,7 @@ void TDesignApp::Restack(bool front) {
   Commit(step);
 }
 
-void TDesignApp::ShowContextMenu(double x, double y) {
+void TDesignWindow::ShowContextMenu(double x, double y) {
   if (!FContextMenu) {
     // The Edit menu's commands on what was clicked, the Arrange menu's in a
     // submenu, the order on the form, and the inspector.
@@ -610,7 +500,7 @@ void TDesignApp::ShowContextMenu(double x, double y) {
   gtk_popover_popup(GTK_POPOVER(FContextMenu));
 }
 
-void TDesignApp::DropPendingStep() {
+void TDesignWindow::DropPendingStep() {
   FPendingStep.reset();
   if (FStepAfterPaint) {
     if (GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(FWindow))) {
@@ -622,7 +512,7 @@ void TDesignApp::DropPendingStep() {
   FStepSource = 0;
 }
 
-void TDesignApp::RecordStep() {
+void TDesignWindow::RecordStep() {
   if (!FPendingStep) return;
   const std::string name = *FPendingStep;
   DropPendingStep();
@@ -646,7 +536,7 @@ void TDesignApp::RecordStep() {
   UpdateActions();
 }
 
-void TDesignApp::RestoreText(const std::string& text) {
+void TDesignWindow::RestoreText(const std::string& text) {
   // Read first: a text that cannot be read leaves the form as it is.
   std::unique_ptr<vcl::TForm> form = vcl::FormFromText(text, "the undo history");
   // The selection follows each ruler by its name, or (a step that renamed
@@ -686,15 +576,15 @@ void TDesignApp::RestoreText(const std::string& text) {
   UpdateActions();
 }
 
-bool TDesignApp::Undo() {
+bool TDesignWindow::Undo() {
   return Step(true);
 }
 
-bool TDesignApp::Redo() {
+bool TDesignWindow::Redo() {
   return Step(false);
 }
 
-void TDesignApp::StepFromMenu(bool back) {
+void TDesignWindow::StepFromMenu(bool back) {
   try {
     Step(back);
   } catch (const std::exception& e) {
@@ -702,7 +592,7 @@ void TDesignApp::StepFromMenu(bool back) {
   }
 }
 
-bool TDesignApp::Step(bool back) {
+bool TDesignWindow::Step(bool back) {
   RecordStep();
   if (back ? !FHistory.CanUndo() : !FHistory.CanRedo()) return false;
   const std::string name = back ? FHistory.UndoName() : FHistory.RedoName();
@@ -719,7 +609,7 @@ bool TDesignApp::Step(bool back) {
   return true;
 }
 
-void TDesignApp::UpdateActions() {
+void TDesignWindow::UpdateActions() {
   SetActionEnabled("win.undo", FHistory.CanUndo());
   SetActionEnabled("win.redo", FHistory.CanRedo());
   const bool selected = FView && FView->Selected();
@@ -736,25 +626,27 @@ void TDesignApp::UpdateActions() {
     if (can) label.append(" ").append(step);
     return label;
   };
-  SetMenuLabel("win.undo", named("win.undo", FHistory.CanUndo(), FHistory.UndoName()));
-  SetMenuLabel("win.redo", named("win.redo", FHistory.CanRedo(), FHistory.RedoName()));
+  // The menu bar is every window's: it names the current window's steps.
+  if (!FApp.IsCurrent(*this)) return;
+  FApp.SetMenuLabel("win.undo", named("win.undo", FHistory.CanUndo(), FHistory.UndoName()));
+  FApp.SetMenuLabel("win.redo", named("win.redo", FHistory.CanRedo(), FHistory.RedoName()));
 }
 
-void TDesignApp::NewForm() {
+void TDesignWindow::NewForm() {
   auto form = std::make_unique<vcl::TForm>(nullptr);
   form->SetName("Form1");
   SetForm(std::move(form), {});
   Status("a new form");
 }
 
-void TDesignApp::OpenForm(const std::filesystem::path& path) {
+void TDesignWindow::OpenForm(const std::filesystem::path& path) {
   std::unique_ptr<vcl::TForm> form = vcl::LoadForm(path);
   SetForm(std::move(form), path);
   Status("opened " + path.string());
-  NoteRecent(path);
+  FApp.NoteRecent(path);
 }
 
-void TDesignApp::SaveForm(const std::filesystem::path& path) {
+void TDesignWindow::SaveForm(const std::filesystem::path& path) {
   if (!FForm) throw vcl::Exception("there is no form to save");
   RecordStep();
   vcl::SaveForm(*FForm, path);
@@ -763,37 +655,10 @@ void TDesignApp::SaveForm(const std::filesystem::path& path) {
   SetModified(false);
   FRecovery.Forget();
   Status("saved " + path.string());
-  NoteRecent(path);
+  FApp.NoteRecent(path);
 }
 
-void TDesignApp::NoteRecent(const std::filesystem::path& path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  try {
-    FPreferences.AddRecent((error ? path : absolute).lexically_normal().string());
-  } catch (const std::exception& e) {
-    // The form is opened or saved all the same; the list is what is lost.
-    std::cerr << "vkdesign: " << e.what() << '\n';
-  }
-  UpdateRecentMenu();
-}
-
-void TDesignApp::UpdateRecentMenu() {
-  const auto found = FSubmenus.find("win.open-recent");
-  if (found == FSubmenus.end()) return;
-  GMenu* menu = found->second;
-  g_menu_remove_all(menu);
-  for (const std::string& file : FPreferences.Recent()) {
-    GMenuItem* item =
-        g_menu_item_new(std::filesystem::path(file).filename().string().c_str(), nullptr);
-    g_menu_item_set_action_and_target_value(item, "win.open-recent",
-                                            g_variant_new_string(file.c_str()));
-    g_menu_append_item(menu, item);
-    g_object_unref(item);
-  }
-}
-
-std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::string_view kind) {
+std::filesystem::path TDesignWindow::ExportForm(std::filesystem::path path, std::string_view kind) {
   if (!FForm) throw vcl::Exception("there is no form to export");
   // The picture's kind comes from the name: a name without one gets the kind chosen.
   if (!path.has_extension()) path += "." + std::string(kind);
@@ -802,7 +667,7 @@ std::filesystem::path TDesignApp::ExportForm(std::filesystem::path path, std::st
   return path;
 }
 
-void TDesignApp::ShowPreview() {
+void TDesignWindow::ShowPreview() {
   if (!FForm) return;
   GdkTexture* texture = nullptr;
   try {
@@ -817,7 +682,7 @@ void TDesignApp::ShowPreview() {
   FPreview.Show(FWindow, "Preview of " + name, texture);
 }
 
-void TDesignApp::ShowPrintPreview() {
+void TDesignWindow::ShowPrintPreview() {
   if (!FForm) return;
   GdkTexture* texture = nullptr;
   TFormPrint printed;
@@ -839,7 +704,7 @@ void TDesignApp::ShowPrintPreview() {
          (printed.Rulers == 1 ? " ruler" : " rulers") + BeyondPageNote(printed));
 }
 
-TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize size) {
+TFormPrint TDesignWindow::PrintToFile(const std::filesystem::path& path, TPrintSize size) {
   if (!FForm) throw vcl::Exception("there is no form to print");
   // The settings GTK's Print to File gives for the file, on A4.
   GtkPrintSettings* settings = PrintToFileSettings(path);
@@ -859,7 +724,7 @@ TFormPrint TDesignApp::PrintToFile(const std::filesystem::path& path, TPrintSize
   }
 }
 
-TFormPrint TDesignApp::ExportWithOperation(const std::filesystem::path& path) {
+TFormPrint TDesignWindow::ExportWithOperation(const std::filesystem::path& path) {
   if (!FForm) throw vcl::Exception("there is no form to print");
   GtkPrintOperation* operation = gtk_print_operation_new();
   GtkPageSetup* setup = A4PageSetup();
@@ -883,7 +748,7 @@ TFormPrint TDesignApp::ExportWithOperation(const std::filesystem::path& path) {
 }
 
 #if VKDESIGN_HAS_CUPS
-TFormPrint TDesignApp::PrintToDestination(const std::string& name, std::string* sent) {
+TFormPrint TDesignWindow::PrintToDestination(const std::string& name, std::string* sent) {
   if (!FForm) throw vcl::Exception("there is no form to print");
   vcl::cups::TCupsPrinterSettings settings;
   settings.Destination = name;
@@ -892,7 +757,7 @@ TFormPrint TDesignApp::PrintToDestination(const std::string& name, std::string* 
 }
 #endif
 
-void TDesignApp::Save(std::function<void()> after) {
+void TDesignWindow::Save(std::function<void()> after) {
   if (FFile.empty()) {
     SaveAs(std::move(after));
     return;
@@ -905,7 +770,7 @@ void TDesignApp::Save(std::function<void()> after) {
   }
 }
 
-void TDesignApp::SaveAs(std::function<void()> after) {
+void TDesignWindow::SaveAs(std::function<void()> after) {
   const std::string suggested =
       FFile.empty() ? (FForm && !FForm->Name().empty() ? FForm->Name() : "form") + ".vkform"
                     : FFile.filename().string();
@@ -919,7 +784,7 @@ void TDesignApp::SaveAs(std::function<void()> after) {
   });
 }
 
-void TDesignApp::ConfirmDiscard(std::function<void()> proceed) {
+void TDesignWindow::ConfirmDiscard(std::function<void()> proceed) {
   RecordStep();
   if (!FModified) {
     proceed();
@@ -935,7 +800,7 @@ void TDesignApp::ConfirmDiscard(std::function<void()> proceed) {
                          GTK_RESPONSE_REJECT, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   struct TAsk {
-    TDesignApp* App;
+    TDesignWindow* App;
     std::function<void()> Proceed;
   };
   auto* ask = new TAsk{this, std::move(proceed)};
@@ -952,8 +817,8 @@ void TDesignApp::ConfirmDiscard(std::function<void()> proceed) {
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
-void TDesignApp::ChooseFile(bool save, const std::string& title, const std::string& suggested,
-                            std::function<void(const std::filesystem::path&)> chosen) {
+void TDesignWindow::ChooseFile(bool save, const std::string& title, const std::string& suggested,
+                               std::function<void(const std::filesystem::path&)> chosen) {
   GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
       title.c_str(), FWindow, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       save ? "_Save" : "_Open", "_Cancel");
@@ -993,28 +858,28 @@ void TDesignApp::ChooseFile(bool save, const std::string& title, const std::stri
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
-void TDesignApp::SetModified(bool modified) {
+void TDesignWindow::SetModified(bool modified) {
   FModified = modified;
   UpdateTitle();
 }
 
-void TDesignApp::UpdateTitle() {
+void TDesignWindow::UpdateTitle() {
   if (!FWindow) return;
   const std::string name = FFile.empty() ? "untitled" : FFile.filename().string();
   const std::string title = (FModified ? "*" : "") + name + " - vkdesign";
   gtk_window_set_title(FWindow, title.c_str());
 }
 
-void TDesignApp::UpdateScreen() {
+void TDesignWindow::UpdateScreen() {
   GdkMonitor* monitor = vkrulers::gtk::MonitorOf(GTK_WIDGET(FWindow));
   if (!monitor) return;
   FMonitor = DescribeMonitor(monitor);
   try {
-    FSettings.Load();
+    FApp.Settings().Load();
   } catch (const std::exception& e) {
     Status(e.what());
   }
-  FCalibrated = FSettings.CalibratedPixelsPerInch(FMonitor.Id);
+  FCalibrated = FApp.Settings().CalibratedPixelsPerInch(FMonitor.Id);
   const vkrulers::gtk::TScreenValues values =
       vkrulers::gtk::ScreenValuesOf(FMonitor, FCalibrated, FScreen);
   FScreenSource = values.Source;
@@ -1025,15 +890,15 @@ void TDesignApp::UpdateScreen() {
   if (FView) FView->RepaintAll();
 }
 
-std::string TDesignApp::ScreenText() const {
+std::string TDesignWindow::ScreenText() const {
   const char* source = vkrulers::gtk::SourceName(FScreenSource);
   return std::to_string(FScreen.Width()) + " " + std::to_string(FScreen.PixelsPerInch()) + " " +
          source;
 }
 
-void TDesignApp::Calibrate(std::optional<double> ppi) {
+void TDesignWindow::Calibrate(std::optional<double> ppi) {
   try {
-    FSettings.SetCalibratedPixelsPerInch(FMonitor.Id, ppi);
+    FApp.Settings().SetCalibratedPixelsPerInch(FMonitor.Id, ppi);
   } catch (const std::exception& e) {
     ShowError("The calibration cannot be kept", e.what());
     throw;
@@ -1044,60 +909,6 @@ void TDesignApp::Calibrate(std::optional<double> ppi) {
              : "the screen uses the monitor's resolution again");
 }
 
-void TDesignApp::SetGridPreferences(const TGridPreferences& grid) {
-  FPreferences.SetGrid(grid);
-  FView->SetGrid(grid.Size, grid.Visible);
-}
-
-void TDesignApp::ShowPreferencesDialog() {
-  GtkWidget* window = gtk_window_new();
-  gtk_window_set_title(GTK_WINDOW(window), "Preferences");
-  gtk_window_set_transient_for(GTK_WINDOW(window), FWindow);
-  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-  GtkWidget* grid = gtk_grid_new();
-  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
-  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
-  for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end,
-                      gtk_widget_set_margin_top, gtk_widget_set_margin_bottom}) {
-    margin(grid, 12);
-  }
-  GtkWidget* size =
-      gtk_spin_button_new_with_range(TGridPreferences::kMinSize, TGridPreferences::kMaxSize, 1);
-  gtk_spin_button_set_value(GTK_SPIN_BUTTON(size), FPreferences.Grid().Size);
-  GtkWidget* shown = gtk_check_button_new_with_label("Show the grid");
-  gtk_check_button_set_active(GTK_CHECK_BUTTON(shown), FPreferences.Grid().Visible);
-  GtkWidget* save = gtk_button_new_with_label("Save");
-  gtk_widget_add_css_class(save, "suggested-action");
-  gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Grid size (pixels):"), 0, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), size, 1, 0, 1, 1);
-  gtk_grid_attach(GTK_GRID(grid), shown, 0, 1, 2, 1);
-  gtk_grid_attach(GTK_GRID(grid), save, 1, 2, 1, 1);
-  gtk_window_set_child(GTK_WINDOW(window), grid);
-  struct TDialog {
-    TDesignApp* App;
-    GtkWidget *Window, *Size, *Shown;
-  };
-  auto* dialog = new TDialog{this, window, size, shown};
-  g_signal_connect(window, "destroy",
-                   G_CALLBACK(+[](GtkWidget*, gpointer d) { delete static_cast<TDialog*>(d); }),
-                   dialog);
-  g_signal_connect(save, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* dlg = static_cast<TDialog*>(d);
-                     TGridPreferences chosen;
-                     chosen.Size = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(dlg->Size));
-                     chosen.Visible = gtk_check_button_get_active(GTK_CHECK_BUTTON(dlg->Shown));
-                     TDesignApp* app = dlg->App;
-                     gtk_window_destroy(GTK_WINDOW(dlg->Window));
-                     try {
-                       app->SetGridPreferences(chosen);
-                     } catch (const std::exception& e) {
-                       app->ShowError("The preferences cannot be kept", e.what());
-                     }
-                   }),
-                   dialog);
-  gtk_window_present(GTK_WINDOW(window));
-}
-
 namespace {
 
 // How long after a change the form is kept for recovery.
@@ -1105,12 +916,12 @@ constexpr guint kAutosaveSeconds = 2;
 
 }  // namespace
 
-void TDesignApp::ScheduleAutosave() {
+void TDesignWindow::ScheduleAutosave() {
   if (FAutosaveSource) return;
   FAutosaveSource = g_timeout_add_seconds(
       kAutosaveSeconds,
       +[](gpointer p) -> gboolean {
-        auto* app = static_cast<TDesignApp*>(p);
+        auto* app = static_cast<TDesignWindow*>(p);
         app->FAutosaveSource = 0;
         app->Autosave();
         return G_SOURCE_REMOVE;
@@ -1118,7 +929,7 @@ void TDesignApp::ScheduleAutosave() {
       this);
 }
 
-void TDesignApp::Autosave() {
+void TDesignWindow::Autosave() {
   RecordStep();
   if (!FForm) return;
   if (!FModified) {
@@ -1132,70 +943,22 @@ void TDesignApp::Autosave() {
   }
 }
 
-void TDesignApp::OfferRecovery() {
-  std::vector<TRecovery::TLeft> left = FRecovery.Left();
-  if (left.empty()) return;
-  FOffered = std::move(left.front());
-  const std::string name =
-      FOffered->Source.empty() ? "a new form" : FOffered->Source.filename().string();
-  const std::string text = "vkdesign ended without saving the changes to " + name +
-                           (FOffered->Saved.empty() ? "" : " (kept at " + FOffered->Saved + ")") +
-                           ". Recover them?";
-  if (FTests) {
-    FTests->Note("recovery " + text);
-    return;
-  }
-  GtkWidget* dialog = gtk_message_dialog_new(
-      FWindow, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Recover the unsaved changes?");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
-  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Recover",
-                         GTK_RESPONSE_ACCEPT, nullptr);
-  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer p) {
-                     auto* app = static_cast<TDesignApp*>(p);
-                     gtk_window_destroy(GTK_WINDOW(d));
-                     // Closed without an answer: offered again at the next start.
-                     if (response != GTK_RESPONSE_ACCEPT && response != GTK_RESPONSE_REJECT) {
-                       app->FOffered.reset();
-                       return;
-                     }
-                     try {
-                       app->TakeRecovery(response == GTK_RESPONSE_ACCEPT);
-                     } catch (const std::exception& e) {
-                       app->ShowError("The changes cannot be recovered", e.what());
-                     }
-                   }),
-                   this);
-  gtk_window_present(GTK_WINDOW(dialog));
+void TDesignWindow::SetGrid(const TGridPreferences& grid) {
+  FView->SetGrid(grid.Size, grid.Visible);
 }
 
-void TDesignApp::TakeRecovery(bool take) {
-  if (!FOffered) throw vcl::Exception("no recovery is offered");
-  const TRecovery::TLeft left = *FOffered;
-  if (!take) {
-    FOffered.reset();
-    TRecovery::Remove(left);
-    Status("the unsaved changes were discarded");
-    return;
-  }
-  // Read first: a file that cannot be read is kept, for another try.
-  std::unique_ptr<vcl::TForm> form = vcl::FormFromText(left.Text, left.File.filename().string());
-  FOffered.reset();
-  SetForm(std::move(form), left.Source);
+void TDesignWindow::Recover(std::unique_ptr<vcl::TForm> form, const std::filesystem::path& source) {
+  SetForm(std::move(form), source);
   // Not what its file holds: modified until saved, and kept again at once.
   FSavedText.clear();
   SetModified(true);
   Autosave();
-  TRecovery::Remove(left);
-  Status("recovered the unsaved changes to " +
-         (left.Source.empty() ? std::string("a new form") : left.Source.string()));
 }
 
-void TDesignApp::ShowError(const std::string& title, const std::string& text) {
+void TDesignWindow::ShowError(const std::string& title, const std::string& text) {
   Status(title + ": " + text);
-  if (FTests) {
-    FTests->Note("dialog " + title + ": " + text);
+  if (TTestChannel* tests = FApp.Tests()) {
+    tests->Note("dialog " + title + ": " + text);
     return;
   }
   GtkWidget* dialog = gtk_message_dialog_new(
@@ -1204,32 +967,6 @@ void TDesignApp::ShowError(const std::string& title, const std::string& text) {
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
   g_signal_connect(dialog, "response", G_CALLBACK(gtk_window_destroy), nullptr);
   gtk_window_present(GTK_WINDOW(dialog));
-}
-
-void TDesignApp::ShowMessageDialog(std::string_view text) {
-  if (FTests) {
-    FTests->Note("message " + std::string(text));
-    return;
-  }
-  // A ruler that shows a message on every paint would otherwise stack one
-  // dialog a repaint: the same text is shown once while it is open.
-  if (FOpenMessages > 0 && text == FLastMessage) return;
-  ++FOpenMessages;
-  FLastMessage = std::string(text);
-  GtkWidget* dialog = gtk_message_dialog_new(
-      FWindow, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-      GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", FLastMessage.c_str());
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int, gpointer l) {
-                     gtk_window_destroy(GTK_WINDOW(d));
-                     g_main_loop_quit(static_cast<GMainLoop*>(l));
-                   }),
-                   loop);
-  gtk_window_present(GTK_WINDOW(dialog));
-  // ShowMessage returns when the user has seen the message.
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
-  --FOpenMessages;
 }
 
 }  // namespace vkdesign

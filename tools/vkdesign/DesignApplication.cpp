@@ -1,0 +1,308 @@
+#include "DesignApplication.h"
+
+#include <iostream>
+
+#include "DefaultPackage.h"
+#include "DesignWindow.h"
+#include "TestChannel.h"
+#include "vcl/Exceptions.h"
+#include "vcl/FormStream.h"
+#include "vkrulers-gtk/MonitorScreen.h"
+
+namespace vkdesign {
+
+using vkrulers::tools::DefaultPackage;
+
+TDesignApplication::TDesignApplication(TDesignOptions options) : FOptions(std::move(options)) {}
+
+TDesignApplication::~TDesignApplication() {
+  if (FApplication) g_object_unref(FApplication);
+}
+
+TDesignWindow* TDesignApplication::WindowOf(GtkWindow* window) const {
+  for (const auto& w : FWindows) {
+    if (w->Window() == window) return w.get();
+  }
+  return nullptr;
+}
+
+void TDesignApplication::LoadPackage() {
+  const std::filesystem::path file = FOptions.Package.empty() ? DefaultPackage() : FOptions.Package;
+  try {
+    FPackage = vcl::PackageLoad(file, vcl::TPackageUse::Design);
+  } catch (const vcl::Exception& e) {
+    FPackageError = e.what();
+  }
+}
+
+void TDesignApplication::UnloadPackage() {
+  if (!FPackage) return;
+  try {
+    vcl::PackageUnload(FPackage);
+  } catch (const vcl::Exception& e) {
+    std::cerr << "vkdesign: " << e.what() << '\n';
+  }
+  FPackage = {};
+}
+
+int TDesignApplication::Run() {
+  // Every process is an instance of its own, with its own package and form,
+  // and needs no session bus. The command line is ours, parsed before.
+  FApplication = gtk_application_new("org.vkrulers.vkdesign", G_APPLICATION_NON_UNIQUE);
+  // Ruler widgets that vkdesign shows take the calibration the user keeps here.
+  vkrulers::gtk::SetCalibrationProvider(
+      [file = FSettings.File()](const TMonitorInfo& monitor) -> std::optional<double> {
+        TSettings settings(file);
+        try {
+          settings.Load();
+        } catch (const std::exception&) {
+          return std::nullopt;  // vkdesign's own status line tells what is wrong with the file
+        }
+        return settings.CalibratedPixelsPerInch(monitor.Id);
+      });
+  g_signal_connect_swapped(
+      FApplication, "activate",
+      G_CALLBACK(+[](gpointer p) { static_cast<TDesignApplication*>(p)->Activate(); }), this);
+  char program[] = "vkdesign";
+  char* argv[] = {program, nullptr};
+  g_application_run(G_APPLICATION(FApplication), 1, argv);
+
+  FTests.reset();
+  // A clean close leaves nothing to recover; the forms' components are the
+  // package's: they go before it is unloaded.
+  FCurrent = nullptr;
+  while (!FWindows.empty()) FWindows.pop_back();
+  if (FHadMessageHandler) vcl::SetShowMessageHandler(std::move(FPreviousMessageHandler));
+  UnloadPackage();
+  return FStatus;
+}
+
+void TDesignApplication::Activate() {
+  // Nothing may be thrown through GLib's signal emission: a failure to
+  // start ends the run with status 2, as a bad form file does in a test run.
+  try {
+    LoadPackage();
+    try {
+      FPreferences.Load();
+    } catch (const std::exception& e) {
+      // Shown once the window is (the defaults are used meanwhile).
+      std::cerr << "vkdesign: " << e.what() << '\n';
+      FSettingsError = e.what();
+    }
+    AddActions();
+    GMenuModel* bar = BuildMenus();
+    gtk_application_set_menubar(FApplication, bar);
+    g_object_unref(bar);
+    UpdateRecentMenu();
+    FWindows.push_back(std::make_unique<TDesignWindow>(*this));
+    FCurrent = FWindows.back().get();
+    TDesignWindow& window = *FCurrent;
+    window.UpdateActions();
+    if (!FOptions.TestScript.empty()) {
+      FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
+      // What a test run opens and saves is no file the user worked on.
+      FPreferences.SetKeepRecent(false);
+    }
+    FPreviousMessageHandler =
+        vcl::SetShowMessageHandler([this](std::string_view text) { ShowMessageDialog(text); });
+    FHadMessageHandler = true;
+    if (!FPackageError.empty()) {
+      std::cerr << "vkdesign: " << FPackageError << '\n';
+      window.Status(FPackageError);
+    }
+    if (!FOptions.FormFile.empty()) {
+      try {
+        window.OpenForm(FOptions.FormFile);
+      } catch (const std::exception& e) {
+        std::cerr << "vkdesign: " << e.what() << '\n';
+        window.ShowError("The form cannot be opened", e.what());
+        if (FTests) {
+          Quit(2);
+          return;
+        }
+      }
+    }
+    gtk_window_present(window.Window());
+    if (!FSettingsError.empty()) {
+      window.ShowError("The settings cannot be read", FSettingsError + " (the defaults are used)");
+    }
+    if (FTests) FTests->Start();
+    OfferRecovery();
+  } catch (const std::exception& e) {
+    std::cerr << "vkdesign: " << e.what() << '\n';
+    Quit(2);
+  }
+}
+
+void TDesignApplication::Quit(int status) {
+  FStatus = status;
+  FClosing = true;
+  g_application_quit(G_APPLICATION(FApplication));
+}
+
+void TDesignApplication::NoteRecent(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  try {
+    FPreferences.AddRecent((error ? path : absolute).lexically_normal().string());
+  } catch (const std::exception& e) {
+    // The form is opened or saved all the same; the list is what is lost.
+    std::cerr << "vkdesign: " << e.what() << '\n';
+  }
+  UpdateRecentMenu();
+}
+
+void TDesignApplication::UpdateRecentMenu() {
+  const auto found = FSubmenus.find("win.open-recent");
+  if (found == FSubmenus.end()) return;
+  GMenu* menu = found->second;
+  g_menu_remove_all(menu);
+  for (const std::string& file : FPreferences.Recent()) {
+    GMenuItem* item =
+        g_menu_item_new(std::filesystem::path(file).filename().string().c_str(), nullptr);
+    g_menu_item_set_action_and_target_value(item, "win.open-recent",
+                                            g_variant_new_string(file.c_str()));
+    g_menu_append_item(menu, item);
+    g_object_unref(item);
+  }
+}
+
+void TDesignApplication::SetGridPreferences(const TGridPreferences& grid) {
+  FPreferences.SetGrid(grid);
+  for (const auto& window : FWindows) window->SetGrid(grid);
+}
+
+void TDesignApplication::ShowPreferencesDialog() {
+  GtkWidget* window = gtk_window_new();
+  gtk_window_set_title(GTK_WINDOW(window), "Preferences");
+  gtk_window_set_transient_for(GTK_WINDOW(window), Current().Window());
+  gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+  GtkWidget* grid = gtk_grid_new();
+  gtk_grid_set_row_spacing(GTK_GRID(grid), 8);
+  gtk_grid_set_column_spacing(GTK_GRID(grid), 8);
+  for (auto margin : {gtk_widget_set_margin_start, gtk_widget_set_margin_end,
+                      gtk_widget_set_margin_top, gtk_widget_set_margin_bottom}) {
+    margin(grid, 12);
+  }
+  GtkWidget* size =
+      gtk_spin_button_new_with_range(TGridPreferences::kMinSize, TGridPreferences::kMaxSize, 1);
+  gtk_spin_button_set_value(GTK_SPIN_BUTTON(size), FPreferences.Grid().Size);
+  GtkWidget* shown = gtk_check_button_new_with_label("Show the grid");
+  gtk_check_button_set_active(GTK_CHECK_BUTTON(shown), FPreferences.Grid().Visible);
+  GtkWidget* save = gtk_button_new_with_label("Save");
+  gtk_widget_add_css_class(save, "suggested-action");
+  gtk_grid_attach(GTK_GRID(grid), gtk_label_new("Grid size (pixels):"), 0, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), size, 1, 0, 1, 1);
+  gtk_grid_attach(GTK_GRID(grid), shown, 0, 1, 2, 1);
+  gtk_grid_attach(GTK_GRID(grid), save, 1, 2, 1, 1);
+  gtk_window_set_child(GTK_WINDOW(window), grid);
+  struct TDialog {
+    TDesignApplication* App;
+    GtkWidget *Window, *Size, *Shown;
+  };
+  auto* dialog = new TDialog{this, window, size, shown};
+  g_signal_connect(window, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer d) { delete static_cast<TDialog*>(d); }),
+                   dialog);
+  g_signal_connect(save, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     auto* dlg = static_cast<TDialog*>(d);
+                     TGridPreferences chosen;
+                     chosen.Size = gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(dlg->Size));
+                     chosen.Visible = gtk_check_button_get_active(GTK_CHECK_BUTTON(dlg->Shown));
+                     TDesignApplication* app = dlg->App;
+                     gtk_window_destroy(GTK_WINDOW(dlg->Window));
+                     try {
+                       app->SetGridPreferences(chosen);
+                     } catch (const std::exception& e) {
+                       app->Current().ShowError("The preferences cannot be kept", e.what());
+                     }
+                   }),
+                   dialog);
+  gtk_window_present(GTK_WINDOW(window));
+}
+
+void TDesignApplication::OfferRecovery() {
+  std::vector<TRecovery::TLeft> left = TRecovery::Left();
+  if (left.empty()) return;
+  FOffered = std::move(left.front());
+  const std::string name =
+      FOffered->Source.empty() ? "a new form" : FOffered->Source.filename().string();
+  const std::string text = "vkdesign ended without saving the changes to " + name +
+                           (FOffered->Saved.empty() ? "" : " (kept at " + FOffered->Saved + ")") +
+                           ". Recover them?";
+  if (FTests) {
+    FTests->Note("recovery " + text);
+    return;
+  }
+  GtkWidget* dialog = gtk_message_dialog_new(
+      Current().Window(),
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Recover the unsaved changes?");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Recover",
+                         GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int response, gpointer p) {
+                     auto* app = static_cast<TDesignApplication*>(p);
+                     gtk_window_destroy(GTK_WINDOW(d));
+                     // Closed without an answer: offered again at the next start.
+                     if (response != GTK_RESPONSE_ACCEPT && response != GTK_RESPONSE_REJECT) {
+                       app->FOffered.reset();
+                       return;
+                     }
+                     try {
+                       app->TakeRecovery(response == GTK_RESPONSE_ACCEPT);
+                     } catch (const std::exception& e) {
+                       app->Current().ShowError("The changes cannot be recovered", e.what());
+                     }
+                   }),
+                   this);
+  gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void TDesignApplication::TakeRecovery(bool take) {
+  if (!FOffered) throw vcl::Exception("no recovery is offered");
+  const TRecovery::TLeft left = *FOffered;
+  if (!take) {
+    FOffered.reset();
+    TRecovery::Remove(left);
+    Current().Status("the unsaved changes were discarded");
+    return;
+  }
+  // Read first: a file that cannot be read is kept, for another try.
+  std::unique_ptr<vcl::TForm> form = vcl::FormFromText(left.Text, left.File.filename().string());
+  FOffered.reset();
+  Current().Recover(std::move(form), left.Source);
+  TRecovery::Remove(left);
+  Current().Status("recovered the unsaved changes to " +
+                   (left.Source.empty() ? std::string("a new form") : left.Source.string()));
+}
+
+void TDesignApplication::ShowMessageDialog(std::string_view text) {
+  if (FTests) {
+    FTests->Note("message " + std::string(text));
+    return;
+  }
+  // A ruler that shows a message on every paint would otherwise stack one
+  // dialog a repaint: the same text is shown once while it is open.
+  if (FOpenMessages > 0 && text == FLastMessage) return;
+  ++FOpenMessages;
+  FLastMessage = std::string(text);
+  GtkWidget* dialog = gtk_message_dialog_new(
+      FCurrent ? FCurrent->Window() : nullptr,
+      static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      GTK_MESSAGE_INFO, GTK_BUTTONS_OK, "%s", FLastMessage.c_str());
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, int, gpointer l) {
+                     gtk_window_destroy(GTK_WINDOW(d));
+                     g_main_loop_quit(static_cast<GMainLoop*>(l));
+                   }),
+                   loop);
+  gtk_window_present(GTK_WINDOW(dialog));
+  // ShowMessage returns when the user has seen the message.
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  --FOpenMessages;
+}
+
+}  // namespace vkdesign
