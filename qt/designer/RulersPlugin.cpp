@@ -1,7 +1,8 @@
 // The Qt Designer plugin of the rulers: one collection holding VkHRuler and
 // VkVRuler, both in the widget box group "VkGraph". Designer's property
 // editor shows every Qt property the widgets declare; the DOM XML gives a new
-// ruler its size and its scale as a new ruler of the package has them.
+// ruler its size, its look (the canvas look, as a new widget has it: `classic`
+// turns it into the package's) and its range.
 #include <QIcon>
 #include <QMetaProperty>
 #include <QObject>
@@ -83,12 +84,12 @@ class TRulersCollection : public QObject, public QDesignerCustomWidgetCollection
 
  public:
   explicit TRulersCollection(QObject* parent = nullptr) : QObject(parent) {
-    FWidgets.append(new TRulerInterface<VkHRuler>(
-        "VkHRuler", ":/vkrulers/THRULER.bmp", "Horizontal measuring ruler",
-        {"xMin", "xMax", "xDiv", "leftToRight", "divisionPlacement", "lengthUnits"}, this));
-    FWidgets.append(new TRulerInterface<VkVRuler>(
-        "VkVRuler", ":/vkrulers/TVRULER.bmp", "Vertical measuring ruler",
-        {"yMin", "yMax", "yDiv", "bottomToTop", "divisionPlacement", "lengthUnits"}, this));
+    FWidgets.append(new TRulerInterface<VkHRuler>("VkHRuler", ":/vkrulers/THRULER.bmp",
+                                                  "Horizontal measuring ruler",
+                                                  {"classic", "xMin", "xMax"}, this));
+    FWidgets.append(new TRulerInterface<VkVRuler>("VkVRuler", ":/vkrulers/TVRULER.bmp",
+                                                  "Vertical measuring ruler",
+                                                  {"classic", "yMin", "yMax"}, this));
   }
   QList<QDesignerCustomWidgetInterface*> customWidgets() const override { return FWidgets; }
 

@@ -147,7 +147,8 @@ bool VkRuler::classic() const {
 void VkRuler::setClassic(bool value) {
   if (value == d->Classic) return;
   d->Classic = value;
-  d->Refresh();
+  // Before the first size, the look is drawn in that size's pass.
+  if (!d->Unshown) d->Refresh();
   Q_EMIT classicChanged(value);
   d->NoteRange();
 }

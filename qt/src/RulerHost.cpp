@@ -89,9 +89,10 @@ TRulerHost::TRulerHost(VkRuler& widget, bool horizontal) : Widget(widget), Horiz
   NaturalLength = horizontal ? Ruler->Width() : Ruler->Height();
   Form.OnControlPaint = [this](vcl::TControl&, vcl::TPaintPhase phase) {
     if (phase != vcl::TPaintPhase::End) return;
-    ++Passes;
+    // Under the canvas look the hosted ruler's pass shows nothing: the canvas
+    // picture of the new values is what is drawn, and counted.
+    if (Classic || Printing) ++Passes;
     if (!Printing) {
-      // The canvas look draws its own picture of the new values.
       NeedsPass = !Classic;
       if (Surface) cairo_surface_flush(Surface->Handle());
       Widget.update();

@@ -87,8 +87,9 @@ class TRulerHost {
   std::vector<bool> Touched;
   bool AnyTouched = false;
 
-  // The canvas look and the ties to a scrolled canvas.
-  bool Classic = true;
+  // The canvas look (the default) or the rulers' own, and the ties to a
+  // scrolled canvas.
+  bool Classic = false;
   vkrulers::TDocumentUnit Unit = vkrulers::duPixels;
   double Resolution = 96;
   double Zoom = 1;

@@ -144,11 +144,11 @@ TEST(CanvasLook, ScrollShiftsThePictureExactly) {
   }
 }
 
-// The canvas look takes the palette's colours: a dark palette gives a dark
-// ruler with light ticks and labels.
+// A new ruler has the canvas look, which takes the palette's colours: a dark
+// palette gives a dark ruler with light ticks and labels.
 TEST(CanvasLook, DarkPaletteGivesADarkRuler) {
   VkHRuler ruler;
-  ruler.setClassic(false);
+  EXPECT_FALSE(ruler.classic());
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x20));
   dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));

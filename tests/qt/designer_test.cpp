@@ -84,6 +84,9 @@ TEST(DesignerForm, UicAndUiLoaderGiveTheSameRulers) {
   QWidget compiled;
   Ui::RulersForm form;
   form.setupUi(&compiled);
+  // The form shows the package's own look.
+  EXPECT_TRUE(form.topRuler->classic());
+  EXPECT_TRUE(form.leftRuler->classic());
   EXPECT_EQ(form.topRuler->lengthUnits(), VkRuler::luActualMM);
   EXPECT_EQ(form.topRuler->divisionPlacement(), VkRuler::dpBottom);
   EXPECT_EQ(form.topRuler->color(), QColor(255, 255, 224));

@@ -29,9 +29,15 @@ namespace {
 
 using testsupport::TPixels;
 
+// A ruler in the rulers' own look, the one `vkruler render` draws.
 std::unique_ptr<VkRuler> NewRuler(bool horizontal) {
-  if (horizontal) return std::make_unique<VkHRuler>();
-  return std::make_unique<VkVRuler>();
+  std::unique_ptr<VkRuler> ruler;
+  if (horizontal)
+    ruler = std::make_unique<VkHRuler>();
+  else
+    ruler = std::make_unique<VkVRuler>();
+  ruler->setClassic(true);
+  return ruler;
 }
 
 void Settle() {
@@ -335,6 +341,7 @@ TEST_F(Widget, PropertiesBeforeTheFirstShowCostOnePass) {
 // A set through the widget repaints it: its picture changes.
 TEST_F(Widget, SetRepaints) {
   VkVRuler ruler;
+  ruler.setClassic(true);
   ruler.resize(33, 300);
   ruler.show();
   Settle();

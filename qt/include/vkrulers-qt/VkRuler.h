@@ -5,8 +5,9 @@
 // widget, the hosted ruler's own pass (automatic decimals, colours, label
 // format), or code working on the hosted ruler directly.
 //
-// The ruler's pass draws on an image kept by the widget; a paint event only
-// copies what it needs of that image, so a repaint in which the ruler did not
+// The picture (the canvas look's, or under `classic` the ruler's own pass)
+// is drawn on an image kept by the widget; a paint event only copies what it
+// needs of that image, so a repaint in which the ruler did not
 // change (the marker moved, a window uncovered it) runs no pass.
 #pragma once
 
@@ -67,11 +68,11 @@ class VKRULERS_QT_API VkRuler : public QWidget {
   // units (values of the custom scale, millimetres or inches from its start).
   Q_PROPERTY(double position READ position WRITE setPosition NOTIFY positionChanged)
   Q_PROPERTY(bool showMarker READ showMarker WRITE setShowMarker NOTIFY showMarkerChanged)
-  // The look: true (the default) shows the hosted ruler's own pass, as the
-  // component package draws it; false draws a canvas ruler in the style of
-  // the widget's palette and font (window, text and highlight colours; a dark
+  // The look: false (the default) draws a canvas ruler in the style of the
+  // widget's palette and font (window, text and highlight colours; a dark
   // palette gives a dark ruler): ticks chosen from the pixel length, labels
-  // on multiples of their step, no bevel.
+  // on multiples of their step, flat. True shows the hosted ruler's own pass,
+  // as the component package draws it (its 1-2-5 steps, bevel and colours).
   Q_PROPERTY(bool classic READ classic WRITE setClassic NOTIFY classicChanged)
   // The document a bound ruler measures: its unit, its resolution in
   // document pixels per inch, and the zoom (widget pixels per document pixel).
