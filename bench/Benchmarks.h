@@ -76,8 +76,11 @@ void RegisterPaintBenchmarks();
 void RegisterFormBenchmarks();
 // The growth series.
 void RegisterGrowthBenchmarks();
-// Whole `vkruler render` processes: the demo form against one ruler.
+// Whole `vkruler render` processes: the demo form against one ruler, and one
+// ruler against the same render by `vkrulerWithoutCups`, a vkruler built
+// without the CUPS printer (none given: that pair reports an error).
 inline constexpr const char* kProcessPair = "Pair/Process-RenderDemo-RenderOne";
-void RegisterProcessBenchmarks();
+inline constexpr const char* kProcessCupsPair = "Pair/Process-RenderOne-RenderOneWithoutCups";
+void RegisterProcessBenchmarks(std::string vkrulerWithoutCups);
 
 }  // namespace vkbench

@@ -1,5 +1,7 @@
-// Whole processes: `vkruler render` of one new ruler and of the demo form,
-// started and waited for as a user's shell does, timed in turn in one loop.
+// Whole processes, started and waited for as a user's shell does, the two
+// sides of a pair timed in turn in one loop: `vkruler render` of the demo form
+// against one new ruler, and one new ruler rendered by the vkruler built beside
+// this benchmark against the same render by a vkruler built without CUPS.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -53,47 +55,94 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The demo form and one new ruler rendered in turn, each process timed from
-// its start to its exit.
+std::string WithoutCupsPath;
+
+// `vkruler render` of one new ruler into `png`.
+std::vector<std::string> RenderOne(const std::filesystem::path& vkruler,
+                                   const std::filesystem::path& png) {
+  return {vkruler.string(), "render", "--new", "THRuler", "-o", png.string()};
+}
+
+// Runs `a` and `b` in turn, each process timed from its start to its exit.
+void PairedProcesses(benchmark::State& state, const std::vector<std::string>& a,
+                     const std::vector<std::string>& b) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<double> timesA, timesB;
+  bool ok = true;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    ok = Run(a) && ok;
+    const Clock::time_point t1 = Clock::now();
+    ok = Run(b) && ok;
+    const Clock::time_point t2 = Clock::now();
+    timesA.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    timesB.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+  }
+  if (!ok) {
+    state.SkipWithError((a.front() + " render or " + b.front() + " render failed").c_str());
+    return;
+  }
+  const double medianA = Median(timesA), medianB = Median(timesB);
+  state.counters[kFirstSideCounter] = medianA;
+  state.counters[kSecondSideCounter] = medianB;
+  if (medianB > 0) state.counters[kRatioCounter] = medianA / medianB;
+}
+
+// The scratch directory of one benchmark, removed when it ends.
+class TScratch {
+ public:
+  TScratch() : FPath(MakeScratchDirectory()) {}
+  ~TScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(FPath, ignored);
+  }
+  TScratch(const TScratch&) = delete;
+  TScratch& operator=(const TScratch&) = delete;
+  const std::filesystem::path& Path() const { return FPath; }
+
+ private:
+  std::filesystem::path FPath;
+};
+
 void DemoAgainstOneRuler(benchmark::State& state) {
   const std::filesystem::path vkruler = Vkruler();
   if (vkruler.empty()) {
     state.SkipWithError("no vkruler beside the benchmark: build the vkruler target");
     return;
   }
-  const std::filesystem::path scratch = MakeScratchDirectory();
-  const std::vector<std::string> demo{vkruler.string(), "render", "-o",
-                                      (scratch / "demo.png").string()};
-  const std::vector<std::string> one{vkruler.string(), "render", "--new",
-                                     "THRuler",        "-o",     (scratch / "one.png").string()};
-  using Clock = std::chrono::steady_clock;
-  std::vector<double> demoTimes, oneTimes;
-  bool ok = true;
-  for (auto _ : state) {
-    const Clock::time_point t0 = Clock::now();
-    ok = Run(demo) && ok;
-    const Clock::time_point t1 = Clock::now();
-    ok = Run(one) && ok;
-    const Clock::time_point t2 = Clock::now();
-    demoTimes.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    oneTimes.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
-  if (!ok) {
-    state.SkipWithError("vkruler render failed");
+  const TScratch scratch;
+  PairedProcesses(state, {vkruler.string(), "render", "-o", (scratch.Path() / "demo.png").string()},
+                  RenderOne(vkruler, scratch.Path() / "one.png"));
+}
+
+void OneRulerAgainstBuildWithoutCups(benchmark::State& state) {
+  const std::filesystem::path vkruler = Vkruler();
+  if (vkruler.empty()) {
+    state.SkipWithError("no vkruler beside the benchmark: build the vkruler target");
     return;
   }
-  const double a = Median(demoTimes), b = Median(oneTimes);
-  state.counters[kFirstSideCounter] = a;
-  state.counters[kSecondSideCounter] = b;
-  if (b > 0) state.counters[kRatioCounter] = a / b;
+  if (WithoutCupsPath.empty()) {
+    state.SkipWithError(
+        "no vkruler built without CUPS: pass --vkbench_vkruler_without_cups=PATH "
+        "(scripts/bench.sh builds one)");
+    return;
+  }
+  std::error_code error;
+  if (!std::filesystem::exists(WithoutCupsPath, error)) {
+    state.SkipWithError(("no vkruler built without CUPS at " + WithoutCupsPath).c_str());
+    return;
+  }
+  const TScratch scratch;
+  PairedProcesses(state, RenderOne(vkruler, scratch.Path() / "one.png"),
+                  RenderOne(WithoutCupsPath, scratch.Path() / "without-cups.png"));
 }
 
 }  // namespace
 
-void RegisterProcessBenchmarks() {
+void RegisterProcessBenchmarks(std::string vkrulerWithoutCups) {
+  WithoutCupsPath = std::move(vkrulerWithoutCups);
   Register(kProcessPair, DemoAgainstOneRuler)->UseRealTime()->MinTime(2.0);
+  Register(kProcessCupsPair, OneRulerAgainstBuildWithoutCups)->UseRealTime()->MinTime(2.0);
 }
 
 }  // namespace vkbench

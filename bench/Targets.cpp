@@ -141,15 +141,19 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
                                 reference ? std::optional<double>{} : 50.0));
     }
   }
-  // A whole process: the demo form (11 rulers) rendered against one ruler.
-  {
-    std::optional<double> ratio;
-    if (const TMeasurement* p = Find(m, kProcessPair)) {
+  // Whole processes: the demo form (11 rulers) rendered against one ruler, and
+  // one ruler against a vkruler built without the CUPS printer.
+  const auto processRatio = [&](const char* pair) -> std::optional<double> {
+    if (const TMeasurement* p = Find(m, pair)) {
       if (const auto it = p->Counters.find(kRatioCounter); it != p->Counters.end())
-        ratio = it->second;
+        return it->second;
     }
-    lines.push_back(RatioLine("vkruler render: demo form / one ruler", "process", ratio, 1.5));
-  }
+    return std::nullopt;
+  };
+  lines.push_back(RatioLine("vkruler render: demo form / one ruler", "process",
+                            processRatio(kProcessPair), 1.5));
+  lines.push_back(RatioLine("vkruler render: one ruler / without CUPS", "process",
+                            processRatio(kProcessCupsPair), 1.1));
   // Each growth series as the line that fits it best: its slope per unit
   // and where it starts.
   const struct {

@@ -1,5 +1,7 @@
 // vkrulers_bench: the benchmark suite. Takes Google Benchmark's flags, plus
-// --vkbench_markdown=FILE to write the table of targets as Markdown too.
+// --vkbench_markdown=FILE to write the table of targets as Markdown too and
+// --vkbench_vkruler_without_cups=PATH, a vkruler built without the CUPS
+// printer, to time one ruler's render against.
 // Exits 0 when every target is met, 1 when one is missed, 2 when the run
 // could not work them all out or its arguments are wrong.
 #include <benchmark/benchmark.h>
@@ -20,7 +22,8 @@
 
 int main(int argc, char** argv) {
   constexpr std::string_view kMarkdownFlag = "--vkbench_markdown=";
-  std::string markdownPath;
+  constexpr std::string_view kWithoutCupsFlag = "--vkbench_vkruler_without_cups=";
+  std::string markdownPath, withoutCups;
   bool listing = false;  // --benchmark_list_tests: names only, no targets
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -32,6 +35,12 @@ int main(int argc, char** argv) {
       markdownPath = std::string(arg.substr(kMarkdownFlag.size()));
       if (markdownPath.empty()) {
         std::cerr << "vkrulers_bench: " << kMarkdownFlag << " needs a file name\n";
+        return 2;
+      }
+    } else if (i > 0 && arg.starts_with(kWithoutCupsFlag)) {
+      withoutCups = std::string(arg.substr(kWithoutCupsFlag.size()));
+      if (withoutCups.empty()) {
+        std::cerr << "vkrulers_bench: " << kWithoutCupsFlag << " needs a file name\n";
         return 2;
       }
     } else {
@@ -60,7 +69,7 @@ int main(int argc, char** argv) {
   vkbench::RegisterPaintBenchmarks();
   vkbench::RegisterFormBenchmarks();
   vkbench::RegisterGrowthBenchmarks();
-  vkbench::RegisterProcessBenchmarks();
+  vkbench::RegisterProcessBenchmarks(withoutCups);
 
   vkbench::TKeepingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
