@@ -150,6 +150,25 @@ void TDesignWindow::BuildWindow() {
     // A choice the view does not take (the row already selected) still shows.
     ShowSelection();
   };
+  // A rename in the outline is the Name field's: the same checks, the same step.
+  FOutline->OnRename = [this](std::size_t row, const std::string& name) -> std::string {
+    if (!FForm) return "there is no form";
+    const std::vector<vcl::TControl*>& controls = FForm->Controls();
+    if (row > controls.size()) return "the outline has no row " + std::to_string(row);
+    FView->Select(row == 0 ? nullptr : controls[row - 1]);
+    ShowSelection();
+    const std::string error = FInspector->Apply("Name", name);
+    if (!error.empty()) Status(error);
+    return error;
+  };
+  // Tab goes on to the inspector, Shift+Tab back to the form.
+  FOutline->OnLeave = [this](bool forward) {
+    if (forward) {
+      gtk_widget_child_focus(FInspector->Widget(), GTK_DIR_TAB_FORWARD);
+    } else {
+      gtk_widget_grab_focus(FView->Widget());
+    }
+  };
 
   GtkWidget* formScroller = gtk_scrolled_window_new();
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(formScroller), FView->Widget());
@@ -165,7 +184,8 @@ void TDesignWindow::BuildWindow() {
   GtkWidget* side = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
   gtk_paned_set_start_child(GTK_PANED(side), FOutline->Widget());
   gtk_paned_set_end_child(GTK_PANED(side), FInspector->Widget());
-  gtk_paned_set_resize_start_child(GTK_PANED(side), FALSE);
+  // Both grow with the window; the divider between them is the user's to drag.
+  gtk_paned_set_resize_start_child(GTK_PANED(side), TRUE);
   gtk_paned_set_shrink_start_child(GTK_PANED(side), FALSE);
   gtk_paned_set_shrink_end_child(GTK_PANED(side), FALSE);
   gtk_paned_set_end_child(GTK_PANED(paned), side);

@@ -58,6 +58,22 @@ VkOutlineRow* NewRow(const std::string& text) {
   return VK_OUTLINE_ROW(g_object_new(vk_outline_row_get_type(), "text", text.c_str(), nullptr));
 }
 
+// A row's own widgets: a box holding the label and the name's entry; the
+// box knows its list item.
+GtkWidget* RowLabel(GtkWidget* box) {
+  return gtk_widget_get_first_child(box);
+}
+GtkWidget* RowEntry(GtkWidget* box) {
+  return gtk_widget_get_last_child(box);
+}
+GtkListItem* RowItem(GtkWidget* box) {
+  return static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(box), "vkdesign-item"));
+}
+
+bool IsTab(guint keyval) {
+  return keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab || keyval == GDK_KEY_ISO_Left_Tab;
+}
+
 }  // namespace
 
 std::string OutlineText(const vcl::TComponent& component) {
@@ -69,33 +85,47 @@ TOutline::TOutline() {
   // The selection model owns the list, and the view the selection model.
   FSelection = GTK_SELECTION_MODEL(gtk_multi_selection_new(G_LIST_MODEL(FNames)));
   GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+  // Each row: its text, and beside it an entry for its name, shown while the
+  // row is renamed in place (F2).
   g_signal_connect(factory, "setup",
-                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
-                     GtkWidget* label = gtk_label_new("");
-                     gtk_label_set_xalign(GTK_LABEL(label), 0);
-                     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-                     gtk_list_item_set_child(item, label);
+                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer self) {
+                     static_cast<TOutline*>(self)->SetUpRow(item);
                    }),
-                   nullptr);
+                   this);
   // The label follows its row's text while it shows the row.
   g_signal_connect(
       factory, "bind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
-        GBinding* binding =
-            g_object_bind_property(gtk_list_item_get_item(item), "text",
-                                   gtk_list_item_get_child(item), "label", G_BINDING_SYNC_CREATE);
+        GBinding* binding = g_object_bind_property(gtk_list_item_get_item(item), "text",
+                                                   RowLabel(gtk_list_item_get_child(item)), "label",
+                                                   G_BINDING_SYNC_CREATE);
         g_object_set_data(G_OBJECT(item), "vkdesign-binding", binding);
       }),
       nullptr);
-  g_signal_connect(
-      factory, "unbind", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
-        if (auto* binding =
-                static_cast<GBinding*>(g_object_steal_data(G_OBJECT(item), "vkdesign-binding"))) {
-          g_binding_unbind(binding);
-        }
-      }),
-      nullptr);
+  g_signal_connect(factory, "unbind",
+                   G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, gpointer self) {
+                     if (auto* binding = static_cast<GBinding*>(
+                             g_object_steal_data(G_OBJECT(item), "vkdesign-binding"))) {
+                       g_binding_unbind(binding);
+                     }
+                     // A row given to another item is renamed no more.
+                     auto* outline = static_cast<TOutline*>(self);
+                     if (outline->FEditing == gtk_list_item_get_child(item)) outline->EndRename();
+                   }),
+                   this);
   g_object_ref(FSelection);
   FList = gtk_list_view_new(FSelection, factory);
+  // Before the list's own keys: F2 renames the row with the focus, and Tab
+  // leaves the list for the next part of the window rather than going from
+  // row to row.
+  GtkEventController* keys = gtk_event_controller_key_new();
+  gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint,
+                                  GdkModifierType state, gpointer self) -> gboolean {
+                     return static_cast<TOutline*>(self)->KeyPressed(keyval, state);
+                   }),
+                   this);
+  gtk_widget_add_controller(FList, keys);
   g_signal_connect_swapped(
       FSelection, "selection-changed",
       G_CALLBACK(+[](gpointer self) { static_cast<TOutline*>(self)->SelectionChanged(); }), this);
@@ -104,7 +134,9 @@ TOutline::TOutline() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(FScroller), GTK_POLICY_NEVER,
                                  GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(FScroller), FList);
-  gtk_widget_set_size_request(FScroller, -1, 140);
+  // A pane of the window: it grows with it, and its divider is the user's.
+  gtk_widget_set_size_request(FScroller, -1, 80);
+  gtk_widget_set_vexpand(FScroller, TRUE);
 }
 
 TOutline::~TOutline() {
@@ -113,12 +145,178 @@ TOutline::~TOutline() {
   g_object_unref(FScroller);
 }
 
+void TOutline::SetUpRow(GtkListItem* item) {
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  g_object_set_data(G_OBJECT(box), "vkdesign-item", item);
+  GtkWidget* label = gtk_label_new("");
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+  gtk_widget_set_hexpand(label, TRUE);
+  gtk_box_append(GTK_BOX(box), label);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_widget_set_hexpand(entry, TRUE);
+  gtk_widget_set_visible(entry, FALSE);
+  gtk_box_append(GTK_BOX(box), entry);
+  g_signal_connect_swapped(
+      entry, "activate",
+      G_CALLBACK(+[](gpointer self) { static_cast<TOutline*>(self)->CommitRename(); }), this);
+  GtkEventController* keys = gtk_event_controller_key_new();
+  g_signal_connect(keys, "key-pressed",
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                  gpointer self) -> gboolean {
+                     if (keyval != GDK_KEY_Escape) return FALSE;
+                     static_cast<TOutline*>(self)->EndRename();
+                     return TRUE;
+                   }),
+                   this);
+  gtk_widget_add_controller(entry, keys);
+  // Leaving the entry otherwise (a click elsewhere) takes nothing.
+  GtkEventController* focus = gtk_event_controller_focus_new();
+  g_signal_connect_swapped(focus, "leave", G_CALLBACK(+[](gpointer self) {
+                             auto* outline = static_cast<TOutline*>(self);
+                             if (outline->FEditing && !outline->FEnding) outline->EndRename();
+                           }),
+                           this);
+  gtk_widget_add_controller(entry, focus);
+  gtk_list_item_set_child(item, box);
+}
+
+bool TOutline::KeyPressed(guint keyval, GdkModifierType state) {
+  // An entry being typed into keeps its keys.
+  if (FEditing) return false;
+  if (keyval == GDK_KEY_F2 && !(state & (GDK_CONTROL_MASK | GDK_ALT_MASK | GDK_SHIFT_MASK))) {
+    const std::optional<std::size_t> row = FocusedRow();
+    if (!row) return false;
+    try {
+      BeginRename(*row);
+    } catch (const std::exception&) {
+      // A row out of sight is scrolled to; F2 again opens it.
+    }
+    return true;
+  }
+  if (IsTab(keyval) && !(state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) && OnLeave) {
+    OnLeave(!(state & GDK_SHIFT_MASK) && keyval != GDK_KEY_ISO_Left_Tab);
+    return true;
+  }
+  return false;
+}
+
+GtkWidget* TOutline::RowBox(std::size_t index) const {
+  // The list view's rows are its children named "row"; each holds a box of
+  // ours, which knows its item. Rows kept for items out of sight are not drawn.
+  for (GtkWidget* child = gtk_widget_get_first_child(FList); child;
+       child = gtk_widget_get_next_sibling(child)) {
+    if (std::string_view(gtk_widget_get_css_name(child)) != "row" ||
+        !gtk_widget_get_mapped(child) || !gtk_widget_get_child_visible(child)) {
+      continue;
+    }
+    GtkWidget* box = gtk_widget_get_first_child(child);
+    GtkListItem* item = box ? RowItem(box) : nullptr;
+    if (item && gtk_list_item_get_position(item) == index) return box;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> TOutline::FocusedRow() const {
+  // The row selected alone (what the inspector shows too) ...
+  GtkBitset* selection = gtk_selection_model_get_selection(FSelection);
+  const bool alone = gtk_bitset_get_size(selection) == 1;
+  const guint selected = alone ? gtk_bitset_get_minimum(selection) : 0;
+  gtk_bitset_unref(selection);
+  if (alone && selected < FTexts.size()) return selected;
+  // ... else, of several, the one with the keyboard focus (the row widget
+  // itself, or inside it).
+  GtkRoot* root = gtk_widget_get_root(FList);
+  GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+  for (GtkWidget* w = focus; w && w != FList; w = gtk_widget_get_parent(w)) {
+    if (gtk_widget_get_parent(w) != FList) continue;
+    GtkWidget* box = gtk_widget_get_first_child(w);
+    GtkListItem* item = box ? RowItem(box) : nullptr;
+    const guint position = item ? gtk_list_item_get_position(item) : GTK_INVALID_LIST_POSITION;
+    if (position != GTK_INVALID_LIST_POSITION && position < FTexts.size()) return position;
+  }
+  return std::nullopt;
+}
+
+void TOutline::BeginRename(std::size_t index) {
+  if (index >= FTexts.size()) {
+    throw vcl::Exception("the outline has no row " + std::to_string(index) + ": it has " +
+                         std::to_string(FTexts.size()));
+  }
+  EndRename();
+  // What is renamed is what is selected: the row alone.
+  const auto position = static_cast<guint>(index);
+  GtkBitset* selection = gtk_selection_model_get_selection(FSelection);
+  const bool alone =
+      gtk_bitset_get_size(selection) == 1 && gtk_bitset_contains(selection, position);
+  gtk_bitset_unref(selection);
+  if (!alone) gtk_selection_model_select_item(FSelection, position, TRUE);
+  GtkWidget* box = RowBox(index);
+  if (!box) {
+    gtk_widget_activate_action(FList, "list.scroll-to-item", "u", position);
+    throw vcl::Exception("the outline does not show row " + std::to_string(index) + " yet");
+  }
+  FEditing = box;
+  FEditedRow = index;
+  GtkWidget* entry = RowEntry(box);
+  gtk_editable_set_text(GTK_EDITABLE(entry), FRowNames[index].c_str());
+  gtk_widget_remove_css_class(entry, "error");
+  gtk_widget_set_tooltip_text(entry, nullptr);
+  gtk_widget_set_visible(RowLabel(box), FALSE);
+  gtk_widget_set_visible(entry, TRUE);
+  gtk_widget_grab_focus(entry);
+  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+}
+
+void TOutline::CommitRename() {
+  if (!FEditing) return;
+  const std::string name = gtk_editable_get_text(GTK_EDITABLE(RowEntry(FEditing)));
+  if (FEditedRow >= FRowNames.size() || name == FRowNames[FEditedRow] || !OnRename) {
+    EndRename();
+    return;
+  }
+  const std::string error = OnRename(FEditedRow, name);
+  if (!FEditing) return;
+  if (error.empty()) {
+    EndRename();
+    return;
+  }
+  // Refused: the name stays to be mended, with the reason.
+  GtkWidget* entry = RowEntry(FEditing);
+  gtk_widget_add_css_class(entry, "error");
+  gtk_widget_set_tooltip_text(entry, error.c_str());
+}
+
+void TOutline::EndRename() {
+  if (!FEditing || FEnding) return;
+  ++FEnding;
+  GtkWidget* box = FEditing;
+  GtkWidget* entry = RowEntry(box);
+  GtkRoot* root = gtk_widget_get_root(box);
+  GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+  const bool focused = focus && (focus == entry || gtk_widget_is_ancestor(focus, entry));
+  FEditing = nullptr;
+  gtk_widget_set_visible(RowLabel(box), TRUE);
+  gtk_widget_set_visible(entry, FALSE);
+  // The keys go back to the row.
+  if (focused) gtk_widget_grab_focus(gtk_widget_get_parent(box));
+  --FEnding;
+}
+
+std::optional<std::size_t> TOutline::RenamedRow() const {
+  if (!FEditing) return std::nullopt;
+  return FEditedRow;
+}
+
 void TOutline::Update(const vcl::TForm* form) {
   std::vector<std::string> texts;
   FControls.clear();
+  FRowNames.clear();
   if (form) {
     texts.push_back(OutlineText(*form));
+    FRowNames.push_back(form->Name());
     for (vcl::TControl* control : form->Controls()) {
+      FRowNames.push_back(control->Name());
       // A control the form cannot show is found here, and brought back from
       // the Arrange menu.
       texts.push_back(OutlineText(*control) + (SeenOnForm(*control, form->Width(), form->Height())
@@ -143,6 +341,8 @@ void TOutline::Update(const vcl::TForm* form) {
     g_object_unref(row);
   }
   if (texts.size() != FTexts.size()) {
+    // A row being renamed may go or move: its renaming ends.
+    EndRename();
     std::vector<gpointer> added;
     for (std::size_t i = kept; i < texts.size(); ++i) added.push_back(NewRow(texts[i]));
     g_list_store_splice(FNames, static_cast<guint>(kept), static_cast<guint>(FTexts.size() - kept),
@@ -190,21 +390,8 @@ std::vector<std::string> TOutline::Rows() const {
 }
 
 GtkWidget* TOutline::RowWidget(std::size_t index) const {
-  // The list view's rows are its children named "row", in the list's order;
-  // each holds the label of its item.
-  for (GtkWidget* child = gtk_widget_get_first_child(FList); child;
-       child = gtk_widget_get_next_sibling(child)) {
-    GtkWidget* label = gtk_widget_get_first_child(child);
-    // Rows kept for items out of sight are not drawn.
-    if (std::string_view(gtk_widget_get_css_name(child)) != "row" || !GTK_IS_LABEL(label) ||
-        !gtk_widget_get_mapped(child) || !gtk_widget_get_child_visible(child)) {
-      continue;
-    }
-    if (index < FTexts.size() && gtk_label_get_text(GTK_LABEL(label)) == FTexts[index]) {
-      return child;
-    }
-  }
-  return nullptr;
+  GtkWidget* box = index < FTexts.size() ? RowBox(index) : nullptr;
+  return box ? gtk_widget_get_parent(box) : nullptr;
 }
 
 void TOutline::Click(std::size_t index, bool extend) {

@@ -1,13 +1,16 @@
 // The outline of the form's components: a list with the form at the top and
 // its controls below it in the form's order, each as "Name: Class". A click
 // on a row selects what it names (Ctrl-click adds to the selection or takes
-// a row from it); the rows show what is selected on the form.
+// a row from it); the rows show what is selected on the form. F2 renames the
+// selected row in place: Enter takes the name typed, Escape (or
+// leaving the entry) keeps the old one. Tab and Shift+Tab leave the list.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,11 +45,31 @@ class TOutline {
   // Raises vcl::Exception for a row that is not there.
   void Click(std::size_t index, bool extend);
 
+  // Selects row `index` alone and opens its name for typing, as F2 on it
+  // does. Raises vcl::Exception for a row that is not there or not shown.
+  void BeginRename(std::size_t index);
+  // The row whose name is open for typing, if any.
+  std::optional<std::size_t> RenamedRow() const;
+
   // The user chose rows: the controls, in the form's order (empty: the form).
   std::function<void(const std::vector<vcl::TControl*>&)> OnSelect;
+  // The user typed `name` for row `index` (selected alone) and pressed
+  // Enter; returns why the name is refused, empty when it is taken.
+  std::function<std::string(std::size_t index, const std::string& name)> OnRename;
+  // Tab (`forward`) or Shift+Tab pressed in the list: the focus goes on.
+  std::function<void(bool forward)> OnLeave;
 
  private:
   void SelectionChanged();
+  void SetUpRow(GtkListItem* item);
+  bool KeyPressed(guint keyval, GdkModifierType state);
+  // The box of the row shown for `index`, or null.
+  GtkWidget* RowBox(std::size_t index) const;
+  // The row selected alone, or else the one of several with the keyboard focus.
+  std::optional<std::size_t> FocusedRow() const;
+  void CommitRename();
+  // Closes the entry, the name as it is; the row gets the focus back.
+  void EndRename();
 
   GtkWidget* FScroller = nullptr;
   GtkWidget* FList = nullptr;
@@ -55,7 +78,13 @@ class TOutline {
   std::vector<std::string> FTexts;
   // The controls of the rows after the first, as the form had them.
   std::vector<vcl::TControl*> FControls;
+  // The name of each row's component.
+  std::vector<std::string> FRowNames;
   int FUpdating = 0;
+  // The row box whose entry is open, and its row.
+  GtkWidget* FEditing = nullptr;
+  std::size_t FEditedRow = 0;
+  int FEnding = 0;
 };
 
 }  // namespace vkdesign

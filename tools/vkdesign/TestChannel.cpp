@@ -911,18 +911,59 @@ std::string TTestChannel::Execute(const std::string& line) {
       SnapshotWidget(command == "snapshot" ? GTK_WIDGET(Window().Window()) : view.Widget(), w[1]);
       return "ok";
     }
+    if (command == "focused") {
+      // Which part of the window has the keyboard focus, and its widget's type.
+      Arity(w, 1, "focused");
+      GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(Window().Window()));
+      if (!focus) return "ok nothing";
+      const std::pair<const char*, GtkWidget*> parts[] = {
+          {"outline", Window().Outline().Widget()},
+          {"inspector", Window().Inspector().Widget()},
+          {"form", view.Widget()},
+          {"palette", Window().Palette().Widget()}};
+      const char* part = "other";
+      for (const auto& [name, widget] : parts) {
+        if (focus == widget || gtk_widget_is_ancestor(focus, widget)) part = name;
+      }
+      return std::string("ok ") + part + " " + G_OBJECT_TYPE_NAME(focus);
+    }
+    if (command == "panes") {
+      // The heights of the outline and of the inspector.
+      Arity(w, 1, "panes");
+      return "ok " + std::to_string(gtk_widget_get_height(Window().Outline().Widget())) + " " +
+             std::to_string(gtk_widget_get_height(Window().Inspector().Widget()));
+    }
+    if (command == "renaming") {
+      // The outline's row whose name is open for typing, and what it holds.
+      Arity(w, 1, "renaming");
+      const std::optional<std::size_t> row = Window().Outline().RenamedRow();
+      return row ? "ok " + std::to_string(*row) : "ok none";
+    }
     if (command == "origin" || command == "button" || command == "outline-row" ||
-        command == "field-at") {
+        command == "field-at" || command == "divider") {
       // Where the form view's (0, 0), or the middle of a palette button, of
       // an outline's row or of an inspector's field, is on the screen.
       GtkWidget* widget = view.Widget();
       graphene_point_t from = GRAPHENE_POINT_INIT(0, 0), to;
       double scrolled = 0;  // a field scrolled into sight shows there after the next frame
       if (command != "origin") {
-        Arity(w, 2, (command + " NAME").c_str());
+        if (command == "divider") {
+          Arity(w, 1, "divider");
+        } else {
+          Arity(w, 2, (command + " NAME").c_str());
+        }
         if (command == "button") {
           widget = Window().Palette().ButtonOf(w[1]);
           if (!widget) throw ECommand(vcl::QuotedText(w[1]) + " is not on the palette");
+        } else if (command == "divider") {
+          // The handle between the outline and the inspector.
+          GtkWidget* paned = gtk_widget_get_parent(Window().Outline().Widget());
+          widget = nullptr;
+          for (GtkWidget* c = paned ? gtk_widget_get_first_child(paned) : nullptr; c;
+               c = gtk_widget_get_next_sibling(c)) {
+            if (std::string_view(gtk_widget_get_css_name(c)) == "separator") widget = c;
+          }
+          if (!widget) throw ECommand("the outline is in no pane");
         } else if (command == "field-at") {
           widget = Window().Inspector().Editor(w[1]);
           if (!widget) throw ECommand("the inspector has no field " + vcl::QuotedText(w[1]));
