@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -613,6 +614,8 @@ class TReader {
   }
 
   void Assign(TPersistent& object, const TObjectPlan& plan) const {
+    std::optional<TLoadingScope> loading;
+    if (auto* component = dynamic_cast<TComponent*>(&object)) loading.emplace(*component);
     for (const TAssignment& a : plan.Assignments) {
       Guard(a.At, "cannot set " + a.Name + " of " + Describe(plan), [&] {
         TPersistent* target = &object;

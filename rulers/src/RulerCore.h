@@ -122,8 +122,16 @@ struct TRulerCore {
       r.Paint();
       return;
     }
-    Settle(r);
-    r.FSettledAt = r.PropertyChanges();
+    if (r.Loading()) {
+      // AutoDecimals is read after the range: the decimals wait for the pass
+      // at the scope's end, or a ruler stored with its automatic decimals off
+      // would come back with those of its range in place of its own.
+      SettleColors(r);
+      GuardSpan(r);
+    } else {
+      Settle(r);
+      r.FSettledAt = r.PropertyChanges();
+    }
     r.DeferPaint();
   }
   // The common setter: stores a value that differs, tells the windows and repaints.
@@ -187,11 +195,15 @@ struct TRulerCore {
   // and the horizontal ruler's span guard (an empty or reversed range is
   // widened to one unit).
   template <class R>
-  static void SettleColorsAndDecimals(R& r) {
+  static void SettleColors(R& r) {
     TColor tic = r.FTicColor, bevel = r.FBevelColor;
     ApplyAutoColors(r, r.FAutoColor, tic, bevel);
     Settled(r, r.FTicColor, tic, "TicColor");
     Settled(r, r.FBevelColor, bevel, "BevelColor");
+  }
+  template <class R>
+  static void SettleColorsAndDecimals(R& r) {
+    SettleColors(r);
     if (r.FAutoDecimals) Settled(r, r.FDecimals, DecimalsField(r.SetProperDecimals()), "Decimals");
   }
   template <class R>

@@ -69,6 +69,15 @@ TEST_F(FormRoundTrip, EveryRulerIsReproduced) {
       {"defaults on a dark form", vcl::clNavy, {}},
       {"automatic decimals computed", vcl::clBtnFace, {{"*Max", V(0.5)}}},
       {"decimals given", vcl::clBtnFace, {{"Decimals", V(I{3})}}},
+      {"no decimals given where the range would want some",
+       vcl::clBtnFace,
+       {{"*Max", V(0.5)}, {"Decimals", V(I{2})}, {"Decimals", V(I{0})}}},
+      {"automatic decimals off, no decimals, a range that wants some",
+       vcl::clBtnFace,
+       {{"*Max", V(0.5)}, {"AutoDecimals", V(false)}, {"Decimals", V(I{0})}}},
+      {"automatic colours off with black ticks on a dark ruler",
+       vcl::clBtnFace,
+       {{"Color", V(I{vcl::clNavy})}, {"AutoColor", V(false)}, {"TicColor", V(I{vcl::clBlack})}}},
       {"automatic decimals turned back on",
        vcl::clBtnFace,
        {{"*Max", V(0.05)}, {"Decimals", V(I{4})}, {"AutoDecimals", V(true)}}},
@@ -210,6 +219,31 @@ TEST_F(FormRoundTrip, PropertiesAreAssignedInTableOrder) {
   EXPECT_EQ(ruler.TicColor(), vcl::clBlack);
   EXPECT_TRUE(ruler.AutoDecimals());
   EXPECT_EQ(ruler.Decimals(), 0);
+}
+
+// The decimals of a ruler stored with its automatic decimals off are its own,
+// though AutoDecimals is read after a range that would give others.
+TEST_F(FormRoundTrip, DecimalsLeftOutAreKeptWhenTheAutomaticRuleIsOff) {
+  const auto form = vcl::FormFromText(
+      "object F: TForm\n"
+      "  object R: THRuler\n"
+      "    XMin = 0\n"
+      "    XMax = 0.05\n"
+      "    AutoDecimals = False\n"
+      "  end\n"
+      "  object S: THRuler\n"
+      "    XMin = 0\n"
+      "    XMax = 0.05\n"
+      "    AutoDecimals = True\n"
+      "  end\n"
+      "end\n");
+  const auto& off = dynamic_cast<const THRuler&>(*form->Components(0));
+  EXPECT_FALSE(off.AutoDecimals());
+  EXPECT_EQ(off.Decimals(), 0);
+  const auto& on = dynamic_cast<const THRuler&>(*form->Components(1));
+  EXPECT_TRUE(on.AutoDecimals());
+  EXPECT_EQ(on.Decimals(), on.SetProperDecimals());
+  EXPECT_GT(on.Decimals(), 0);
 }
 
 TEST_F(FormRoundTrip, ValuesOfEveryKindReadBackExactly) {

@@ -39,10 +39,32 @@ class VCL_API TComponent : public TPersistent {
   // The owned component at `index`; raises Exception for an index out of range.
   TComponent* Components(int index) const;
 
+  // Whether a form reader is assigning this component's stored properties
+  // (see TLoadingScope): a value that a property read later decides, such as
+  // one a later automatic flag switches off, is not worked out until then.
+  bool Loading() const { return FLoading; }
+
  private:
+  friend class TLoadingScope;
+
   TComponent* FOwner;
   std::string FName;
+  bool FLoading = false;
   std::vector<TComponent*> FComponents;
+};
+
+// Marks a component as being read for as long as it lives.
+class VCL_API TLoadingScope {
+ public:
+  explicit TLoadingScope(TComponent& component) : FComponent(component) {
+    component.FLoading = true;
+  }
+  ~TLoadingScope() { FComponent.FLoading = false; }
+  TLoadingScope(const TLoadingScope&) = delete;
+  TLoadingScope& operator=(const TLoadingScope&) = delete;
+
+ private:
+  TComponent& FComponent;
 };
 
 // How a message names a component: "Name (TClass)", or "the TClass" when it
