@@ -38,13 +38,14 @@ void TRulerCore::Axis<THRuler>::PaintCustomScale(THRuler& r, const TPrintScale& 
   // The font stays the same through the loop, and so does the labels' row:
   // it is measured at the first label.
   std::optional<std::int64_t> labelY;
-  TRulerCore::CustomScaleLoop(r, pen, scale, tickPos, [&](std::int32_t, bool even, double value) {
-    if (!even) return;
-    if (!labelY)
-      labelY = AddChecked(SubChecked(bottom, pen.Canvas.TextHeight("2")) / 2, pen.OffsetAcross);
-    WriteLabel(pen.Canvas, r.DoubleToString(value), *labelY, centred, Round(3.0 * pen.AlongScale),
-               false, pen.End, pen.OffsetAlong);
-  });
+  TRulerCore::CustomScaleLoop(
+      r, pen, scale, tickPos, [&](std::int32_t tickIndex, bool even, double value) {
+        if (!even) return;
+        if (!labelY)
+          labelY = AddChecked(SubChecked(bottom, pen.Canvas.TextHeight("2")) / 2, pen.OffsetAcross);
+        WriteLabel(pen.Canvas, TRulerCore::Label(r, tickIndex, value), *labelY, centred,
+                   Round(3.0 * pen.AlongScale), false, pen.End, pen.OffsetAlong);
+      });
 }
 
 void TRulerCore::Axis<THRuler>::PaintLengthScale(THRuler& r, const TPrintScale& device,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "RulerCommon.h"
+#include "ScaleMemo.h"
 #include "vcl/Arithmetic.h"
 #include "vcl/Canvas.h"
 #include "vcl/Exceptions.h"
@@ -67,6 +68,7 @@ struct TRulerCore {
     using A = Axis<R>;
     auto* window = dynamic_cast<vcl::TWinControl*>(owner);
     if (window) r.SetParent(window);
+    r.FScaleMemo = std::make_unique<TScaleMemo>();
     r.FDrawCanvas = &r.Canvas();
     r.FShowBorder = true;
     r.FInchDivisions = 8;
@@ -231,10 +233,24 @@ struct TRulerCore {
     Settled(r, r.FLabelFormat, format, "LabelFormat");
     return text;
   }
+  // The label of tick `tickIndex` of a pass, whose value is `value`: the text
+  // DoubleToString gives, kept for the next pass while its inputs stay.
+  template <class R>
+  static const std::string& Label(R& r, std::int32_t tickIndex, double value) {
+    using A = Axis<R>;
+    const auto inputs = [&r] {
+      return TScaleMemo::TLabelInputs{r.*A::Min, r.*A::Max, r.FDecimals, r.FAutoLabelFormat,
+                                      r.FLabelFormat};
+    };
+    if (const std::string* text = r.FScaleMemo->FindLabel(inputs(), tickIndex, value)) return *text;
+    std::string text = DoubleToString(r, value);
+    // Taken after the text: it may have settled the format.
+    return r.FScaleMemo->KeepLabel(inputs(), tickIndex, value, std::move(text));
+  }
   template <class R>
   static int SetProperDecimals(const R& r) {
     using A = Axis<R>;
-    return ProperDecimals(r.*A::Min, r.*A::Max, r.*A::Div);
+    return r.FScaleMemo->ProperDecimals(r.*A::Min, r.*A::Max, r.*A::Div);
   }
 
   template <class R>
@@ -264,7 +280,7 @@ struct TRulerCore {
         ChooseDevice(context, r.FDrawCanvas, r.FPrintOffsetX, r.FPrintOffsetY);
     if (!settled) GuardSpan(r);
     const TCustomScale scale =
-        SettleCustomScale(r.*A::Min, r.*A::Max, r.*A::Div, A::ReversedRangeWithStep);
+        r.FScaleMemo->Scale(r.*A::Min, r.*A::Max, r.*A::Div, A::ReversedRangeWithStep);
     double tickPos = A::UnmappedFirstTick(r);
     if (scale.Drawn) tickPos = Map(r, scale.FirstTickValue, scale.ValueSpan, tickPos);
     SetUpCanvas(*r.FDrawCanvas, r, r.FShowBorder, r.FTicColor, device.DeviceScale,

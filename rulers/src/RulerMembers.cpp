@@ -1,6 +1,7 @@
 // The methods of THRuler and TVRuler, side by side: each hands its work to the
 // one implementation both share (RulerCore.h), with its own fields.
 #include "RulerCore.h"
+#include "ScaleMemo.h"
 
 namespace vkrulers {
 
@@ -17,6 +18,9 @@ THRuler::THRuler(vcl::TComponent* AOwner) : vcl::TGraphicControl(AOwner) {
 TVRuler::TVRuler(vcl::TComponent* AOwner) : vcl::TGraphicControl(AOwner) {
   Core::Construct(*this, AOwner);
 }
+
+THRuler::~THRuler() = default;
+TVRuler::~TVRuler() = default;
 
 std::span<const vcl::TPropInfo> THRuler::Properties() {
   return Core::Properties<THRuler>();

@@ -37,7 +37,7 @@ void TRulerCore::Axis<TVRuler>::PaintCustomScale(TVRuler& r, const TPrintScale& 
   TRulerCore::CustomScaleLoop(
       r, pen, scale, tickPos, [&](std::int32_t tickIndex, bool even, double value) {
         if (!even || tickIndex == 0) return;
-        const std::string text = r.DoubleToString(value);
+        const std::string& text = TRulerCore::Label(r, tickIndex, value);
         vcl::TCanvas& dc = pen.Canvas;
         const std::int64_t x =
             vcl::SubChecked(vcl::AddChecked(middle, pen.OffsetAcross), dc.TextWidth(text) / 2);

@@ -452,6 +452,72 @@ TEST_F(PaintTest, VerticalInchesAndMillimetres) {
              });
 }
 
+// A ruler keeps what its passes work out from the range between passes: after
+// every change, its repaint must draw what a new ruler given all its published
+// properties (while hidden, so that its first pass is the one compared) draws.
+template <class R>
+void ExpectRepaintsLikeNewRulers(RulerTest& t, const std::vector<std::function<void(R&)>>& steps) {
+  auto& kept = t.Make<R>();
+  kept.Paint();
+  for (std::size_t n = 1; n <= steps.size(); ++n) {
+    SCOPED_TRACE("after step " + std::to_string(n));
+    steps[n - 1](kept);
+    t.Log.Clear();
+    kept.Paint();
+    const std::vector<TRecord> repainted = t.Log.Records;
+    auto& fresh = t.Make<R>();
+    fresh.SetVisible(false);
+    for (const vcl::TPropInfo& prop : R::Properties()) {
+      // The font is not changed by the steps.
+      if (prop.Kind != vcl::TPropKind::Object && prop.Name != "Visible")
+        prop.Set(fresh, prop.Get(kept));
+    }
+    fresh.SetVisible(true);
+    t.Log.Clear();
+    fresh.Paint();
+    EXPECT_EQ(repainted, t.Log.Records);
+    delete &fresh;
+  }
+}
+
+TEST_F(PaintTest, ARepaintAfterEachChangeDrawsWhatANewRulerDraws) {
+  using H = THRuler;
+  ExpectRepaintsLikeNewRulers<H>(
+      *this, {
+                 [](H& r) { r.SetXMax(50); },
+                 [](H& r) { r.SetXMin(-0.0); },
+                 [](H& r) { r.SetXMin(0.0); },
+                 [](H& r) { r.SetXDiv(2.5); },
+                 [](H& r) { r.SetDecimals(2); },
+                 [](H& r) { r.SetAutoDecimals(true); },
+                 [](H& r) { r.SetLabelFormat(vkrulers::lfScientific); },
+                 [](H& r) { r.SetAutoLabelFormat(true); },
+                 [](H& r) { r.SetRange(1e7, 1.00002e7); },  // the automatic format turns
+                 [](H& r) { r.SetAutoLabelFormat(false); },
+                 [](H& r) { r.SetLabelFormat(vkrulers::lfFixed); },
+                 [](H& r) { r.SetXDiv(0); },
+                 [](H& r) { r.SetLengthUnits(vkrulers::luActualMM); },
+                 [](H& r) { r.SetLengthUnits(vkrulers::luCustom); },
+                 [](H& r) { r.SetLefttoRight(false); },
+                 [](H& r) { r.SetWidth(900); },
+             });
+  using V = TVRuler;
+  ExpectRepaintsLikeNewRulers<V>(
+      *this, {
+                 [](V& r) { r.SetYMax(7); },
+                 [](V& r) { r.SetAutoDecimals(true); },
+                 [](V& r) { r.SetYDiv(0.25); },  // one automatic decimal
+                 [](V& r) { r.SetDecimals(0); },
+                 [](V& r) { r.SetRange(5, -5); },  // reversed: no tick with a step, none without
+                 [](V& r) { r.SetYDiv(0); },
+                 [](V& r) { r.SetRange(-1e-6, 1e-6); },
+                 [](V& r) { r.SetAutoLabelFormat(true); },
+                 [](V& r) { r.SetDivisionPlacement(vkrulers::dpVMiddle); },
+                 [](V& r) { r.SetBottomToTop(true); },
+                 [](V& r) { r.SetHeight(40); },
+             });
+}
+
 TEST_F(PaintTest, ScreenPassesAtOtherResolutionsChangeTheLengthScalesOnly) {
   SetScreenPixelsPerInch(2);
   auto& mm = Make<THRuler>();

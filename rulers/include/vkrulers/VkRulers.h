@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -23,6 +24,8 @@ namespace detail {
 // The code both rulers share: construction, setters, printing and the steps
 // of the paint pass, written once over the axis.
 struct TRulerCore;
+// What a pass works out from the range alone, kept between passes.
+class TScaleMemo;
 }  // namespace detail
 
 using vcl::TBevelCut;
@@ -74,6 +77,7 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   // A ruler on AOwner, which becomes its parent and gives it its colour when it
   // is a windowed control; any other owner leaves it without a parent.
   explicit THRuler(vcl::TComponent* AOwner);
+  ~THRuler() override;
 
   // Draws the whole ruler on DrawCanvas: background and border, the scale of
   // LengthUnits, then the bevel on the control's own Canvas.
@@ -163,6 +167,7 @@ class VKRULERS_API THRuler : public vcl::TGraphicControl {
   // PropertyChanges() when a setter inside an update scope last settled the
   // automatic values.
   std::uint64_t FSettledAt = 0;
+  std::unique_ptr<detail::TScaleMemo> FScaleMemo;
   vcl::TCanvas* FDrawCanvas = nullptr;
   bool FLeftToRight = false;
   double FXMin = 0;
@@ -192,6 +197,7 @@ class VKRULERS_API TVRuler : public vcl::TGraphicControl {
   // A ruler on AOwner, as THRuler's. Every method and property does on the
   // vertical axis what THRuler's of the same name does on the horizontal one.
   explicit TVRuler(vcl::TComponent* AOwner);
+  ~TVRuler() override;
 
   void Paint() override;
   bool PaintsOpaquely() const override { return true; }
@@ -257,6 +263,7 @@ class VKRULERS_API TVRuler : public vcl::TGraphicControl {
   friend struct detail::TRulerCore;
 
   std::uint64_t FSettledAt = 0;
+  std::unique_ptr<detail::TScaleMemo> FScaleMemo;
   double FYMin = 0;
   double FYMax = 0;
   std::uint8_t FDecimals = 0;

@@ -1,0 +1,74 @@
+// What a paint pass works out from the range alone, kept by the ruler between
+// passes: the custom scale, the automatic decimals and the label texts. Each
+// is worked out again only when an input of it changes, so that a repaint of
+// an unchanged ruler spends its time on drawing.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "RulerCommon.h"
+
+namespace vkrulers::detail {
+
+class TScaleMemo {
+ public:
+  // SettleCustomScale(min, max, div, reversedWithStep); the result stays
+  // valid until the next call.
+  const TCustomScale& Scale(double min, double max, double div, bool reversedWithStep);
+  // ProperDecimals(min, max, div).
+  int ProperDecimals(double min, double max, double div);
+
+  // What a label text is worked out from, besides its value.
+  struct TLabelInputs {
+    double Min = 0;
+    double Max = 0;
+    std::uint8_t Decimals = 0;
+    bool AutoFormat = false;
+    TLabelFormat Format = lfFixed;
+  };
+  // The text kept for tick `tickIndex` when it was worked out from `value`
+  // and `inputs`, or null.
+  const std::string* FindLabel(const TLabelInputs& inputs, std::int32_t tickIndex,
+                               double value) const;
+  // Keeps `text` as the label of tick `tickIndex`, worked out from `value`
+  // and `inputs` (forgetting the labels of other inputs); the kept text stays
+  // valid until the next call.
+  const std::string& KeepLabel(const TLabelInputs& inputs, std::int32_t tickIndex, double value,
+                               std::string text);
+
+ private:
+  // Equal as bits: -0 is not 0, and a NaN is itself.
+  static bool Same(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  }
+  static bool Same(const TLabelInputs& a, const TLabelInputs& b) {
+    return Same(a.Min, b.Min) && Same(a.Max, b.Max) && a.Decimals == b.Decimals &&
+           a.AutoFormat == b.AutoFormat && a.Format == b.Format;
+  }
+
+  struct TRange {
+    double Min = 0, Max = 0, Div = 0;
+    bool Known = false;
+    bool Matches(double min, double max, double div) const {
+      return Known && Same(Min, min) && Same(Max, max) && Same(Div, div);
+    }
+  };
+  TRange FScaleRange;
+  bool FReversedWithStep = false;
+  TCustomScale FScale;
+  TRange FDecimalsRange;
+  int FDecimals = 0;
+
+  struct TLabel {
+    bool Known = false;
+    double Value = 0;
+    std::string Text;
+  };
+  TLabelInputs FLabelInputs;
+  std::vector<TLabel> FLabels;  // by tick index
+};
+
+}  // namespace vkrulers::detail
