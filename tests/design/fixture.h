@@ -120,6 +120,18 @@ inline int Differences(const TPicture& actual, const TPicture& expected, int ox 
   return count;
 }
 
+// The recovery files of the runs under `dir` (the fixture's state home); the
+// temporary file of a write still in progress is not one of them.
+inline std::vector<fs::path> RecoveryFiles(const fs::path& dir) {
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir / "state" / "vkdesign", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("recovery-") && name.ends_with(".ini")) files.push_back(entry.path());
+  }
+  return files;
+}
+
 inline std::pair<int, int> Origin(TDesign& design) {
   const std::string answer = design.Command("origin");
   int x = -1, y = -1;

@@ -122,5 +122,38 @@ TEST_F(DesignInputTest, TheFontDialogOpensOnTheRulersFont) {
   }
 }
 
+// Ctrl+Z with a field focused (its typing committed) takes back the form's
+// last step, and Ctrl+Shift+Z does it again; the inspector keeps its
+// scrolled place and the focused field, a text field and a number's alike,
+// each low enough in the list to be scrolled to.
+TEST_F(DesignInputTest, UndoKeepsTheInspectorsScrolledPlaceAndFocusedField) {
+  auto design = Start({kRulersForm.string()});
+  EXPECT_EQ(design->Command("select ValueRuler"), "ok");
+  const std::string before = design->Command("get XMax");
+  for (const std::string path : {"BevelWidth", "BevelColor"}) {
+    EXPECT_EQ(design->Command("set XMax 7"), "ok 7");
+    ClickAt(*design, "field-at " + path);
+    std::string focused;
+    for (int i = 0; i < 100 && !focused.starts_with("ok " + path + " "); ++i) {
+      if (i) usleep(50000);
+      focused = design->Command("inspector-focus");
+    }
+    int scrolled = -1;
+    char field[64] = {};
+    ASSERT_EQ(std::sscanf(focused.c_str(), "ok %63s %d", field, &scrolled), 2) << focused;
+    ASSERT_EQ(std::string(field), path) << focused;
+    ASSERT_GT(scrolled, 0) << "the inspector did not need to scroll to " << path;
+    XDo("key ctrl+z");
+    EXPECT_EQ(Await(*design, "get XMax", before), before) << path;
+    EXPECT_EQ(design->Command("history"), "ok undo=\"\" redo=\"Change XMax of ValueRuler\"");
+    EXPECT_EQ(design->Command("inspector-focus"), focused) << "undo";
+    XDo("key ctrl+shift+z");
+    EXPECT_EQ(Await(*design, "get XMax", "ok 7"), "ok 7") << path;
+    EXPECT_EQ(design->Command("inspector-focus"), focused) << "redo";
+    EXPECT_EQ(design->Command("undo"), "ok Change XMax of ValueRuler");
+  }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 }  // namespace
 }  // namespace design_test

@@ -9,18 +9,6 @@
 namespace design_test {
 namespace {
 
-// The recovery files of the runs under `dir` (the fixture's state home); the
-// temporary file of a write still in progress is not one of them.
-std::vector<fs::path> RecoveryFiles(const fs::path& dir) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir / "state" / "vkdesign", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("recovery-") && name.ends_with(".ini")) files.push_back(entry.path());
-  }
-  return files;
-}
-
 TEST_F(DesignTest, AnEditSurvivesAKillAndIsOfferedAtTheNextStart) {
   const fs::path form = Dir / "work.vkform";
   fs::copy_file(kRulersForm, form);

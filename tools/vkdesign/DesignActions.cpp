@@ -77,15 +77,6 @@ TActionRow ArrangeRow(const char* label, bool section = false) {
 
 const std::vector<TActionRow>& TDesignWindow::ActionRows() {
   using Self = TDesignWindow;
-  // Opens `path` unless the user keeps the form; a failure is shown.
-  static void (*open)(Self&, const std::filesystem::path&) = [](Self& window,
-                                                                const std::filesystem::path& path) {
-    try {
-      window.OpenForm(path);
-    } catch (const std::exception& e) {
-      window.ShowError("The form cannot be opened", e.what());
-    }
-  };
   static void (*exportAs)(Self&, const char*) = [](Self& window, const char* extension) {
     const std::string stem = window.FFile.empty() ? "form" : window.FFile.stem().string();
     window.ChooseFile(true, std::string("Export the form as ") + extension, stem + "." + extension,
@@ -105,7 +96,7 @@ const std::vector<TActionRow>& TDesignWindow::ActionRows() {
       window.Status(e.what());
     }
   };
-  // GNOME's keys: Ctrl+N, O, S, Shift+S, P, W, Q; Ctrl+Z, Shift+Z, X, C, V;
+  // GNOME's keys: Ctrl+N, Shift+N, O, S, Shift+S, P, W, Q; Ctrl+Z, Shift+Z, X, C, V;
   // Ctrl+, for preferences and Ctrl+? (or F1) for the shortcuts.
   static const std::vector<TActionRow> rows = {
       {.Name = "win.new",
@@ -114,17 +105,21 @@ const std::vector<TActionRow>& TDesignWindow::ActionRows() {
        .Accels = {"<Control>n"},
        .Activate = [](Self& window,
                       GVariant*) { window.ConfirmDiscard([&window] { window.NewForm(); }); }},
+      {.Name = "app.new-window",
+       .Label = "New _Window",
+       .Menu = "_File",
+       .Accels = {"<Control><Shift>n"},
+       .Activate = [](Self& window, GVariant*) { window.App().NewWindow(); }},
       {.Name = "win.open",
        .Label = "_Open…",
        .Menu = "_File",
        .Accels = {"<Control>o"},
        .Activate =
            [](Self& window, GVariant*) {
-             window.ConfirmDiscard([&window] {
-               window.ChooseFile(
-                   false, "Open a form", "",
-                   [&window](const std::filesystem::path& path) { open(window, path); });
-             });
+             // The file first: one open in another window is shown there.
+             window.ChooseFile(
+                 false, "Open a form", "",
+                 [&window](const std::filesystem::path& path) { window.OpenOrShow(path); });
            }},
       {.Name = "win.open-recent",
        .Label = "Open _Recent",
@@ -132,7 +127,7 @@ const std::vector<TActionRow>& TDesignWindow::ActionRows() {
        .Activate =
            [](Self& window, GVariant* file) {
              const std::filesystem::path path = g_variant_get_string(file, nullptr);
-             window.ConfirmDiscard([&window, path] { open(window, path); });
+             window.OpenOrShow(path);
            },
        .Parameter = "s"},
       {.Name = "win.save",
@@ -171,8 +166,7 @@ const std::vector<TActionRow>& TDesignWindow::ActionRows() {
        .Label = "_Quit",
        .Menu = "_File",
        .Accels = {"<Control>q"},
-       .Activate = [](Self& window,
-                      GVariant*) { window.ConfirmDiscard([&window] { window.App().Quit(0); }); }},
+       .Activate = [](Self& window, GVariant*) { window.App().QuitAfterAsking(); }},
 
       {.Name = "win.undo",
        .Label = "_Undo",

@@ -1,5 +1,6 @@
 #include "DesignApplication.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "DefaultPackage.h"
@@ -94,10 +95,8 @@ void TDesignApplication::Activate() {
     gtk_application_set_menubar(FApplication, bar);
     g_object_unref(bar);
     UpdateRecentMenu();
-    FWindows.push_back(std::make_unique<TDesignWindow>(*this));
-    FCurrent = FWindows.back().get();
-    TDesignWindow& window = *FCurrent;
-    window.UpdateActions();
+    TDesignWindow& window = AddWindow();
+    SetCurrent(window);
     if (!FOptions.TestScript.empty()) {
       FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
       // What a test run opens and saves is no file the user worked on.
@@ -123,6 +122,7 @@ void TDesignApplication::Activate() {
       }
     }
     gtk_window_present(window.Window());
+    if (FTests) FTests->WindowShown(window.Window());
     if (!FSettingsError.empty()) {
       window.ShowError("The settings cannot be read", FSettingsError + " (the defaults are used)");
     }
@@ -221,24 +221,36 @@ void TDesignApplication::ShowPreferencesDialog() {
   gtk_window_present(GTK_WINDOW(window));
 }
 
+namespace {
+
+// What the question about a recovery file says.
+std::string RecoveryQuestion(const TRecovery::TLeft& left) {
+  const std::string name = left.Source.empty() ? "a new form" : left.Source.filename().string();
+  return "vkdesign ended without saving the changes to " + name +
+         (left.Saved.empty() ? "" : " (kept at " + left.Saved + ")") + ". Recover them?";
+}
+
+}  // namespace
+
 void TDesignApplication::OfferRecovery() {
-  std::vector<TRecovery::TLeft> left = TRecovery::Left();
-  if (left.empty()) return;
-  FOffered = std::move(left.front());
-  const std::string name =
-      FOffered->Source.empty() ? "a new form" : FOffered->Source.filename().string();
-  const std::string text = "vkdesign ended without saving the changes to " + name +
-                           (FOffered->Saved.empty() ? "" : " (kept at " + FOffered->Saved + ")") +
-                           ". Recover them?";
+  for (TRecovery::TLeft& left : TRecovery::Left()) FOffered.push_back(std::move(left));
+  // A test run is told of each at once and answers them in turn.
   if (FTests) {
-    FTests->Note("recovery " + text);
+    for (const TRecovery::TLeft& left : FOffered)
+      FTests->Note("recovery " + RecoveryQuestion(left));
     return;
   }
+  AskNextRecovery();
+}
+
+void TDesignApplication::AskNextRecovery() {
+  if (FOffered.empty() || FClosing) return;
   GtkWidget* dialog = gtk_message_dialog_new(
       Current().Window(),
       static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
       GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "Recover the unsaved changes?");
-  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                           RecoveryQuestion(FOffered.front()).c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Discard", GTK_RESPONSE_REJECT, "_Recover",
                          GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -247,35 +259,111 @@ void TDesignApplication::OfferRecovery() {
                      gtk_window_destroy(GTK_WINDOW(d));
                      // Closed without an answer: offered again at the next start.
                      if (response != GTK_RESPONSE_ACCEPT && response != GTK_RESPONSE_REJECT) {
-                       app->FOffered.reset();
-                       return;
+                       app->FOffered.pop_front();
+                     } else {
+                       try {
+                         app->TakeRecovery(response == GTK_RESPONSE_ACCEPT);
+                       } catch (const std::exception& e) {
+                         // Kept for another try at the next start.
+                         app->FOffered.pop_front();
+                         app->Current().ShowError("The changes cannot be recovered", e.what());
+                       }
                      }
-                     try {
-                       app->TakeRecovery(response == GTK_RESPONSE_ACCEPT);
-                     } catch (const std::exception& e) {
-                       app->Current().ShowError("The changes cannot be recovered", e.what());
-                     }
+                     app->AskNextRecovery();
                    }),
                    this);
   gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void TDesignApplication::TakeRecovery(bool take) {
-  if (!FOffered) throw vcl::Exception("no recovery is offered");
-  const TRecovery::TLeft left = *FOffered;
+  if (FOffered.empty()) throw vcl::Exception("no recovery is offered");
+  const TRecovery::TLeft left = FOffered.front();
   if (!take) {
-    FOffered.reset();
+    FOffered.pop_front();
     TRecovery::Remove(left);
     Current().Status("the unsaved changes were discarded");
     return;
   }
   // Read first: a file that cannot be read is kept, for another try.
   std::unique_ptr<vcl::TForm> form = vcl::FormFromText(left.Text, left.File.filename().string());
-  FOffered.reset();
-  Current().Recover(std::move(form), left.Source);
+  FOffered.pop_front();
+  // Each form left in a window of its own, the first in the window of the
+  // start while nothing was done there.
+  TDesignWindow& window = Current().Untouched() ? Current() : NewWindow();
+  window.Recover(std::move(form), left.Source);
   TRecovery::Remove(left);
-  Current().Status("recovered the unsaved changes to " +
-                   (left.Source.empty() ? std::string("a new form") : left.Source.string()));
+  window.Status("recovered the unsaved changes to " +
+                (left.Source.empty() ? std::string("a new form") : left.Source.string()));
+}
+
+TDesignWindow& TDesignApplication::AddWindow() {
+  FWindows.push_back(std::make_unique<TDesignWindow>(*this, FNextNumber++));
+  return *FWindows.back();
+}
+
+TDesignWindow& TDesignApplication::NewWindow() {
+  TDesignWindow& window = AddWindow();
+  gtk_window_present(window.Window());
+  if (FTests) FTests->WindowShown(window.Window());
+  SetCurrent(window);
+  window.Status("a new window");
+  return window;
+}
+
+TDesignWindow* TDesignApplication::WindowShowing(const std::filesystem::path& path,
+                                                 const TDesignWindow* except) const {
+  for (const auto& window : FWindows) {
+    if (window.get() != except && window->Shows(path)) return window.get();
+  }
+  return nullptr;
+}
+
+void TDesignApplication::Show(TDesignWindow& window) {
+  gtk_window_present(window.Window());
+  SetCurrent(window);
+}
+
+void TDesignApplication::SetCurrent(TDesignWindow& window) {
+  if (FCurrent == &window) return;
+  FCurrent = &window;
+  // The menu bar names this window's steps now.
+  window.UpdateActions();
+  if (FTests) FTests->Follow(window.Window());
+}
+
+void TDesignApplication::CloseWindow(TDesignWindow& window) {
+  if (FWindows.size() <= 1) {
+    Quit(0);
+    return;
+  }
+  const auto found = std::find_if(FWindows.begin(), FWindows.end(),
+                                  [&](const auto& w) { return w.get() == &window; });
+  if (found == FWindows.end()) return;
+  std::unique_ptr<TDesignWindow> closing = std::move(*found);
+  FWindows.erase(found);
+  if (FCurrent == &window) {
+    FCurrent = nullptr;
+    SetCurrent(*FWindows.back());
+  }
+  // Gone once the signal that closed it is over.
+  gtk_widget_set_visible(GTK_WIDGET(window.Window()), FALSE);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      +[](gpointer p) -> gboolean {
+        delete static_cast<TDesignWindow*>(p);
+        return G_SOURCE_REMOVE;
+      },
+      closing.release(), nullptr);
+}
+
+void TDesignApplication::QuitAfterAsking(std::size_t from) {
+  // Each window with unsaved changes is asked about in turn; a Cancel keeps them all.
+  if (from >= FWindows.size()) {
+    Quit(0);
+    return;
+  }
+  TDesignWindow& window = *FWindows[from];
+  window.ConfirmDiscard([this, from] { QuitAfterAsking(from + 1); });
 }
 
 void TDesignApplication::ShowMessageDialog(std::string_view text) {

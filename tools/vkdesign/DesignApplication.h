@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -56,6 +57,20 @@ class TDesignApplication {
   bool IsCurrent(const TDesignWindow& window) const { return FCurrent == &window; }
   // The window of `window`, if it is one of ours.
   TDesignWindow* WindowOf(GtkWindow* window) const;
+  // The window other than `except` whose form's file is `path`, if any.
+  TDesignWindow* WindowShowing(const std::filesystem::path& path,
+                               const TDesignWindow* except = nullptr) const;
+  // Brings `window` to the front and makes it current.
+  void Show(TDesignWindow& window);
+  // File > New Window: a window with an empty form, shown and made current.
+  TDesignWindow& NewWindow();
+  void SetCurrent(TDesignWindow& window);
+  // Closes `window` (its unsaved changes asked about before); the
+  // application ends with its last window.
+  void CloseWindow(TDesignWindow& window);
+  // File > Quit: asks about each window's unsaved changes in turn, from
+  // the window `from` on, then ends the application; a Cancel keeps them all.
+  void QuitAfterAsking(std::size_t from = 0);
 
   // ---- Shared by every window ----
   const std::string& PackageError() const { return FPackageError; }
@@ -74,11 +89,13 @@ class TDesignApplication {
   // The test interface, in a test run.
   TTestChannel* Tests() const { return FTests.get(); }
 
-  // The recovery file offered at start (left by a process that is gone),
-  // if any; taking it opens its form as it was, modified, under its file's
-  // name; dropping it removes it. Raises vcl::Exception, the file kept, when
-  // its form cannot be read.
-  const std::optional<TRecovery::TLeft>& OfferedRecovery() const { return FOffered; }
+  // The recovery files offered at start (left by processes that are gone),
+  // one a window's form, asked about in turn. Taking the first opens its
+  // form as it was, modified, under its file's name, in a window of its own
+  // (the first window while nothing was done there); dropping it removes
+  // it. Raises vcl::Exception, the file kept and still offered, when its
+  // form cannot be read.
+  const std::deque<TRecovery::TLeft>& OfferedRecovery() const { return FOffered; }
   void TakeRecovery(bool take);
   // Edit > Preferences, on the current window.
   void ShowPreferencesDialog();
@@ -93,6 +110,9 @@ class TDesignApplication {
   GMenuModel* BuildMenus();
   void UpdateRecentMenu();
   void OfferRecovery();
+  void AskNextRecovery();
+  // A window with an empty form, not shown yet.
+  TDesignWindow& AddWindow();
   void ShowMessageDialog(std::string_view text);
 
   TDesignOptions FOptions;
@@ -101,6 +121,7 @@ class TDesignApplication {
   bool FClosing = false;
   std::vector<std::unique_ptr<TDesignWindow>> FWindows;
   TDesignWindow* FCurrent = nullptr;
+  int FNextNumber = 1;
   std::unique_ptr<TTestChannel> FTests;
 
   vcl::TPackageHandle FPackage;
@@ -108,7 +129,7 @@ class TDesignApplication {
   std::string FSettingsError;  // why settings.ini could not be read, shown at start
   TSettings FSettings;
   TPreferences FPreferences{TSettings::DefaultFile()};
-  std::optional<TRecovery::TLeft> FOffered;
+  std::deque<TRecovery::TLeft> FOffered;
   // Where each action's menu item is (its section and index), and the
   // submenus of the actions with a parameter.
   std::map<std::string, std::pair<GMenu*, int>, std::less<>> FMenuItems;

@@ -20,7 +20,8 @@
 
 namespace vkdesign {
 
-TDesignWindow::TDesignWindow(TDesignApplication& app) : FApp(app) {
+TDesignWindow::TDesignWindow(TDesignApplication& app, int number)
+    : FApp(app), FNumber(number), FRecovery(number) {
   BuildWindow();
   NewForm();
 }
@@ -100,6 +101,7 @@ void TDesignWindow::BuildWindow() {
     Status("");
   };
   FView->OnSelect = [this](const std::vector<vcl::TControl*>&) {
+    if (FRestoring) return;
     ShowSelection();
     UpdateActions();
   };
@@ -208,8 +210,17 @@ void TDesignWindow::BuildWindow() {
   g_signal_connect(FWindow, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer p) -> gboolean {
                      auto* window = static_cast<TDesignWindow*>(p);
                      if (window->FApp.Quitting()) return FALSE;
-                     window->ConfirmDiscard([window] { window->FApp.Quit(0); });
+                     window->ConfirmDiscard([window] { window->FApp.CloseWindow(*window); });
                      return TRUE;
+                   }),
+                   this);
+  // The menu bar and the application's actions follow the window the user works in.
+  g_signal_connect(FWindow, "notify::is-active",
+                   G_CALLBACK(+[](GObject* w, GParamSpec*, gpointer p) {
+                     auto* window = static_cast<TDesignWindow*>(p);
+                     if (gtk_window_is_active(GTK_WINDOW(w)) && !window->FApp.Quitting()) {
+                       window->FApp.SetCurrent(*window);
+                     }
                    }),
                    this);
   g_signal_connect(FWindow, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer p) {
@@ -578,6 +589,10 @@ void TDesignWindow::RestoreText(const std::string& text) {
     kept.push_back(std::move(k));
   }
   form->SetPaintContext(vcl::TPaintContext(FScreen));
+  // The inspector and the outline show the selection once it is found
+  // again: shown empty between (the form inspected), the inspector's rows
+  // would be built anew and its focused field and scrolled place lost.
+  FRestoring = true;
   FView->SetForm(form.get());
   FForm = std::move(form);
   std::vector<vcl::TControl*> selection;
@@ -588,10 +603,9 @@ void TDesignWindow::RestoreText(const std::string& text) {
     }
     selection.push_back(same);
   }
-  const std::vector<vcl::TControl*> before = FView->Selection();
   FView->SetSelection(std::move(selection));
-  // A selection the view had already (none after none) is shown all the same.
-  if (FView->Selection() == before) ShowSelection();
+  FRestoring = false;
+  ShowSelection();
   SetModified(FHistory.Text() != FSavedText);
   UpdateActions();
 }
@@ -664,6 +678,31 @@ void TDesignWindow::OpenForm(const std::filesystem::path& path) {
   SetForm(std::move(form), path);
   Status("opened " + path.string());
   FApp.NoteRecent(path);
+}
+
+bool TDesignWindow::Shows(const std::filesystem::path& path) const {
+  if (FFile.empty()) return false;
+  std::error_code error;
+  if (std::filesystem::equivalent(FFile, path, error)) return true;
+  // A file not there (any more) is the same by its name.
+  return std::filesystem::absolute(FFile, error).lexically_normal() ==
+         std::filesystem::absolute(path, error).lexically_normal();
+}
+
+TDesignWindow* TDesignWindow::OpenOrShow(const std::filesystem::path& path) {
+  if (TDesignWindow* other = FApp.WindowShowing(path, this)) {
+    FApp.Show(*other);
+    other->Status(path.filename().string() + " is open in this window");
+    return other;
+  }
+  ConfirmDiscard([this, path] {
+    try {
+      OpenForm(path);
+    } catch (const std::exception& e) {
+      ShowError("The form cannot be opened", e.what());
+    }
+  });
+  return nullptr;
 }
 
 void TDesignWindow::SaveForm(const std::filesystem::path& path) {

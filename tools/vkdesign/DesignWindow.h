@@ -36,20 +36,34 @@ class TDesignApplication;
 
 class TDesignWindow {
  public:
-  // A window of `app` with an empty form, not shown yet.
-  explicit TDesignWindow(TDesignApplication& app);
+  // The window `number` (1, 2, ... as they are opened) of `app`, with an
+  // empty form, not shown yet.
+  TDesignWindow(TDesignApplication& app, int number);
   // Leaves nothing to recover; the window goes, its form before it.
   ~TDesignWindow();
   TDesignWindow(const TDesignWindow&) = delete;
   TDesignWindow& operator=(const TDesignWindow&) = delete;
 
   TDesignApplication& App() const { return FApp; }
+  int Number() const { return FNumber; }
 
   // ---- What the menus do, also used by the test channel. ----
   // A new empty form (the caller has asked about unsaved changes).
   void NewForm();
   // Opens `path`; raises vcl::Exception with the file's message, the current form kept.
   void OpenForm(const std::filesystem::path& path);
+  // File > Open of `path`: a form open in another window is not opened
+  // twice, that window is shown instead and returned; else the form opens
+  // here (once the unsaved changes are asked about) and null is returned.
+  // A failure is shown.
+  TDesignWindow* OpenOrShow(const std::filesystem::path& path);
+  // Whether the form is a new one with nothing done to it yet.
+  bool Untouched() {
+    RecordStep();
+    return FFile.empty() && !FModified && !FHistory.CanUndo();
+  }
+  // Whether the form's file is `path`.
+  bool Shows(const std::filesystem::path& path) const;
   // Saves the form to `path`, which becomes its file; raises vcl::Exception.
   void SaveForm(const std::filesystem::path& path);
   // Writes the form as a PNG or SVG picture (by the name's extension; a name
@@ -204,6 +218,7 @@ class TDesignWindow {
   void Save(std::function<void()> after);
 
   TDesignApplication& FApp;
+  const int FNumber;
   GtkWindow* FWindow = nullptr;
   GtkWidget* FStatusLabel = nullptr;
   std::unique_ptr<TPaletteBar> FPalette;
@@ -223,7 +238,8 @@ class TDesignWindow {
   std::optional<std::string> FPendingStep;  // a change whose text is not taken yet
   gulong FStepAfterPaint = 0;
   guint FStepSource = 0;
-  std::string FSavedText;  // the form's text as last opened or saved
+  std::string FSavedText;   // the form's text as last opened or saved
+  bool FRestoring = false;  // the form of a step is being put in place
   int FShortcutCount = 0;
 
   TMonitorInfo FMonitor;

@@ -364,16 +364,8 @@ void TInspector::Rebuild() {
   }
   // The field that has the focus and the scrolled place stay where the same
   // field comes back (an undo that selects other rulers of the same class).
-  std::string focused;
-  if (GtkRoot* root = gtk_widget_get_root(FScroller)) {
-    if (GtkWidget* focus = gtk_root_get_focus(root)) {
-      for (const auto& row : FRows) {
-        if (focus == row->Editor || gtk_widget_is_ancestor(focus, row->Editor)) focused = row->Path;
-      }
-    }
-  }
-  FScrollKept =
-      gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(FScroller)));
+  const std::string focused = FocusedPath();
+  FScrollKept = ScrollValue();
   // The rows' editors hear nothing more before they go: a focused field
   // taken away loses the focus, then or later, and must not commit to a
   // row that is no more.
@@ -960,6 +952,21 @@ bool TInspector::HoldsTyping(GtkWidget* widget) const {
     return text != shown;
   }
   return false;
+}
+
+std::string TInspector::FocusedPath() const {
+  GtkRoot* root = gtk_widget_get_root(FScroller);
+  GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+  if (!focus) return {};
+  for (const auto& row : FRows) {
+    if (focus == row->Editor || gtk_widget_is_ancestor(focus, row->Editor)) return row->Path;
+  }
+  return {};
+}
+
+double TInspector::ScrollValue() const {
+  return gtk_adjustment_get_value(
+      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(FScroller)));
 }
 
 double TInspector::ScrollToShow(GtkWidget* editor) {

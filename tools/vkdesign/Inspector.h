@@ -72,6 +72,10 @@ class TInspector {
   bool HoldsTyping(GtkWidget* widget) const;
   // The editor of the field of `path`, or null.
   GtkWidget* Editor(std::string_view path);
+  // The path of the field that has the focus, empty when none has it.
+  std::string FocusedPath() const;
+  // How far the rows are scrolled, in pixels from the top.
+  double ScrollValue() const;
   // Scrolls the inspector, as a user would, until `editor` is in sight;
   // returns by how many pixels its content moved up (the layout shows it at
   // the next frame).

@@ -43,7 +43,9 @@ std::filesystem::path TRecovery::Directory() {
   return std::filesystem::path(g_get_user_state_dir()) / "vkdesign";
 }
 
-TRecovery::TRecovery() : FFile(Directory() / ("recovery-" + std::to_string(getpid()) + ".ini")) {}
+TRecovery::TRecovery(int window)
+    : FFile(Directory() /
+            ("recovery-" + std::to_string(getpid()) + "-" + std::to_string(window) + ".ini")) {}
 
 void TRecovery::Keep(const std::string& text, const std::filesystem::path& source) {
   std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> keys(g_key_file_new(), g_key_file_free);

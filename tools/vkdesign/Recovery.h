@@ -1,5 +1,5 @@
-// Unsaved work kept against a crash, a kill or a power cut: the form's text
-// written (atomically) to a recovery file of this process in
+// Unsaved work kept against a crash, a kill or a power cut: a window's form
+// text written (atomically) to a recovery file of that window in
 // $XDG_STATE_HOME/vkdesign/ a few seconds after a change, removed once the
 // form is saved, replaced or closed cleanly. The files of processes that are
 // gone are offered at the next start.
@@ -17,14 +17,15 @@ class TRecovery {
   // (~/.local/state/vkdesign).
   static std::filesystem::path Directory();
 
-  TRecovery();
+  // The recovery file of this process's window `window` (1, 2, ...).
+  explicit TRecovery(int window);
   TRecovery(const TRecovery&) = delete;
   TRecovery& operator=(const TRecovery&) = delete;
 
-  // Keeps `text`, the form of `source` (empty for a new form), as this
-  // process's recovery file, whole or not at all. Raises vcl::Exception.
+  // Keeps `text`, the form of `source` (empty for a new form), as the
+  // window's recovery file, whole or not at all. Raises vcl::Exception.
   void Keep(const std::string& text, const std::filesystem::path& source);
-  // Removes this process's recovery file, if any.
+  // Removes the window's recovery file, if any.
   void Forget();
 
   // A recovery file left by a process that is gone.

@@ -148,6 +148,14 @@ TDesignWindow& TTestChannel::Window() const {
   return FApp.Current();
 }
 
+int TTestChannel::WindowIndex(const TDesignWindow& window) const {
+  const auto& windows = FApp.Windows();
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    if (windows[i].get() == &window) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 TTestChannel::~TTestChannel() {
   if (FStdinWatch) g_source_remove(FStdinWatch);
   if (FStdin) g_io_channel_unref(FStdin);
@@ -157,21 +165,38 @@ TTestChannel::~TTestChannel() {
   if (FClock && FLayout) g_signal_handler_disconnect(FClock, FLayout);
   if (FClock && FPaint) g_signal_handler_disconnect(FClock, FPaint);
   if (FLatencySource) g_source_remove(FLatencySource);
+  if (FClock) g_object_unref(FClock);
 }
 
 void TTestChannel::Start() {
-  FClock = gtk_widget_get_frame_clock(GTK_WIDGET(Window().Window()));
+  Follow(Window().Window());
   if (!FClock) throw vcl::Exception("the window has no frame clock");
+  gtk_widget_queue_draw(GTK_WIDGET(Window().Window()));
+}
+
+void TTestChannel::Follow(GtkWindow* window) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window));
+  if (!clock || clock == FClock) return;
+  if (FClock) {
+    for (gulong* handler : {&FAfterPaint, &FBeforePaint, &FLayout, &FPaint}) {
+      if (*handler) g_signal_handler_disconnect(FClock, *handler);
+      *handler = 0;
+    }
+    g_object_unref(FClock);
+  }
+  FClock = GDK_FRAME_CLOCK(g_object_ref(clock));
   FAfterPaint = g_signal_connect(FClock, "after-paint", G_CALLBACK(AfterPaint), this);
   FBeforePaint = g_signal_connect(FClock, "before-paint", G_CALLBACK(BeforePaint), this);
   // After GDK's own handlers of the phase, which lay out and draw the window.
   FLayout = g_signal_connect(FClock, "layout", G_CALLBACK(AfterLayout), this);
   FPaint = g_signal_connect(FClock, "paint", G_CALLBACK(AfterDraw), this);
+}
+
+void TTestChannel::WindowShown(GtkWindow* window) {
   GtkEventController* input = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
   g_signal_connect(input, "event", G_CALLBACK(InputEvent), this);
-  gtk_widget_add_controller(GTK_WIDGET(Window().Window()), input);
-  gtk_widget_queue_draw(GTK_WIDGET(Window().Window()));
+  gtk_widget_add_controller(GTK_WIDGET(window), input);
 }
 
 TTestChannel::TLatencyRun* TTestChannel::Timed() {
@@ -415,6 +440,11 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "open") {
       Arity(w, 2, "open FILE");
+      // As File > Open: a form open in another window is shown there.
+      if (TDesignWindow* other = FApp.WindowShowing(w[1], &Window())) {
+        FApp.Show(*other);
+        return "ok shown in window " + std::to_string(WindowIndex(*other));
+      }
       Window().OpenForm(w[1]);
       return "ok " + std::to_string(Window().Form()->Controls().size()) + " controls";
     }
@@ -516,6 +546,22 @@ std::string TTestChannel::Execute(const std::string& line) {
       Arity(w, 1, "renderer");
       GskRenderer* renderer = gtk_native_get_renderer(GTK_NATIVE(Window().Window()));
       return std::string("ok ") + (renderer ? G_OBJECT_TYPE_NAME(renderer) : "none");
+    }
+    if (command == "window") {
+      // The window the commands act on: the current one, or the Nth opened
+      // of those open (made current).
+      if (w.size() > 2) throw ECommand("usage: window [N]");
+      const auto& windows = FApp.Windows();
+      if (w.size() == 2) {
+        const int n = IntWord(w[1]);
+        if (n < 1 || n > static_cast<int>(windows.size())) {
+          throw ECommand("there is no window " + w[1] + " (" + std::to_string(windows.size()) +
+                         " open)");
+        }
+        FApp.Show(*windows[static_cast<std::size_t>(n - 1)]);
+      }
+      return "ok " + std::to_string(WindowIndex(Window())) + " of " +
+             std::to_string(windows.size());
     }
     if (command == "windows") {
       // The titles of the windows shown (the main one's first), as a
@@ -832,6 +878,13 @@ std::string TTestChannel::Execute(const std::string& line) {
       std::string text;
       for (const std::string& path : Window().Inspector().Paths()) text += " " + path;
       return "ok" + text;
+    }
+    if (command == "inspector-focus") {
+      // The field that has the focus, and how far the rows are scrolled.
+      Arity(w, 1, "inspector-focus");
+      const std::string path = Window().Inspector().FocusedPath();
+      return "ok " + (path.empty() ? std::string("none") : path) + " " +
+             std::to_string(static_cast<int>(Window().Inspector().ScrollValue()));
     }
     if (command == "inspector-shown") {
       // The rows the filter leaves, under their groups' names.

@@ -30,6 +30,10 @@ class TTestChannel {
   void Start();
   // Writes a line that no command asked for (a message box, an error dialog).
   void Note(const std::string& line);
+  // Times the real input events of `window` too.
+  void WindowShown(GtkWindow* window);
+  // Waits for the frames of `window`, the one the commands act on from now on.
+  void Follow(GtkWindow* window);
 
  private:
   static void AfterPaint(GdkFrameClock* clock, gpointer self);
@@ -48,6 +52,8 @@ class TTestChannel {
 
   // The window the commands act on.
   TDesignWindow& Window() const;
+  // Its place among the windows open, from 1.
+  int WindowIndex(const TDesignWindow& window) const;
 
   TDesignApplication& FApp;
   std::string FSource;
