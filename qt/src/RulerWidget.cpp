@@ -51,7 +51,10 @@ VkRuler::VkRuler(bool horizontal, QWidget* parent)
     : QWidget(parent), d(std::make_unique<TRulerHost>(*this, horizontal)) {
   // The widget's own QWidget font is the ruler's.
   QWidget::setFont(font());
+  // Every paint covers its whole region with the kept picture: Qt need not
+  // clear it first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
   setSizePolicy(horizontal ? QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed)
                            : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding));
   d->UpdateScreen();
@@ -385,11 +388,20 @@ void VkRuler::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const int s = d->SurfaceScale;
   const QImage& image = d->Classic ? d->Image : d->CanvasImage;
+  const QRect bounds = event->rect();
   if (image.isNull()) {
-    painter.fillRect(event->rect(), vkrulers::qt::detail::ToQColor(d->Form.Color()));
+    painter.fillRect(bounds, vkrulers::qt::detail::ToQColor(d->Form.Color()));
   } else {
-    for (const QRect& r : event->region())
-      painter.drawImage(r, image, QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+    // Only the region asked for (a marker move: its two columns), copied as
+    // it is: the picture is opaque.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : event->region()) {
+      if (s == 1)
+        painter.drawImage(r.topLeft(), image, r);
+      else
+        painter.drawImage(r, image, QRect(r.x() * s, r.y() * s, r.width() * s, r.height() * s));
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
   // Over the kept picture, drawn at every paint: the highlighted range, the
   // guides' marks and the marker.
@@ -413,11 +425,12 @@ void VkRuler::paintEvent(QPaintEvent* event) {
     const std::optional<double> at = pixelOfPosition(guide);
     if (!at || !(*at > -0.5) || !(*at < d->Length() - 0.5)) continue;
     const int px = static_cast<int>(std::lround(*at));
-    painter.fillRect(d->Horizontal ? QRect(px, 0, 1, height()) : QRect(0, px, width(), 1),
-                     colours.color(QPalette::Link));
+    const QRect mark = d->Horizontal ? QRect(px, 0, 1, height()) : QRect(0, px, width(), 1);
+    if (mark.intersects(bounds)) painter.fillRect(mark, colours.color(QPalette::Link));
   }
   if (const std::optional<QRect> marker = d->MarkerRect())
-    painter.fillRect(*marker & event->rect(), colours.color(QPalette::Highlight));
+    if (marker->intersects(bounds))
+      painter.fillRect(*marker & bounds, colours.color(QPalette::Highlight));
 }
 
 QSize VkRuler::sizeHint() const {
