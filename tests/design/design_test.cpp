@@ -54,6 +54,53 @@ TEST_F(DesignTest, TheFormOnTheScreenIsTheRenderedForm) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// The view draws only the part of a large form in sight: what the mouse
+// wheel scrolls into sight is the rendered form, pixel for pixel.
+TEST_F(DesignInputTest, WhatScrollsIntoSightIsTheRenderedForm) {
+  const fs::path form = Dir / "large.vkform";
+  {
+    std::ofstream out(form);
+    out << "object Large: TForm\n  Width = 2000\n  Height = 1800\n";
+    for (int i = 0; i < 120; ++i) {
+      out << "  object R" << i << ": " << (i % 3 ? "THRuler" : "TVRuler")
+          << "\n    Left = " << 15 + i % 10 * 198 << "\n    Top = " << 10 + i / 10 * 148
+          << "\n  end\n";
+    }
+    out << "end\n";
+  }
+  auto design = Start({form.string()});
+  const TPicture expected = Render(form);
+  const auto [ox, oy] = Origin(*design);
+  // Down and to the right, well past the first screenful.
+  XDo("mousemove " + std::to_string(ox + 200) + " " + std::to_string(oy + 200) +
+      " click --repeat 30 --delay 5 5 click --repeat 30 --delay 5 7");
+  // Until the view stands still (each answer comes after a frame).
+  std::string sight, before;
+  for (int i = 0; i < 100 && (sight != before || sight.empty()); ++i) {
+    usleep(100000);
+    before = sight;
+    sight = design->Command("in-sight");
+  }
+  int left = 0, top = 0, right = 0, bottom = 0;
+  ASSERT_EQ(std::sscanf(sight.c_str(), "ok %d %d %d %d", &left, &top, &right, &bottom), 4) << sight;
+  ASSERT_GE(left, 300) << sight;
+  ASSERT_GE(top, 300) << sight;
+  // The pointer leaves the form, and with it the marker it draws over the rulers.
+  XDo("mousemove 0 0");
+  EXPECT_EQ(design->Command("marker off"), "ok");
+  const auto [sx, sy] = Origin(*design);
+  const TPicture screen = Screenshot();
+  // Short of the scrollbars, which GTK shows over the view's edges while it scrolls.
+  int differences = 0;
+  for (int y = top; y < bottom - 20; ++y) {
+    for (int x = left; x < right - 20; ++x) {
+      differences += screen.At(sx + x, sy + y) != expected.At(x, y);
+    }
+  }
+  EXPECT_EQ(differences, 0) << sight;
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 TEST_F(DesignTest, TicksStandWhereTheTraceDrawsThem) {
   const fs::path form = Dir / "trace.vkform";
   std::ofstream(form)

@@ -289,7 +289,8 @@ const std::vector<TActionRow>& TDesignWindow::ActionRows() {
       {.Name = "win.show-help-overlay",
        .Label = "_Keyboard Shortcuts",
        .Menu = "_Help",
-       .Accels = {"<Control>question", "<Control>F1"}},
+       .Accels = {"<Control>question", "<Control>F1"},
+       .Activate = [](Self& window, GVariant*) { window.ShowShortcuts(); }},
   };
   return rows;
 }
@@ -519,7 +520,20 @@ std::vector<std::string> TDesignWindow::DescribeActions() const {
 }
 
 int TDesignWindow::ShowShortcuts() {
-  gtk_widget_activate_action(GTK_WIDGET(FWindow), "win.show-help-overlay", nullptr);
+  // Made the first time it is asked for: building it took a tenth of the start.
+  if (!FShortcuts) {
+    GtkBuilder* builder = gtk_builder_new_from_string(ShortcutsWindowXml(ActionRows()).c_str(), -1);
+    FShortcuts = GTK_WINDOW(gtk_builder_get_object(builder, "shortcuts"));
+    g_object_ref_sink(FShortcuts);
+    FShortcutCount = 0;
+    GSList* objects = gtk_builder_get_objects(builder);
+    for (GSList* o = objects; o; o = o->next) FShortcutCount += GTK_IS_SHORTCUTS_SHORTCUT(o->data);
+    g_slist_free(objects);
+    g_object_unref(builder);
+    gtk_window_set_transient_for(FShortcuts, FWindow);
+    gtk_window_set_hide_on_close(FShortcuts, TRUE);
+  }
+  gtk_window_present(FShortcuts);
   return FShortcutCount;
 }
 

@@ -30,6 +30,8 @@ TDesignWindow::~TDesignWindow() {
   // A clean close leaves nothing to recover.
   if (FAutosaveSource) g_source_remove(FAutosaveSource);
   FAutosaveSource = 0;
+  if (FFirstTextSource) g_source_remove(FFirstTextSource);
+  FFirstTextSource = 0;
   FRecovery.Forget();
   // The form's components are the package's: they go before it is unloaded.
   DropPendingStep();
@@ -37,6 +39,11 @@ TDesignWindow::~TDesignWindow() {
   if (FInspector) FInspector->Clear();
   if (FOutline) FOutline->Update(nullptr);
   FForm.reset();
+  if (FShortcuts) {
+    gtk_window_destroy(FShortcuts);
+    g_object_unref(FShortcuts);
+    FShortcuts = nullptr;
+  }
   if (FWindow) {
     gtk_window_destroy(FWindow);
     // GTK finishes with the window in its own callbacks before the last reference goes.
@@ -75,15 +82,6 @@ void TDesignWindow::BuildWindow() {
   gtk_window_set_default_size(FWindow, 1180, 700);
   AddActions();
   gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(FWindow), TRUE);
-  GtkBuilder* builder = gtk_builder_new_from_string(ShortcutsWindowXml(ActionRows()).c_str(), -1);
-  gtk_application_window_set_help_overlay(
-      GTK_APPLICATION_WINDOW(FWindow),
-      GTK_SHORTCUTS_WINDOW(gtk_builder_get_object(builder, "shortcuts")));
-  FShortcutCount = 0;
-  GSList* objects = gtk_builder_get_objects(builder);
-  for (GSList* o = objects; o; o = o->next) FShortcutCount += GTK_IS_SHORTCUTS_SHORTCUT(o->data);
-  g_slist_free(objects);
-  g_object_unref(builder);
   UpdateActions();
 
   FPalette = std::make_unique<TPaletteBar>();
@@ -265,8 +263,16 @@ void TDesignWindow::SetForm(std::unique_ptr<vcl::TForm> form, std::filesystem::p
   ShowSelection();
   FFile = std::move(file);
   DropPendingStep();
-  FSavedText = FForm ? vcl::FormToText(*FForm) : std::string();
+  // The form's text as opened is taken once the window has shown it (for
+  // a large form, as long as the rest of the start), or before the first
+  // change, whichever comes first.
+  FSavedText.clear();
   FHistory.Reset(FSavedText);
+  FFirstTextPending = FForm != nullptr;
+  if (FFirstTextPending) {
+    vkrulers::gtk::IdleOnce<&TDesignWindow::FFirstTextSource, &TDesignWindow::TakeFirstText>(
+        *this, G_PRIORITY_LOW);
+  }
   SetModified(false);
   UpdateActions();
   // What was kept for recovery was this process's last form.
@@ -543,7 +549,24 @@ void TDesignWindow::DropPendingStep() {
   FStepSource = 0;
 }
 
+void TDesignWindow::TakeFirstText() {
+  if (FFirstTextSource) g_source_remove(FFirstTextSource);
+  FFirstTextSource = 0;
+  if (!FFirstTextPending) return;
+  FFirstTextPending = false;
+  if (!FForm) return;
+  try {
+    FSavedText = vcl::FormToText(*FForm);
+  } catch (const std::exception& e) {
+    // Nothing may be thrown through the main loop; the form stays unsaved.
+    ShowError("The form's text cannot be written", e.what());
+    return;
+  }
+  FHistory.Reset(FSavedText);
+}
+
 void TDesignWindow::RecordStep() {
+  TakeFirstText();
   if (!FPendingStep) return;
   const std::string name = *FPendingStep;
   DropPendingStep();
@@ -1008,6 +1031,7 @@ void TDesignWindow::SetGrid(const TGridPreferences& grid) {
 
 void TDesignWindow::Recover(std::unique_ptr<vcl::TForm> form, const std::filesystem::path& source) {
   SetForm(std::move(form), source);
+  TakeFirstText();
   // Not what its file holds: modified until saved, and kept again at once.
   FSavedText.clear();
   SetModified(true);

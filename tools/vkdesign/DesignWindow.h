@@ -179,6 +179,8 @@ class TDesignWindow {
   void ShowSelection();
   // Shows the form of `text` (from the history), keeping the selection by name.
   void RestoreText(const std::string& text);
+  // Takes the form's text as opened, when it is not taken yet.
+  void TakeFirstText();
   // Takes the form's text for the step waiting to be recorded, if any.
   void RecordStep();
   void DropPendingStep();
@@ -238,8 +240,11 @@ class TDesignWindow {
   std::optional<std::string> FPendingStep;  // a change whose text is not taken yet
   gulong FStepAfterPaint = 0;
   guint FStepSource = 0;
-  std::string FSavedText;   // the form's text as last opened or saved
-  bool FRestoring = false;  // the form of a step is being put in place
+  std::string FSavedText;          // the form's text as last opened or saved
+  bool FRestoring = false;         // the form of a step is being put in place
+  bool FFirstTextPending = false;  // the opened form's text is not taken yet
+  guint FFirstTextSource = 0;
+  GtkWindow* FShortcuts = nullptr;  // the keyboard shortcuts window, once shown
   int FShortcutCount = 0;
 
   TMonitorInfo FMonitor;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <set>
 #include <span>
@@ -94,6 +96,23 @@ void AppendFrame(GtkSnapshot* snapshot, const GdkRGBA& color, const vcl::TRect& 
   AppendFill(snapshot, color, l + w - 1, t, 1, h);
 }
 
+// The pixel of a grid dot on a form of `color` in an image of `format`
+// (four bytes a pixel): a dot drawn by Cairo on a pixel of its own.
+std::uint32_t GridDotPixel(cairo_format_t format, vcl::TColor color) {
+  cairo_surface_t* pixel = cairo_image_surface_create(format, 1, 1);
+  cairo_t* cr = cairo_create(pixel);
+  cairo_set_source_rgb(cr, vcl::GetRValue(color) / 510.0, vcl::GetGValue(color) / 510.0,
+                       vcl::GetBValue(color) / 510.0);
+  cairo_rectangle(cr, 0, 0, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(pixel);
+  std::uint32_t value = 0;
+  std::memcpy(&value, cairo_image_surface_get_data(pixel), sizeof value);
+  cairo_surface_destroy(pixel);
+  return value;
+}
+
 }  // namespace
 
 TFormView::TFormView() {
@@ -172,6 +191,23 @@ TFormView::TFormView() {
                    }),
                    this);
   gtk_widget_add_controller(FWidget, keys);
+
+  // Only the tiles in sight are drawn: a scroll, or a view made larger,
+  // draws the form again (the scrolled window only moves its picture).
+  g_signal_connect(
+      FWidget, "realize", G_CALLBACK(+[](GtkWidget* widget, gpointer) {
+        GtkWidget* port = gtk_widget_get_parent(widget);
+        if (!port || !GTK_IS_SCROLLABLE(port)) return;
+        for (GtkAdjustment* adjustment : {gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(port)),
+                                          gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(port))}) {
+          if (!adjustment) continue;
+          for (const char* signal : {"value-changed", "changed"}) {
+            g_signal_connect_object(adjustment, signal, G_CALLBACK(gtk_widget_queue_draw), widget,
+                                    G_CONNECT_SWAPPED);
+          }
+        }
+      }),
+      nullptr);
 }
 
 TFormView::~TFormView() {
@@ -224,8 +260,8 @@ void TFormView::SetForm(vcl::TForm* form) {
   FForm = form;
   FBacking = std::move(backing);
   if (FForm) {
+    // The form's first paint below covers the whole image.
     FTiles.Reset(FBacking);
-    FBacking->Fill(vcl::ColorToRGB(FForm->Color()));
     FForm->OnControlPaint = [this](vcl::TControl& control, vcl::TPaintPhase phase) {
       if (phase == vcl::TPaintPhase::Begin) {
         ++FPaintDepth;
@@ -361,7 +397,7 @@ void TFormView::RepaintAll() {
 void TFormView::Snapshot(GtkSnapshot* snapshot) {
   if (!FForm || !FBacking) return;
   if (!FDamage.empty() || !FSelfPainted.empty()) Flush();
-  FTiles.Append(snapshot);
+  FTiles.Append(snapshot, ShownArea());
   // The marker: a line across every ruler at the pointer's x (horizontal
   // rulers) or y (vertical rulers), over the ruler's own picture.
   if (FMarker) {
@@ -381,6 +417,36 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
     }
   }
   AppendSelection(snapshot);
+}
+
+GskRenderNode* TFormView::WholePicture() {
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  ++FWholeSnapshots;
+  Snapshot(snapshot);
+  --FWholeSnapshots;
+  return gtk_snapshot_free_to_node(snapshot);
+}
+
+vcl::TRect TFormView::InSight() const {
+  GtkWidget* port = gtk_widget_get_parent(FWidget);
+  graphene_rect_t shown;
+  if (!port || !gtk_widget_compute_bounds(port, FWidget, &shown)) return FormRect();
+  const auto edge = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
+  return Intersection({edge(std::floor(shown.origin.x)), edge(std::floor(shown.origin.y)),
+                       edge(std::ceil(shown.origin.x + shown.size.width)),
+                       edge(std::ceil(shown.origin.y + shown.size.height))},
+                      FormRect());
+}
+
+vcl::TRect TFormView::ShownArea() const {
+  if (FWholeSnapshots > 0) return FormRect();
+  // A tile more on each side: what a scroll of a few pixels brings into sight next.
+  const vcl::TRect r = InSight();
+  constexpr int margin = TTileCache::kTileSide;
+  return Intersection(
+      {r.Left - margin, r.Top - margin, ClampToInt32(std::int64_t{r.Right} + margin),
+       ClampToInt32(std::int64_t{r.Bottom} + margin)},
+      FormRect());
 }
 
 void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
@@ -672,20 +738,21 @@ void TFormView::PaintBackground(const vcl::TRect& rect) {
   const vcl::TColor color = vcl::ColorToRGB(FForm->Color());
   FBacking->DeviceFor(*FForm)->Rectangle(rect, color, color);
   if (!FGridVisible || FGridSize < 2) return;
-  // A dot at every grid point, half-way between the form's colour and black.
+  // A dot at every grid point, half-way between the form's colour and black:
+  // the pixel Cairo makes of such a dot, written at each point (a path of a
+  // rectangle a dot took most of a large form's first paint).
   cairo_surface_t* image = FBacking->Handle();
+  const std::uint32_t dot = GridDotPixel(cairo_image_surface_get_format(image), color);
   cairo_surface_flush(image);
-  cairo_t* cr = cairo_create(image);
-  cairo_set_source_rgb(cr, vcl::GetRValue(color) / 510.0, vcl::GetGValue(color) / 510.0,
-                       vcl::GetBValue(color) / 510.0);
+  unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
   const int g = FGridSize;
   for (std::int64_t y = (std::int64_t{rect.Top} + g - 1) / g * g; y < rect.Bottom; y += g) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     for (std::int64_t x = (std::int64_t{rect.Left} + g - 1) / g * g; x < rect.Right; x += g) {
-      cairo_rectangle(cr, static_cast<double>(x), static_cast<double>(y), 1, 1);
+      row[x] = dot;
     }
   }
-  cairo_fill(cr);
-  cairo_destroy(cr);
   cairo_surface_mark_dirty(image);
 }
 

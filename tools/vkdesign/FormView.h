@@ -167,6 +167,12 @@ class TFormView {
     TFormView& FView;
   };
 
+  // The view's picture of the whole form, not only of the part in sight, as
+  // the widget draws it.
+  GskRenderNode* WholePicture();
+  // The part of the form that its scrolled window shows now.
+  vcl::TRect InSight() const;
+
   TRepaintStats Stats() const;
   void ResetStats();
 
@@ -198,6 +204,8 @@ class TFormView {
 
  private:
   vcl::TRect FormRect() const;
+  // The part of the form to draw: what is in sight, with a margin.
+  vcl::TRect ShownArea() const;
   void ControlPainted(vcl::TControl& control);
   void ControlInvalidated(vcl::TControl& control);
   void Damage(const vcl::TRect& rect);
@@ -233,6 +241,7 @@ class TFormView {
   int FPaintDepth = 0;
   int FRepainting = 0;
   int FForeignPasses = 0;
+  int FWholeSnapshots = 0;
 
   std::optional<vcl::TComponentClass> FPending;
   std::vector<vcl::TControl*> FSelection;

@@ -104,15 +104,22 @@ void SavePreview(const TPreviewWindow& preview, const std::string& path) {
   SaveTexture(GDK_TEXTURE(shown), path);
 }
 
-void SnapshotWidget(GtkWidget* widget, const std::string& path) {
+// Writes what `widget` draws as a PNG file: its picture as its last frame
+// had it, or `node` (owned) when given.
+void SnapshotWidget(GtkWidget* widget, const std::string& path, GskRenderNode* node = nullptr) {
   const int width = gtk_widget_get_width(widget);
   const int height = gtk_widget_get_height(widget);
-  if (width <= 0 || height <= 0) throw ECommand("the widget is not shown yet");
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, width, height);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
-  g_object_unref(paintable);
+  if (width <= 0 || height <= 0) {
+    if (node) gsk_render_node_unref(node);
+    throw ECommand("the widget is not shown yet");
+  }
+  if (!node) {
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, width, height);
+    node = gtk_snapshot_free_to_node(snapshot);
+    g_object_unref(paintable);
+  }
   if (!node) throw ECommand("the widget drew nothing");
   GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
   graphene_rect_t viewport;
@@ -961,7 +968,12 @@ std::string TTestChannel::Execute(const std::string& line) {
     if (command == "snapshot" || command == "snapshot-form") {
       Arity(w, 2, "snapshot FILE.png");
       view.Flush();
-      SnapshotWidget(command == "snapshot" ? GTK_WIDGET(Window().Window()) : view.Widget(), w[1]);
+      if (command == "snapshot") {
+        SnapshotWidget(GTK_WIDGET(Window().Window()), w[1]);
+      } else {
+        // The whole form, also what is scrolled out of sight.
+        SnapshotWidget(view.Widget(), w[1], view.WholePicture());
+      }
       return "ok";
     }
     if (command == "focused") {
@@ -1037,6 +1049,12 @@ std::string TTestChannel::Execute(const std::string& line) {
       const auto [sx, sy] = WindowOnScreen(Window().Window());
       return "ok " + std::to_string(sx + static_cast<int>(to.x)) + " " +
              std::to_string(sy + static_cast<int>(to.y - scrolled));
+    }
+    if (command == "in-sight") {
+      Arity(w, 1, "in-sight");
+      const vcl::TRect r = view.InSight();
+      return "ok " + std::to_string(r.Left) + " " + std::to_string(r.Top) + " " +
+             std::to_string(r.Right) + " " + std::to_string(r.Bottom);
     }
     if (command == "stats") {
       if (w.size() == 2 && w[1] == "reset") {

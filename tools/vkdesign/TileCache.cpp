@@ -67,9 +67,14 @@ GskRenderNode* TTileCache::Tile(int column, int row) {
   return tile;
 }
 
-void TTileCache::Append(GtkSnapshot* snapshot) {
-  for (int row = 0; row < FRows; ++row) {
-    for (int column = 0; column < FColumns; ++column) {
+void TTileCache::Append(GtkSnapshot* snapshot, const vcl::TRect& area) {
+  if (!FImage) return;
+  const vcl::TRect r = Intersection(area, {0, 0, FImage->Width(), FImage->Height()});
+  if (Empty(r)) return;
+  const int c1 = static_cast<int>((r.Right - 1) / kTileSide);
+  const int r1 = static_cast<int>((r.Bottom - 1) / kTileSide);
+  for (int row = static_cast<int>(r.Top / kTileSide); row <= r1; ++row) {
+    for (int column = static_cast<int>(r.Left / kTileSide); column <= c1; ++column) {
       gtk_snapshot_append_node(snapshot, Tile(column, row));
     }
   }

@@ -35,8 +35,9 @@ class TTileCache {
   void Reset(std::shared_ptr<vcl::cairo::TCairoSurface> image);
   // The tiles that `rect` meets are made again when next drawn.
   void Drop(const vcl::TRect& rect);
-  // Appends every tile to `snapshot`, making those that were dropped.
-  void Append(GtkSnapshot* snapshot);
+  // Appends the tiles that meet `area` to `snapshot`, making those that were
+  // dropped (the others are made when they come into sight).
+  void Append(GtkSnapshot* snapshot, const vcl::TRect& area);
 
   // How many tiles were made from the image.
   std::size_t Uploaded() const { return FUploaded; }
