@@ -1,8 +1,10 @@
 #include "CanvasPainter.h"
 
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <memory>
+
+#include "vcl/backends/CairoGlyphs.h"
 
 namespace vkrulers::gtk::detail {
 namespace {
@@ -32,13 +34,32 @@ bool Same(const GdkRGBA& a, const GdkRGBA& b) {
   return gdk_rgba_equal(&a, &b);
 }
 
+bool Same(const std::optional<GdkRGBA>& a, const std::optional<GdkRGBA>& b) {
+  return a.has_value() == b.has_value() && (!a || Same(*a, *b));
+}
+
+// The logical width of `layout`'s text in widget pixels.
+double LogicalWidth(PangoLayout* layout) {
+  PangoRectangle logical;
+  pango_layout_get_extents(layout, nullptr, &logical);
+  return static_cast<double>(logical.width) / PANGO_SCALE;
+}
+
+// Past this many texts the kept ones are dropped: a ruler shows a few dozen
+// at a time, and a long scroll or zoom brings new ones.
+constexpr std::size_t kMaxKeptTexts = 2048;
+
 }  // namespace
 
 bool operator==(const TCanvasStyle& a, const TCanvasStyle& b) {
-  const bool backgrounds = a.Background.has_value() == b.Background.has_value() &&
-                           (!a.Background || Same(*a.Background, *b.Background));
-  return backgrounds && Same(a.Ticks, b.Ticks) && Same(a.Labels, b.Labels) &&
-         Same(a.Accent, b.Accent) && Same(a.Base, b.Base) && a.Font == b.Font;
+  return Same(a.Background, b.Background) && Same(a.Ticks, b.Ticks) && Same(a.Labels, b.Labels) &&
+         Same(a.Accent, b.Accent) && Same(a.Base, b.Base) && a.Font == b.Font &&
+         a.TextSerial == b.TextSerial;
+}
+
+bool operator==(const TCanvasOverrides& a, const TCanvasOverrides& b) {
+  return Same(a.Background, b.Background) && Same(a.Ticks, b.Ticks) && Same(a.Labels, b.Labels) &&
+         a.Font == b.Font && a.AutoColor == b.AutoColor;
 }
 
 TCanvasStyle CanvasStyleOf(GtkWidget* widget, const TCanvasOverrides& overrides) {
@@ -61,6 +82,7 @@ TCanvasStyle CanvasStyleOf(GtkWidget* widget, const TCanvasOverrides& overrides)
     style.Background = overrides.Background;
     if (overrides.AutoColor) style.Ticks = style.Labels = Contrasting(*overrides.Background);
   }
+  style.TextSerial = pango_context_get_serial(gtk_widget_get_pango_context(widget));
   if (overrides.Ticks) style.Ticks = *overrides.Ticks;
   if (overrides.Labels) style.Labels = *overrides.Labels;
   if (overrides.Font) {
@@ -93,80 +115,159 @@ double CanvasLabelHeight(GtkWidget* widget, const TCanvasStyle& style) {
   return static_cast<double>(logical.height) / PANGO_SCALE;
 }
 
-void PaintCanvasScale(cairo_t* cr, GtkWidget* widget, bool horizontal, double length,
-                      double breadth, const TCanvasView& view, const TCanvasStyle& style) {
-  cairo_save(cr);
-  const double width = horizontal ? length : breadth;
-  const double height = horizontal ? breadth : length;
-  cairo_rectangle(cr, 0, 0, width, height);
-  cairo_clip(cr);
+// A text as the labels show it: its width, and its glyphs, or its own layout
+// where Pango must draw it.
+struct TCanvasPainter::TText {
+  double Width = 0;
+  std::unique_ptr<vcl::cairo::TGlyphLine> Glyphs;
+  TLayoutPtr Layout{nullptr, g_object_unref};
+};
+
+TCanvasPainter::TCanvasPainter() = default;
+
+TCanvasPainter::~TCanvasPainter() {
+  DropBackground();
+  if (FLayout) g_object_unref(FLayout);
+}
+
+void TCanvasPainter::SetStyle(GtkWidget* widget, const TCanvasStyle& style) {
+  FStyle = style;
+  FTexts.clear();
+  DropBackground();
+  if (FLayout) g_object_unref(FLayout);
+  FLayout = LabelLayout(widget, style).release();
+  FLabelHeight = CanvasLabelHeight(widget, style);
+}
+
+const TCanvasPainter::TText& TCanvasPainter::Text(std::string_view text) {
+  if (const auto known = FTexts.find(text); known != FTexts.end()) return *known->second;
+  if (FTexts.size() >= kMaxKeptTexts) FTexts.clear();
+  auto entry = std::make_unique<TText>();
+  pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
+  entry->Width = LogicalWidth(FLayout);
+  entry->Glyphs = vcl::cairo::TGlyphLine::Of(FLayout);
+  if (!entry->Glyphs) entry->Layout.reset(pango_layout_copy(FLayout));
+  return *FTexts.emplace(std::string(text), std::move(entry)).first->second;
+}
+
+void TCanvasPainter::DropBackground() {
+  if (FBackground) cairo_surface_destroy(FBackground);
+  FBackground = nullptr;
+}
+
+cairo_surface_t* TCanvasPainter::MakeBackground(GtkWidget* widget, int width, int height,
+                                                int scale) const {
+  cairo_surface_t* image =
+      cairo_image_surface_create(CAIRO_FORMAT_RGB24, width * scale, height * scale);
+  cairo_surface_set_device_scale(image, scale, scale);
+  cairo_t* cr = cairo_create(image);
   // Opaque: on the theme's background whatever the CSS one is.
-  SetColor(cr, style.Base);
+  SetColor(cr, FStyle.Base);
   cairo_paint(cr);
-  if (style.Background) {
-    SetColor(cr, *style.Background);
+  if (FStyle.Background) {
+    SetColor(cr, *FStyle.Background);
     cairo_paint(cr);
   } else {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_render_background(gtk_widget_get_style_context(widget), cr, 0, 0, width, height);
     G_GNUC_END_IGNORE_DEPRECATIONS
   }
+  cairo_destroy(cr);
+  cairo_surface_flush(image);
+  return image;
+}
 
-  TLayoutPtr layout = LabelLayout(widget, style);
-  std::map<std::string, double, std::less<>> widths;
-  const auto measure = [&](std::string_view text) {
-    const auto known = widths.find(text);
-    if (known != widths.end()) return known->second;
-    pango_layout_set_text(layout.get(), text.data(), static_cast<int>(text.size()));
-    PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
-    const double w = static_cast<double>(logical.width) / PANGO_SCALE;
-    widths.emplace(std::string(text), w);
-    return w;
+bool TCanvasPainter::BackgroundChanged(GtkWidget* widget) {
+  if (!FBackground || FStyle.Background) return false;
+  cairo_surface_t* now =
+      MakeBackground(widget, FBackgroundWidth, FBackgroundHeight, FBackgroundScale);
+  const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(now)) *
+                     static_cast<std::size_t>(cairo_image_surface_get_height(now));
+  const bool changed = cairo_surface_status(now) != CAIRO_STATUS_SUCCESS ||
+                       cairo_surface_status(FBackground) != CAIRO_STATUS_SUCCESS ||
+                       std::memcmp(cairo_image_surface_get_data(now),
+                                   cairo_image_surface_get_data(FBackground), bytes) != 0;
+  DropBackground();
+  FBackground = now;
+  return changed;
+}
+
+void TCanvasPainter::CopyBackground(cairo_t* cr) const {
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE &&
+      cairo_image_surface_get_format(target) == cairo_image_surface_get_format(FBackground) &&
+      cairo_image_surface_get_width(target) == cairo_image_surface_get_width(FBackground) &&
+      cairo_image_surface_get_height(target) == cairo_image_surface_get_height(FBackground) &&
+      cairo_image_surface_get_stride(target) == cairo_image_surface_get_stride(FBackground)) {
+    // The whole image, byte for byte: what painting it would give, without Cairo's compositing.
+    cairo_surface_flush(target);
+    std::memcpy(cairo_image_surface_get_data(target), cairo_image_surface_get_data(FBackground),
+                static_cast<std::size_t>(cairo_image_surface_get_stride(target)) *
+                    static_cast<std::size_t>(cairo_image_surface_get_height(target)));
+    cairo_surface_mark_dirty(target);
+    return;
+  }
+  cairo_set_source_surface(cr, FBackground, 0, 0);
+  cairo_paint(cr);
+}
+
+void TCanvasPainter::Paint(cairo_t* cr, GtkWidget* widget, bool horizontal, double length,
+                           double breadth, int scale, const TCanvasView& view) {
+  if (!FLayout) SetStyle(widget, FStyle);
+  cairo_save(cr);
+  const double width = horizontal ? length : breadth;
+  const double height = horizontal ? breadth : length;
+  cairo_rectangle(cr, 0, 0, width, height);
+  cairo_clip(cr);
+  const int w = static_cast<int>(width), h = static_cast<int>(height);
+  if (!FBackground || FBackgroundWidth != w || FBackgroundHeight != h ||
+      FBackgroundScale != scale) {
+    DropBackground();
+    FBackground = MakeBackground(widget, w, h, scale);
+    FBackgroundWidth = w;
+    FBackgroundHeight = h;
+    FBackgroundScale = scale;
+  }
+  CopyBackground(cr);
+
+  const TCanvasLayout layout =
+      LayOutCanvasScale(view, [this](std::string_view text) { return Text(text).Width; });
+  const double labelEnd = kCanvasLabelInset + FLabelHeight;
+
+  // The edge along the canvas and the ticks standing on it, one pixel wide
+  // on whole pixels (tick lengths are whole pixels): filled as one path, so
+  // that where they meet is drawn once.
+  SetColor(cr, FStyle.Ticks);
+  const auto bar = [&](double along, double across, double alongSize, double acrossSize) {
+    if (horizontal)
+      cairo_rectangle(cr, along, across, alongSize, acrossSize);
+    else
+      cairo_rectangle(cr, across, along, acrossSize, alongSize);
   };
-  const TCanvasLayout scale = LayOutCanvasScale(view, measure);
-  const double labelHeight = CanvasLabelHeight(widget, style);
-  const double labelEnd = kCanvasLabelInset + labelHeight;
-
-  // Every line one pixel wide on whole pixels: x (or y) = floor(pixel) + 0.5.
-  cairo_set_line_width(cr, 1);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  SetColor(cr, style.Ticks);
-  // The edge along the canvas.
-  if (horizontal) {
-    cairo_move_to(cr, 0, breadth - 0.5);
-    cairo_line_to(cr, length, breadth - 0.5);
-  } else {
-    cairo_move_to(cr, breadth - 0.5, 0);
-    cairo_line_to(cr, breadth - 0.5, length);
-  }
-  for (const TCanvasTick& tick : scale.Ticks) {
-    const double along = std::floor(tick.Pixel) + 0.5;
+  bar(0, breadth - 1, length, 1);
+  for (const TCanvasTick& tick : layout.Ticks) {
     const double tickLength = CanvasTickLength(tick.Level, breadth, labelEnd);
-    if (horizontal) {
-      cairo_move_to(cr, along, breadth);
-      cairo_line_to(cr, along, breadth - tickLength);
-    } else {
-      cairo_move_to(cr, breadth, along);
-      cairo_line_to(cr, breadth - tickLength, along);
-    }
+    bar(std::floor(tick.Pixel), breadth - tickLength, 1, tickLength);
   }
-  cairo_stroke(cr);
+  cairo_fill(cr);
 
-  SetColor(cr, style.Labels);
-  for (const TCanvasLabel& label : scale.Labels) {
-    pango_layout_set_text(layout.get(), label.Text.c_str(), -1);
+  SetColor(cr, FStyle.Labels);
+  for (const TCanvasLabel& label : layout.Labels) {
+    const TText& text = Text(label.Text);
     const double start = std::floor(label.Pixel) + 1 + (label.Start - label.Pixel);
     cairo_save(cr);
     if (horizontal) {
       cairo_move_to(cr, start, kCanvasLabelInset);
     } else {
       // Turned a quarter clockwise: the text runs down from its tick.
-      cairo_translate(cr, kCanvasLabelInset + labelHeight, start);
+      cairo_translate(cr, kCanvasLabelInset + FLabelHeight, start);
       cairo_rotate(cr, M_PI / 2);
       cairo_move_to(cr, 0, 0);
     }
-    pango_cairo_show_layout(cr, layout.get());
+    if (text.Glyphs)
+      text.Glyphs->Show(cr);
+    else
+      pango_cairo_show_layout(cr, text.Layout.get());
     cairo_restore(cr);
   }
   cairo_restore(cr);

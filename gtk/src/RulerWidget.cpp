@@ -132,7 +132,11 @@ struct THost {
   cairo_surface_t* CanvasImage = nullptr;
   cairo_surface_t* SpareImage = nullptr;
   bool CanvasStale = true;
-  TCanvasStyle Style;
+  // The style the passes draw in, what the application had set when it was
+  // taken, and whether the theme may have changed since.
+  vkrulers::gtk::detail::TCanvasPainter Painter;
+  TCanvasOverrides StyleOverrides;
+  bool StyleStale = true;
   // What the application set of the colours and the font: the style's
   // values give way to them.
   bool BackgroundSet = false, FontSet = false;
@@ -209,6 +213,8 @@ struct THost {
   TCanvasOverrides Overrides() const;
   void CanvasPass();
   void CanvasChanged();
+  // The style of the passes taken again.
+  void TakeStyle(const TCanvasOverrides& overrides);
   void StyleMayHaveChanged();
   void SetClassic(bool classic);
   void SetAdjustment(GtkAdjustment* adjustment);
@@ -601,10 +607,22 @@ void THost::CanvasChanged() {
 // what the ruler shows.
 void THost::StyleMayHaveChanged() {
   if (Classic) return;
-  const TCanvasStyle style = vkrulers::gtk::detail::CanvasStyleOf(Widget, Overrides());
-  if (style == Style && !CanvasStale) return;
+  const TCanvasOverrides overrides = Overrides();
+  const TCanvasStyle style = vkrulers::gtk::detail::CanvasStyleOf(Widget, overrides);
+  if (!StyleStale && overrides == StyleOverrides && style == Painter.Style()) {
+    // The same colours and font: the picture changes only if the CSS background does.
+    if (Painter.BackgroundChanged(Widget)) CanvasChanged();
+    if (!CanvasStale) return;
+  }
+  StyleStale = true;
   CanvasChanged();
   gtk_widget_queue_resize(Widget);
+}
+
+void THost::TakeStyle(const TCanvasOverrides& overrides) {
+  Painter.SetStyle(Widget, vkrulers::gtk::detail::CanvasStyleOf(Widget, overrides));
+  StyleOverrides = overrides;
+  StyleStale = false;
 }
 
 int THost::CanvasThickness() const {
@@ -629,12 +647,13 @@ void THost::CanvasPass() {
     CanvasImage = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * scale, h * scale);
     cairo_surface_set_device_scale(CanvasImage, scale, scale);
   }
-  Style = vkrulers::gtk::detail::CanvasStyleOf(Widget, Overrides());
+  // The style is taken once per change of the theme or of what the application set.
+  const TCanvasOverrides overrides = Overrides();
+  if (StyleStale || !(overrides == StyleOverrides)) TakeStyle(overrides);
   cairo_t* cr = cairo_create(CanvasImage);
   const std::optional<vkrulers::TCanvasView> view = View();
-  vkrulers::gtk::detail::PaintCanvasScale(cr, Widget, Horizontal, Horizontal ? w : h,
-                                          Horizontal ? h : w,
-                                          view.value_or(vkrulers::TCanvasView{0, 1, 0}), Style);
+  Painter.Paint(cr, Widget, Horizontal, Horizontal ? w : h, Horizontal ? h : w, scale,
+                view.value_or(vkrulers::TCanvasView{0, 1, 0}));
   cairo_destroy(cr);
   ++Passes;
 }
@@ -694,17 +713,19 @@ void THost::SetClassic(bool classic) {
     gtk_widget_remove_css_class(Widget, "canvas");
   else
     gtk_widget_add_css_class(Widget, "canvas");
-  if (classic)
+  if (classic) {
     NeedsPass = true;
-  else
-    CanvasStale = true;
+  } else {
+    // The theme may have changed while the rulers' own look was shown.
+    CanvasStale = StyleStale = true;
+  }
   gtk_widget_queue_resize(Widget);
   gtk_widget_queue_draw(Widget);
   UpdateDescription();
 }
 
 GdkRGBA THost::MarkerColor() const {
-  if (!Classic && AccentMarker) return Style.Accent;
+  if (!Classic && AccentMarker) return Painter.Style().Accent;
   return vkrulers::gtk::detail::ToRGBA(vcl::clHighlight);
 }
 

@@ -1278,6 +1278,59 @@ TEST_F(Canvas, LabelsFollowTheTextScale) {
   EXPECT_EQ(LabelInkRows(Picture(ruler)), rows);
 }
 
+// Any change of style that changes the picture draws it again, also a CSS
+// background alone with the same colours and font; what the passes keep of
+// a style (the font's texts, the background) gives the picture a ruler
+// started in that style has, and the first one again when the style is undone.
+TEST_F(Canvas, EveryChangeOfStyleIsDrawnAsAFreshRulerDrawsIt) {
+  const auto newRuler = [](bool horizontal) {
+    GtkWidget* r = NewRuler(horizontal);
+    vk_ruler_set_range(VK_RULER(r), -35, 565);
+    gtk_widget_set_size_request(r, horizontal ? 600 : -1, horizontal ? -1 : 600);
+    return r;
+  };
+  struct TStyleCase {
+    const char* Name;
+    const char* Css;
+  };
+  const TStyleCase cases[] = {
+      {"background image alone",
+       "ruler { background-image: linear-gradient(to right, #fdd, #ddf); }"},
+      {"background colour alone", "ruler.canvas { background-color: #d8e8d8; }"},
+      {"font", "ruler { font: 15px Serif; }"},
+      {"colour and font size", "ruler { color: #803000; font-size: 7px; }"},
+  };
+  GdkDisplay* display = gdk_display_get_default();
+  for (bool horizontal : {true, false}) {
+    GtkWidget* ruler = newRuler(horizontal);
+    TWindow window(ruler);
+    const TPixels first = Picture(ruler);
+    for (const TStyleCase& c : cases) {
+      SCOPED_TRACE(std::string(horizontal ? "horizontal, " : "vertical, ") + c.Name);
+      GtkCssProvider* css = gtk_css_provider_new();
+      gtk_css_provider_load_from_data(css, c.Css, -1);
+      gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css),
+                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+      NextFrame(ruler);
+      const TPixels styled = Picture(ruler);
+      EXPECT_NE(styled.Values, first.Values) << "the change is not shown";
+      {
+        GtkWidget* fresh = newRuler(horizontal);
+        TWindow other(fresh);
+        NextFrame(fresh);
+        const TPixels expected = Picture(fresh);
+        EXPECT_EQ(styled.Width, expected.Width);
+        EXPECT_EQ(styled.Height, expected.Height);
+        EXPECT_TRUE(styled.Values == expected.Values) << "differs from a ruler started so";
+      }
+      gtk_style_context_remove_provider_for_display(display, GTK_STYLE_PROVIDER(css));
+      g_object_unref(css);
+      NextFrame(ruler);
+      EXPECT_TRUE(Picture(ruler).Values == first.Values) << "not as before once undone";
+    }
+  }
+}
+
 // A highlighted range shades its pixels only, with no pass.
 TEST_F(Canvas, HighlightShadesItsRangeWithoutAPass) {
   GtkWidget* ruler = vk_hruler_new();

@@ -11,6 +11,7 @@
 #include "CairoContext.h"
 #include "vcl/Utf8.h"
 #include "vcl/backends/CairoFonts.h"
+#include "vcl/backends/CairoGlyphs.h"
 
 namespace vcl::cairo::detail {
 namespace {
@@ -442,6 +443,20 @@ void TTextEngine::PlaceAt(const TGlyphRun& run, double left, double top, cairo_g
   }
 }
 
+void TTextEngine::ShowAt(cairo_t* cr, const TGlyphRun& run, double left, double top,
+                         std::vector<cairo_glyph_t>& room) {
+  room.resize(run.Glyphs.size());
+  PlaceAt(run, left, top, room.data());
+  cairo_set_scaled_font(cr, run.Font.get());
+  if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
+    cairo_show_text_glyphs(cr, run.Text.data(), static_cast<int>(run.Text.size()), room.data(),
+                           static_cast<int>(room.size()), run.Clusters.data(),
+                           static_cast<int>(run.Clusters.size()), cairo_text_cluster_flags_t{});
+  } else {
+    cairo_show_glyphs(cr, room.data(), static_cast<int>(room.size()));
+  }
+}
+
 void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColor color,
                        TResolution resolution, double visibleLeft, double visibleRight) {
   if (line.Pieces.empty()) return;
@@ -457,16 +472,7 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColo
     cairo_move_to(cr, x + run.OriginX, y + run.OriginY);
     double left = 0, top = 0;
     cairo_get_current_point(cr, &left, &top);
-    FGlyphs.resize(run.Glyphs.size());
-    PlaceAt(run, left, top, FGlyphs.data());
-    cairo_set_scaled_font(cr, run.Font.get());
-    if (cairo_surface_has_show_text_glyphs(cairo_get_target(cr))) {
-      cairo_show_text_glyphs(cr, run.Text.data(), static_cast<int>(run.Text.size()), FGlyphs.data(),
-                             static_cast<int>(FGlyphs.size()), run.Clusters.data(),
-                             static_cast<int>(run.Clusters.size()), cairo_text_cluster_flags_t{});
-    } else {
-      cairo_show_glyphs(cr, FGlyphs.data(), static_cast<int>(FGlyphs.size()));
-    }
+    ShowAt(cr, run, left, top, FGlyphs);
     return;
   }
   for (const TPiece& piece : line.Pieces) {
@@ -493,6 +499,29 @@ void TTextEngine::Draw(cairo_t* cr, double x, double y, const TLine& line, TColo
 }  // namespace vcl::cairo::detail
 
 namespace vcl::cairo {
+
+struct TGlyphLine::TRun {
+  std::unique_ptr<detail::TTextEngine::TGlyphRun> Run;
+};
+
+TGlyphLine::TGlyphLine(std::unique_ptr<TRun> run) : FRun(std::move(run)) {}
+TGlyphLine::~TGlyphLine() = default;
+
+std::unique_ptr<TGlyphLine> TGlyphLine::Of(PangoLayout* layout) {
+  auto run = std::make_unique<TRun>();
+  run->Run = detail::GlyphRunOf(layout);
+  // Without its clusters a run cannot be shown where the surface keeps text.
+  if (!run->Run || run->Run->Clusters.empty()) return nullptr;
+  return std::unique_ptr<TGlyphLine>(new TGlyphLine(std::move(run)));
+}
+
+void TGlyphLine::Show(cairo_t* cr) const {
+  // Where Pango's renderer starts: the current point as Cairo keeps it.
+  double left = 0, top = 0;
+  cairo_get_current_point(cr, &left, &top);
+  std::vector<cairo_glyph_t> room;
+  detail::TTextEngine::ShowAt(cr, *FRun->Run, left, top, room);
+}
 
 std::string ResolvedFontFamily(std::string_view name) {
   using namespace detail;

@@ -68,6 +68,11 @@ class TTextEngine {
   static void Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out);
   // The same for the layout's origin at (left, top), as Cairo keeps it.
   static void PlaceAt(const TGlyphRun& run, double left, double top, cairo_glyph_t* out);
+  // Shows `run` with the layout's origin at (left, top), as Pango's renderer
+  // does: with its characters where the surface keeps text. `room` holds the
+  // placed glyphs.
+  static void ShowAt(cairo_t* cr, const TGlyphRun& run, double left, double top,
+                     std::vector<cairo_glyph_t>& room);
   TTextExtent Measure(const TFontSpec& font, std::string_view text, TResolution resolution) {
     return Extent(Shape(font, text, resolution));
   }
