@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds vkrulers_gtk_bench and vkrulers_gtk_frame_bench when needed (into
 # build/, or $VKRULERS_BUILD_DIR) and runs them on an Xvfb server of their own:
-# five repetitions of each case of the first, then the table of the classic
-# widgets' targets; then the canvas rulers' rendered frames under the Cairo
-# renderer (into a texture, the target, and onto the window) and, for the
-# figures, under the GL renderer. Exits 0 when every target is met, 1 when one
-# is missed, 2 when a case could not be measured. Arguments go to the first
-# (Google Benchmark's flags).
+# five repetitions of each case of the first (the parts of a frame of a
+# ruler in its own look: figures); then rendered frames of canvas rulers under
+# the Cairo renderer, into a texture (the targets) and onto the window, and,
+# for the figures, under the GL renderer. Exits 0 when every target is met, 1
+# when one is missed, 2 when a case could not be measured. Arguments go to the
+# first (Google Benchmark's flags).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_BUILD_DIR:-$root/build}"

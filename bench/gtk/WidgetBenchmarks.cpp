@@ -1,21 +1,18 @@
-// vkrulers_gtk_bench: what a frame of a ruler widget costs against a Cairo
-// pass of its ruler. Runs on a display (scripts/bench-gtk.sh starts Xvfb).
+// vkrulers_gtk_bench: what the parts of a frame of a ruler widget in the
+// rulers' own look cost. Runs on a display (scripts/bench-gtk.sh starts Xvfb).
 // Each case is a VkHRuler 1920 pixels long, 0 to 1000 in its own units, in a
 // window on the screen:
 // - Gtk/CairoPass: the hosted ruler's Paint on the widget's own Cairo image,
 //   the image read afterwards.
-// - Gtk/TextureUpload: that image turned into a GdkTexture.
-// - Gtk/MarkerFrame: the marker moved, then the widget's snapshot (what GTK
-//   asks of it for a frame); no ruler pass, which the run checks.
-// - Gtk/PropertyFrame: x-max set (its setter's pass), then the snapshot, which
-//   uploads the new picture once.
-// - Pair/MarkerFrame-CairoPass, Pair/PropertyFrame-CairoPassUpload: both
-//   sides of a target's ratio timed frame by frame in one loop, so that a
-//   change in the load of a shared machine falls on both alike; the counter
-//   `ratio` is the ratio of their median times.
-// Targets (from the pairs): a marker frame at most 0.1 of a Cairo pass; a
-// property frame at most 1.2 times a Cairo pass plus a texture upload. Exits
-// 0 when both are met, 1 when one is missed, 2 when a case could not be measured.
+// - Gtk/TextureUpload: that image turned into a GdkTexture (what a frame
+//   under GL takes of a new picture).
+// - Gtk/MarkerSnapshot: the marker moved, then the widget's snapshot (its
+//   part of a frame, not the frame: vkrulers_gtk_frame_bench renders
+//   frames); no ruler pass, which the run checks.
+// - Gtk/PropertySnapshot: x-max set (its setter's pass), then the snapshot,
+//   which makes the new picture's node once.
+// Figures only: the targets are held against rendered frames. Exits 0 when
+// every case was measured, 2 when one could not be.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,7 +75,7 @@ void TextureUpload(benchmark::State& state) {
   cairo_surface_destroy(image);
 }
 
-void MarkerFrame(benchmark::State& state) {
+void MarkerSnapshot(benchmark::State& state) {
   vk_ruler_set_show_marker(VK_RULER(gRuler), TRUE);
   Snapshot();
   const guint64 passes = vk_ruler_get_pass_count(VK_RULER(gRuler));
@@ -93,7 +90,7 @@ void MarkerFrame(benchmark::State& state) {
   Iterate();
 }
 
-void PropertyFrame(benchmark::State& state) {
+void PropertySnapshot(benchmark::State& state) {
   const guint64 passes = vk_ruler_get_pass_count(VK_RULER(gRuler));
   double max = 0;
   g_object_get(gRuler, "x-max", &max, nullptr);
@@ -105,62 +102,6 @@ void PropertyFrame(benchmark::State& state) {
   if (vk_ruler_get_pass_count(VK_RULER(gRuler)) - passes !=
       static_cast<guint64>(state.iterations()))
     state.SkipWithError("a property change did not draw the ruler once");
-  Iterate();
-}
-
-using vkrulers_bench::Micros;
-using vkrulers_bench::Report;
-using vkrulers_bench::TClock;
-
-void PairMarker(benchmark::State& state) {
-  vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
-  vk_ruler_set_show_marker(VK_RULER(gRuler), TRUE);
-  Snapshot();
-  std::vector<double> frame, pass;
-  double position = 10;
-  guint64 passes = 0;
-  for (auto _ : state) {
-    position = position == 10 ? 20 : 10;
-    const auto t0 = TClock::now();
-    const guint64 before = vk_ruler_get_pass_count(VK_RULER(gRuler));
-    vk_ruler_set_position(VK_RULER(gRuler), position);
-    Snapshot();
-    passes += vk_ruler_get_pass_count(VK_RULER(gRuler)) - before;
-    const auto t1 = TClock::now();
-    FramePass(ruler);
-    const auto t2 = TClock::now();
-    frame.push_back(Micros(t1 - t0));
-    pass.push_back(Micros(t2 - t1));
-    Snapshot();  // the pass's picture taken, outside the timing
-  }
-  if (passes != 0) state.SkipWithError("moving the marker drew the ruler");
-  Report(state, frame, pass);
-  Iterate();
-}
-
-void PairProperty(benchmark::State& state) {
-  vkrulers::THRuler& ruler = vkrulers::gtk::HostedRuler(VK_HRULER(gRuler));
-  cairo_surface_t* image = cairo_image_surface_create(
-      CAIRO_FORMAT_RGB24, gtk_widget_get_width(gRuler), gtk_widget_get_height(gRuler));
-  std::vector<double> frame, reference;
-  double max = 0;
-  g_object_get(gRuler, "x-max", &max, nullptr);
-  for (auto _ : state) {
-    max = max == 1000 ? 1001 : 1000;
-    const auto t0 = TClock::now();
-    g_object_set(gRuler, "x-max", max, nullptr);
-    Snapshot();
-    const auto t1 = TClock::now();
-    FramePass(ruler);
-    GdkTexture* texture = vkrulers::gtk::TextureFromImage(
-        image, 0, 0, cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
-    const auto t2 = TClock::now();
-    g_object_unref(texture);
-    frame.push_back(Micros(t1 - t0));
-    reference.push_back(Micros(t2 - t1));
-  }
-  cairo_surface_destroy(image);
-  Report(state, frame, reference);
   Iterate();
 }
 
@@ -190,42 +131,16 @@ int main(int argc, char** argv) {
 
   benchmark::RegisterBenchmark("Gtk/CairoPass", CairoPass);
   benchmark::RegisterBenchmark("Gtk/TextureUpload", TextureUpload);
-  benchmark::RegisterBenchmark("Gtk/MarkerFrame", MarkerFrame);
-  benchmark::RegisterBenchmark("Gtk/PropertyFrame", PropertyFrame);
-  benchmark::RegisterBenchmark("Pair/MarkerFrame-CairoPass", PairMarker);
-  benchmark::RegisterBenchmark("Pair/PropertyFrame-CairoPassUpload", PairProperty);
+  benchmark::RegisterBenchmark("Gtk/MarkerSnapshot", MarkerSnapshot);
+  benchmark::RegisterBenchmark("Gtk/PropertySnapshot", PropertySnapshot);
   vkrulers_bench::TMedians reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   gtk_window_destroy(GTK_WINDOW(window));
 
   for (const std::string& e : reporter.Errors) std::fprintf(stderr, "error: %s\n", e.c_str());
-  auto at = [&](const char* name) {
-    const auto it = reporter.Times.find(name);
-    return it == reporter.Times.end() ? -1.0 : it->second;
-  };
-  const double pass = at("Gtk/CairoPass"), upload = at("Gtk/TextureUpload");
-  const double marker = at("Gtk/MarkerFrame"), property = at("Gtk/PropertyFrame");
-  if (!reporter.Errors.empty() || pass <= 0 || upload <= 0 || marker <= 0 || property <= 0) {
+  if (!reporter.Errors.empty() || reporter.Times.empty()) {
     std::fprintf(stderr, "vkrulers_gtk_bench: a case could not be measured\n");
     return 2;
   }
-  auto ratio = [&](const char* name) {
-    const auto it = reporter.Ratios.find(name);
-    return it == reporter.Ratios.end() ? -1.0 : vkrulers_bench::Median(it->second);
-  };
-  const double markerRatio = ratio("Pair/MarkerFrame-CairoPass");
-  const double propertyRatio = ratio("Pair/PropertyFrame-CairoPassUpload");
-  if (markerRatio <= 0 || propertyRatio <= 0) {
-    std::fprintf(stderr, "vkrulers_gtk_bench: a pair could not be measured\n");
-    return 2;
-  }
-  std::printf("\n| target | measured | limit |\n| --- | ---: | ---: |\n");
-  std::printf("| marker frame over a Cairo pass | %.4f | 0.1 |\n", markerRatio);
-  std::printf("| property frame over a Cairo pass plus a texture upload | %.3f | 1.2 |\n",
-              propertyRatio);
-  std::printf(
-      "\n(Cairo pass %.1f us, texture upload %.1f us, marker frame %.2f us, "
-      "property frame %.1f us)\n",
-      pass / 1e3, upload / 1e3, marker / 1e3, property / 1e3);
-  return markerRatio <= 0.1 && propertyRatio <= 1.2 ? 0 : 1;
+  return 0;
 }
