@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -49,11 +50,14 @@ struct TAxisPen {
     else
       Canvas.LineTo(across, along);
   }
+  // Where a middle tick `length` long starts, centred across the ruler.
+  std::int64_t MiddleTickStart(std::int64_t length) const {
+    const std::int64_t centre = vcl::Round(static_cast<double>(Breadth) * AcrossScale) / 2;
+    return vcl::AddChecked(OffsetAcross, centre - length / 2);
+  }
   // A middle tick `length` long at `along`, centred across the ruler.
   void MiddleTick(std::int64_t along, std::int64_t length, bool clear) {
-    const std::int64_t centre = vcl::Round(static_cast<double>(Breadth) * AcrossScale) / 2;
-    detail::MiddleTick(Canvas, Horizontal, along,
-                       vcl::AddChecked(OffsetAcross, centre - length / 2), length, clear);
+    detail::MiddleTick(Canvas, Horizontal, along, MiddleTickStart(length), length, clear);
   }
 };
 
@@ -334,11 +338,43 @@ struct TRulerCore {
   }
 
   // The tick loop of the custom scale. `label(tickIndex, even, tickValue)`
-  // writes a tick's label with the brush clear.
+  // writes a tick's label with the brush clear. The ticks are placed once
+  // and kept: a later pass with the same inputs draws the kept ones.
   template <class R, class Label>
   static void CustomScaleLoop(R& r, TAxisPen<Axis<R>::Horizontal>& pen, const TCustomScale& scale,
                               double tickPos, Label&& label) {
     using A = Axis<R>;
+    const TScaleMemo::TTickInputs inputs{r.*A::Min,
+                                         r.*A::Max,
+                                         r.*A::Div,
+                                         tickPos,
+                                         pen.AlongScale,
+                                         pen.AcrossScale,
+                                         pen.Length,
+                                         pen.Breadth,
+                                         pen.OffsetAlong,
+                                         pen.OffsetAcross,
+                                         static_cast<std::uint8_t>(r.FDivisionPlacement),
+                                         r.FShowBorder,
+                                         A::FromFarEnd(r)};
+    TScaleMemo& memo = *r.FScaleMemo;
+    const bool middle = r.FDivisionPlacement == A::Middle;
+    if (const std::vector<TScaleMemo::TTick>* ticks = memo.FindTicks(inputs)) {
+      memo.UseTicks();
+      TTicksInUse inUse{memo};
+      for (std::size_t i = 0; i < ticks->size(); ++i) {
+        const TScaleMemo::TTick& tick = (*ticks)[i];
+        const bool even = i % 2 == 0;
+        DrawTick(pen, middle, even, tick);
+        pen.Canvas.Brush().SetStyle(vcl::bsClear);
+        label(static_cast<std::int32_t>(i), even, tick.Value);
+        pen.Canvas.Brush().SetStyle(vcl::bsSolid);
+      }
+      return;
+    }
+    const bool keep = memo.StartTicks();
+    std::optional<TTicksInUse> inUse;
+    if (keep) inUse.emplace(memo);
     using vcl::AddChecked;
     using vcl::Round;
     using vcl::SubChecked;
@@ -349,36 +385,68 @@ struct TRulerCore {
       if (tickIndex == kMaxCustomTicksPerPass) break;
       const bool even = tickIndex % 2 == 0;
       const std::int64_t multiplier = A::CustomTickBase + even + (tickIndex % 10 == 0);
-      const std::int64_t along = Place(pen.AlongScale, tickPos, pen.OffsetAlong);
+      TScaleMemo::TTick tick;
+      tick.Along = Place(pen.AlongScale, tickPos, pen.OffsetAlong);
+      tick.Value = tickValue;
       const double length = static_cast<double>(multiplier * (pen.Breadth / 5));
+      // Each end is worked out where the pen needs it, so that a failure
+      // leaves the pen where it did.
       switch (r.FDivisionPlacement) {
         case A::NearEdge:
-          pen.MoveTo(along,
-                     SubChecked(AddChecked(Round(ds), pen.OffsetAcross), r.FShowBorder ? 0 : 1));
-          pen.LineTo(along, Place(ds, length, pen.OffsetAcross));
+          tick.From = SubChecked(AddChecked(Round(ds), pen.OffsetAcross), r.FShowBorder ? 0 : 1);
+          pen.MoveTo(tick.Along, tick.From);
+          tick.To = Place(ds, length, pen.OffsetAcross);
+          pen.LineTo(tick.Along, tick.To);
           break;
         case A::FarEdge: {
-          const std::int64_t edge = AddChecked(farEdge, pen.OffsetAcross);
-          pen.MoveTo(along, edge);
-          pen.LineTo(along, SubChecked(edge, Round(length * ds)));
+          tick.From = AddChecked(farEdge, pen.OffsetAcross);
+          pen.MoveTo(tick.Along, tick.From);
+          tick.To = SubChecked(tick.From, Round(length * ds));
+          pen.LineTo(tick.Along, tick.To);
           break;
         }
-        case A::Middle:
+        case A::Middle: {
           // The horizontal ruler forms this length in reals, without the
           // integer division of the edge ticks.
-          pen.MiddleTick(along,
-                         A::MiddleTickInReals
-                             ? Round(static_cast<double>(pen.Breadth) * ds / 5.0 * multiplier)
-                             : Round(length * ds),
-                         even);
+          const std::int64_t tickLength =
+              A::MiddleTickInReals ? Round(static_cast<double>(pen.Breadth) * ds / 5.0 * multiplier)
+                                   : Round(length * ds);
+          tick.From = pen.MiddleTickStart(tickLength);
+          tick.To = AddChecked(tick.From, tickLength);
+          DrawTick(pen, true, even, tick);
           break;
+        }
       }
+      if (keep) memo.AddTick(tick);
       pen.Canvas.Brush().SetStyle(vcl::bsClear);
       label(tickIndex, even, tickValue);
       pen.Canvas.Brush().SetStyle(vcl::bsSolid);
       tickValue += scale.DivisionStep;
       tickPos = Map(r, tickValue, scale.ValueSpan, tickPos);
     }
+    if (keep) memo.KeepTicks(inputs);
+  }
+
+  // Marks a pass's use of the kept ticks for as long as it lives.
+  struct TTicksInUse {
+    TScaleMemo& Memo;
+    explicit TTicksInUse(TScaleMemo& memo) : Memo(memo) {}
+    ~TTicksInUse() { Memo.ReleaseTicks(); }
+    TTicksInUse(const TTicksInUse&) = delete;
+    TTicksInUse& operator=(const TTicksInUse&) = delete;
+  };
+
+  // A tick of the custom scale from tick.From to tick.To across the ruler; a
+  // middle tick where a label may stand (`clear`) only moves the pen.
+  template <bool Horizontal>
+  static void DrawTick(TAxisPen<Horizontal>& pen, bool middle, bool clear,
+                       const TScaleMemo::TTick& tick) {
+    if (middle) {
+      detail::MiddleTick(pen.Canvas, Horizontal, tick.Along, tick.From, tick.To - tick.From, clear);
+      return;
+    }
+    pen.MoveTo(tick.Along, tick.From);
+    pen.LineTo(tick.Along, tick.To);
   }
 
   // The tick loop of the inch and millimetre scales, `spacing` device pixels

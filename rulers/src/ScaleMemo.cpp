@@ -21,6 +21,39 @@ int TScaleMemo::ProperDecimals(double min, double max, double div) {
   return FDecimals;
 }
 
+namespace {
+
+bool SameTickInputs(const TScaleMemo::TTickInputs& a, const TScaleMemo::TTickInputs& b) {
+  const auto same = [](double x, double y) {
+    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+  };
+  return same(a.Min, b.Min) && same(a.Max, b.Max) && same(a.Div, b.Div) &&
+         same(a.FirstTickPos, b.FirstTickPos) && same(a.AlongScale, b.AlongScale) &&
+         same(a.AcrossScale, b.AcrossScale) && a.Length == b.Length && a.Breadth == b.Breadth &&
+         a.OffsetAlong == b.OffsetAlong && a.OffsetAcross == b.OffsetAcross &&
+         a.Placement == b.Placement && a.ShowBorder == b.ShowBorder && a.Forward == b.Forward;
+}
+
+}  // namespace
+
+const std::vector<TScaleMemo::TTick>* TScaleMemo::FindTicks(const TTickInputs& inputs) const {
+  if (!FTicksKnown || FTicksBusy || !SameTickInputs(inputs, FTickInputs)) return nullptr;
+  return &FTicks;
+}
+
+bool TScaleMemo::StartTicks() {
+  if (FTicksBusy) return false;
+  FTicksBusy = true;
+  FTicksKnown = false;
+  FTicks.clear();
+  return true;
+}
+
+void TScaleMemo::KeepTicks(const TTickInputs& inputs) {
+  FTickInputs = inputs;
+  FTicksKnown = true;
+}
+
 const std::string* TScaleMemo::FindLabel(const TLabelInputs& inputs, std::int32_t tickIndex,
                                          double value) const {
   if (tickIndex < 0 || static_cast<std::size_t>(tickIndex) >= FLabels.size()) return nullptr;

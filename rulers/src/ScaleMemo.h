@@ -21,6 +21,39 @@ class TScaleMemo {
   // ProperDecimals(min, max, div).
   int ProperDecimals(double min, double max, double div);
 
+  // What the ticks of a custom scale are placed from: the range and step,
+  // the direction, the placement and the border, the ruler's size on the
+  // device and its offsets, and the first tick's position.
+  struct TTickInputs {
+    double Min = 0, Max = 0, Div = 0;
+    double FirstTickPos = 0;
+    double AlongScale = 0, AcrossScale = 0;
+    std::int64_t Length = 0, Breadth = 0;
+    std::int64_t OffsetAlong = 0, OffsetAcross = 0;
+    std::uint8_t Placement = 0;
+    bool ShowBorder = false;
+    bool Forward = false;
+  };
+  // One tick as a pass drew it: a line at `Along` from `From` to `To` across
+  // the ruler, for the tick value `Value`.
+  struct TTick {
+    std::int64_t Along = 0, From = 0, To = 0;
+    double Value = 0;
+  };
+  // The ticks kept for `inputs`, or null; null too while a pass is planning
+  // or drawing them (a pass inside a pass works them out itself).
+  const std::vector<TTick>* FindTicks(const TTickInputs& inputs) const;
+  // Starts keeping the ticks of a pass: false (keep none) while another pass
+  // uses them.
+  bool StartTicks();
+  void AddTick(const TTick& tick) { FTicks.push_back(tick); }
+  // The pass placed every tick from `inputs`: they are kept for the next one.
+  void KeepTicks(const TTickInputs& inputs);
+  // A pass that started or found the ticks is done with them (also when it fails).
+  void ReleaseTicks() { FTicksBusy = false; }
+  // Marks the kept ticks as in use by a pass that found them.
+  void UseTicks() { FTicksBusy = true; }
+
   // What a label text is worked out from, besides its value.
   struct TLabelInputs {
     double Min = 0;
@@ -61,6 +94,11 @@ class TScaleMemo {
   TCustomScale FScale;
   TRange FDecimalsRange;
   int FDecimals = 0;
+
+  TTickInputs FTickInputs;
+  std::vector<TTick> FTicks;
+  bool FTicksKnown = false;
+  bool FTicksBusy = false;
 
   struct TLabel {
     bool Known = false;

@@ -500,6 +500,11 @@ TEST_F(PaintTest, ARepaintAfterEachChangeDrawsWhatANewRulerDraws) {
                  [](H& r) { r.SetLengthUnits(vkrulers::luCustom); },
                  [](H& r) { r.SetLefttoRight(false); },
                  [](H& r) { r.SetWidth(900); },
+                 [](H& r) { r.SetDivisionPlacement(vkrulers::dpHMiddle); },
+                 [](H& r) { r.SetDivisionPlacement(vkrulers::dpBottom); },
+                 [](H& r) { r.SetHeight(50); },
+                 [](H& r) { r.SetDivisionPlacement(vkrulers::dpTop); },
+                 [](H& r) { r.SetBorderBoolean(false); },
              });
   using V = TVRuler;
   ExpectRepaintsLikeNewRulers<V>(
@@ -515,6 +520,10 @@ TEST_F(PaintTest, ARepaintAfterEachChangeDrawsWhatANewRulerDraws) {
                  [](V& r) { r.SetDivisionPlacement(vkrulers::dpVMiddle); },
                  [](V& r) { r.SetBottomToTop(true); },
                  [](V& r) { r.SetHeight(40); },
+                 [](V& r) { r.SetDivisionPlacement(vkrulers::dpRight); },
+                 [](V& r) { r.SetWidth(60); },
+                 [](V& r) { r.SetDivisionPlacement(vkrulers::dpLeft); },
+                 [](V& r) { r.SetBorderBoolean(false); },
              });
 }
 
