@@ -20,9 +20,9 @@ TDesignApplication::~TDesignApplication() {
   if (FApplication) g_object_unref(FApplication);
 }
 
-TDesignWindow* TDesignApplication::WindowOf(GtkWindow* window) const {
+TDesignWindow* TDesignApplication::WindowNumbered(int number) const {
   for (const auto& w : FWindows) {
-    if (w->Window() == window) return w.get();
+    if (w->Number() == number) return w.get();
   }
   return nullptr;
 }
@@ -72,6 +72,9 @@ int TDesignApplication::Run() {
   // A clean close leaves nothing to recover; the forms' components are the
   // package's: they go before it is unloaded.
   FCurrent = nullptr;
+  if (FClosedSource) g_source_remove(FClosedSource);
+  FClosedSource = 0;
+  FClosed.clear();
   while (!FWindows.empty()) FWindows.pop_back();
   if (FHadMessageHandler) vcl::SetShowMessageHandler(std::move(FPreviousMessageHandler));
   UnloadPackage();
@@ -347,13 +350,20 @@ void TDesignApplication::CloseWindow(TDesignWindow& window) {
   }
   // Gone once the signal that closed it is over.
   gtk_widget_set_visible(GTK_WIDGET(window.Window()), FALSE);
-  g_idle_add_full(
+  FClosed.push_back(std::move(closing));
+  if (FClosedSource) return;
+  FClosedSource = g_idle_add_full(
       G_PRIORITY_DEFAULT,
       +[](gpointer p) -> gboolean {
-        delete static_cast<TDesignWindow*>(p);
+        auto* app = static_cast<TDesignApplication*>(p);
+        app->FClosedSource = 0;
+        // Taken out first: a window closed while these go waits for the next round.
+        std::vector<std::unique_ptr<TDesignWindow>> closed = std::move(app->FClosed);
+        app->FClosed.clear();
+        closed.clear();
         return G_SOURCE_REMOVE;
       },
-      closing.release(), nullptr);
+      this, nullptr);
 }
 
 void TDesignApplication::QuitAfterAsking(std::size_t from) {

@@ -55,8 +55,8 @@ class TDesignApplication {
   // The window the user works in: the one last made active (the first at start).
   TDesignWindow& Current() const { return *FCurrent; }
   bool IsCurrent(const TDesignWindow& window) const { return FCurrent == &window; }
-  // The window of `window`, if it is one of ours.
-  TDesignWindow* WindowOf(GtkWindow* window) const;
+  // The window of the number `number`, while it is open.
+  TDesignWindow* WindowNumbered(int number) const;
   // The window other than `except` whose form's file is `path`, if any.
   TDesignWindow* WindowShowing(const std::filesystem::path& path,
                                const TDesignWindow* except = nullptr) const;
@@ -121,6 +121,9 @@ class TDesignApplication {
   bool FClosing = false;
   std::vector<std::unique_ptr<TDesignWindow>> FWindows;
   TDesignWindow* FCurrent = nullptr;
+  // Windows closed, gone once the signal that closed them is over.
+  std::vector<std::unique_ptr<TDesignWindow>> FClosed;
+  guint FClosedSource = 0;
   int FNextNumber = 1;
   std::unique_ptr<TTestChannel> FTests;
 

@@ -920,6 +920,11 @@ void TDesignWindow::ChooseFile(bool save, const std::string& title, const std::s
     g_object_unref(all);
   }
   using TChosen = std::function<void(const std::filesystem::path&)>;
+  // A window closed before the choice drops it.
+  chosen = [app = &FApp, number = FNumber,
+            then = std::move(chosen)](const std::filesystem::path& path) {
+    if (app->WindowNumbered(number)) then(path);
+  };
   g_signal_connect(chooser, "response",
                    G_CALLBACK(+[](GtkNativeDialog* dialog, int response, gpointer data) {
                      std::unique_ptr<TChosen> callback(static_cast<TChosen*>(data));
