@@ -3,6 +3,7 @@
 // bounds.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -507,6 +508,60 @@ TEST_F(Pixels, WaitingLabelsAndFillsKeepTheirOrderWhereTheyMeet) {
   for (int x = 0; x < 21; ++x) EXPECT_EQ(at(kLeft + x, kTop + 10), 0xFFFF00u) << x;
   // The border's right column is still the pen's.
   EXPECT_EQ(at(kLeft + 29, kTop + 5), 0xFF0000u);
+}
+
+// At a scale that is no whole number (a view zoomed), the image has the
+// scaled size rounded up, and each edge of a fill lands on the image pixel
+// whose centre it passes: one-pixel columns side by side cover the image's
+// pixels with neither gap nor overlap, each pixel the colour of the column
+// its centre lies in.
+TEST_F(Pixels, AFractionalDeviceScaleCoversEachImagePixelOnceByItsCentre) {
+  for (const double scale : {0.25, 1.0 / 3, 0.5, 2.0 / 3, 1.5, 3.0}) {
+    auto surface = std::make_shared<vcl::cairo::TCairoSurface>(vcl::cairo::TImageKind::Png, 40, 30,
+                                                               vcl::TPoint{}, scale);
+    surface->Fill(kPaper);
+    form.SetSurface(surface);
+    TCanvas& canvas = sketch.Canvas();
+    canvas.Pen().SetStyle(vcl::psClear);
+    for (int c = 0; c < 30; ++c) {
+      canvas.Brush().SetColor(c % 2 ? kBrush : kPen);
+      canvas.Rectangle(c, 0, c + 2, 20);  // the clear pen leaves the right and bottom edges out
+    }
+    cairo_surface_t* image = surface->Handle();
+    ASSERT_EQ(cairo_image_surface_get_width(image), static_cast<int>(std::ceil(40 * scale - 1e-9)));
+    ASSERT_EQ(cairo_image_surface_get_height(image),
+              static_cast<int>(std::ceil(30 * scale - 1e-9)));
+    const int y = static_cast<int>((kTop + 10) * scale);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image));
+    for (int i = 0; i < cairo_image_surface_get_width(image); ++i) {
+      const double centre = (i + 0.5) / scale;
+      if (centre == std::floor(centre)) continue;  // on an edge: either side may take it
+      const int c = static_cast<int>(std::floor(centre)) - kLeft;
+      const std::uint32_t want = c < 0 || c >= 30 ? 0xFFFFFFu : c % 2 ? 0x0000FFu : 0xFF0000u;
+      ASSERT_EQ(row[i] & 0xFFFFFFu, want) << "scale " << scale << ", image pixel " << i;
+    }
+    form.SetSurface(nullptr);
+  }
+}
+
+TEST(CairoSurface, AScaleOutsideItsBoundsIsRefusedWithTheBounds) {
+  for (const double scale : {0.1, 0.0, -1.0, 9.0, std::nan("")}) {
+    try {
+      vcl::cairo::TCairoSurface surface(vcl::cairo::TImageKind::Png, 10, 10, vcl::TPoint{}, scale);
+      ADD_FAILURE() << "scale " << scale << " taken";
+    } catch (const vcl::Exception& e) {
+      EXPECT_NE(std::string(e.what()).find("the scale must be 0.125 to 8 (1 for SVG)"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_THROW(vcl::cairo::TCairoSurface(vcl::cairo::TImageKind::Svg, 10, 10, vcl::TPoint{}, 1.5),
+               vcl::Exception);
+  // The sides are counted in the image's pixels: a quarter of a side too long at 1.
+  EXPECT_NO_THROW(
+      vcl::cairo::TCairoSurface(vcl::cairo::TImageKind::Png, 40000, 4, vcl::TPoint{}, 0.25));
+  EXPECT_THROW(vcl::cairo::TCairoSurface(vcl::cairo::TImageKind::Png, 40000, 4), vcl::Exception);
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(DesignTest, StartsWithThePackageOnThePaletteAndInspectsWhatItPlaces) {
   EXPECT_EQ(design->Command("place THRuler 0 100"), "ok HRuler2");
   EXPECT_EQ(design->Command("place TButton 0 0"), "error: \"TButton\" is not on the palette");
   // Every accelerator of the menus and the form view's keys (Help > Keyboard Shortcuts).
-  EXPECT_EQ(design->Command("shortcuts"), "ok 23 shortcuts");
+  EXPECT_EQ(design->Command("shortcuts"), "ok 26 shortcuts");
   EXPECT_EQ(design->Finish(), 0);
 }
 

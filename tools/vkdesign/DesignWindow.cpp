@@ -502,6 +502,16 @@ void TDesignWindow::Restack(bool front) {
   Commit(step);
 }
 
+void TDesignWindow::ZoomBy(int by) {
+  const int zoom = by == 0 ? 100 : ZoomStep(FView->Zoom(), by);
+  try {
+    FView->SetZoom(zoom);
+    Status("zoom " + std::to_string(FView->Zoom()) + " %");
+  } catch (const std::exception& e) {
+    Status(std::string("cannot zoom to ") + std::to_string(zoom) + " %: " + e.what());
+  }
+}
+
 void TDesignWindow::ShowContextMenu(double x, double y) {
   if (!FContextMenu) {
     // The Edit menu's commands on what was clicked, the Arrange menu's in a

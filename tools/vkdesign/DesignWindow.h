@@ -201,6 +201,10 @@ class TDesignWindow {
   void Restack(bool front);
   // Shows the context menu at (x, y) on the form view; the menu while shown.
   void ShowContextMenu(double x, double y);
+  // View > Zoom In (`by` 1), Zoom Out (-1), Actual Size (0): the form view's
+  // zoom a step up or down, within 25 % and 400 %, or back to 100 %; the
+  // status line tells it, or why the form cannot be shown at it.
+  void ZoomBy(int by);
   // View > Preview: the form as `vkruler render` draws it, in a window of its
   // own, drawn again each time it is asked for.
   void ShowPreview();

@@ -128,12 +128,15 @@ TFormView::TFormView() {
   g_signal_connect(drag, "drag-begin",
                    G_CALLBACK(+[](GtkGestureDrag* gesture, double x, double y, gpointer self) {
                      const bool toggle = StateOf(gesture) & (GDK_SHIFT_MASK | GDK_CONTROL_MASK);
-                     static_cast<TFormView*>(self)->DragBegin(x, y, AltHeld(gesture), toggle);
+                     auto* view = static_cast<TFormView*>(self);
+                     view->DragBegin(view->FromView(x), view->FromView(y), AltHeld(gesture),
+                                     toggle);
                    }),
                    this);
   g_signal_connect(drag, "drag-update",
                    G_CALLBACK(+[](GtkGestureDrag* gesture, double dx, double dy, gpointer self) {
-                     static_cast<TFormView*>(self)->DragUpdate(dx, dy, AltHeld(gesture));
+                     auto* view = static_cast<TFormView*>(self);
+                     view->DragUpdate(view->FromView(dx), view->FromView(dy), AltHeld(gesture));
                    }),
                    this);
   g_signal_connect(drag, "drag-end",
@@ -149,7 +152,8 @@ TFormView::TFormView() {
   gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(menu), GDK_BUTTON_SECONDARY);
   g_signal_connect(menu, "pressed",
                    G_CALLBACK(+[](GtkGestureClick*, int, double x, double y, gpointer self) {
-                     static_cast<TFormView*>(self)->ContextPress(x, y);
+                     auto* view = static_cast<TFormView*>(self);
+                     view->ContextPress(view->FromView(x), view->FromView(y));
                    }),
                    this);
   gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(menu));
@@ -166,7 +170,8 @@ TFormView::TFormView() {
             if (!text || !std::string_view(text).starts_with(prefix) || !view->OnDropClass) {
               return FALSE;
             }
-            return view->OnDropClass(std::string_view(text).substr(prefix.size()), x, y);
+            return view->OnDropClass(std::string_view(text).substr(prefix.size()),
+                                     view->FromView(x), view->FromView(y));
           }),
       this);
   gtk_widget_add_controller(FWidget, GTK_EVENT_CONTROLLER(drop));
@@ -174,7 +179,8 @@ TFormView::TFormView() {
   GtkEventController* motion = gtk_event_controller_motion_new();
   g_signal_connect(motion, "motion",
                    G_CALLBACK(+[](GtkEventControllerMotion*, double x, double y, gpointer self) {
-                     static_cast<TFormView*>(self)->PointerAt(x, y);
+                     auto* view = static_cast<TFormView*>(self);
+                     view->PointerAt(view->FromView(x), view->FromView(y));
                    }),
                    this);
   g_signal_connect(motion, "leave", G_CALLBACK(+[](GtkEventControllerMotion*, gpointer self) {
@@ -241,12 +247,14 @@ void TFormView::Detach() {
 
 namespace {
 
-std::shared_ptr<vcl::cairo::TCairoSurface> BackingFor(const vcl::TForm& form) {
+// The form's picture, `scale` image pixels to a form pixel.
+std::shared_ptr<vcl::cairo::TCairoSurface> BackingFor(const vcl::TForm& form, double scale) {
   try {
     return std::make_shared<vcl::cairo::TCairoSurface>(vcl::cairo::TImageKind::Png, form.Width(),
-                                                       form.Height());
+                                                       form.Height(), vcl::TPoint{}, scale);
   } catch (const vcl::Exception& e) {
-    throw vcl::Exception(std::string("the form cannot be shown: ") + e.what());
+    throw vcl::Exception(std::string("the form cannot be shown") +
+                         (scale == 1 ? "" : " at this zoom") + ": " + e.what());
   }
 }
 
@@ -254,7 +262,7 @@ std::shared_ptr<vcl::cairo::TCairoSurface> BackingFor(const vcl::TForm& form) {
 
 void TFormView::SetForm(vcl::TForm* form) {
   std::shared_ptr<vcl::cairo::TCairoSurface> backing;
-  if (form) backing = BackingFor(*form);
+  if (form) backing = BackingFor(*form, FScale);
   Detach();
   if (OnSelect) OnSelect(FSelection);
   FForm = form;
@@ -282,7 +290,7 @@ void TFormView::SetForm(vcl::TForm* form) {
 void TFormView::FormChanged() {
   if (!FForm) return;
   if (!FBacking || FBacking->Width() != FForm->Width() || FBacking->Height() != FForm->Height()) {
-    std::shared_ptr<vcl::cairo::TCairoSurface> backing = BackingFor(*FForm);
+    std::shared_ptr<vcl::cairo::TCairoSurface> backing = BackingFor(*FForm, FScale);
     // The rulers beyond the new size stay on the form; what they last
     // painted was on the old image.
     FDrag.Cancel();
@@ -405,14 +413,20 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
       if (!control->Visible()) continue;
       const std::optional<vkrulers::TRulerRef> ruler = vkrulers::TRulerRef::Of(control);
       if (!ruler) continue;
-      const vcl::TRect b = BoundsOf(*control);
+      const vcl::TRect f = BoundsOf(*control);
+      const vcl::TRect b = ToView(f);
       const bool horizontal = ruler->Axis() == vkrulers::TRulerAxis::Horizontal;
-      if (horizontal && FMarker->X >= b.Left && FMarker->X < b.Right) {
-        AppendFill(snapshot, kMarkerColor, static_cast<double>(FMarker->X),
-                   static_cast<double>(b.Top), 1, static_cast<double>(b.Bottom - b.Top));
-      } else if (!horizontal && FMarker->Y >= b.Top && FMarker->Y < b.Bottom) {
-        AppendFill(snapshot, kMarkerColor, static_cast<double>(b.Left),
-                   static_cast<double>(FMarker->Y), static_cast<double>(b.Right - b.Left), 1);
+      // The marked form pixel, as many screen pixels wide as the zoom makes it.
+      if (horizontal && FMarker->X >= f.Left && FMarker->X < f.Right) {
+        const vcl::TRect m = ToView({FMarker->X, f.Top, FMarker->X + 1, f.Bottom});
+        AppendFill(snapshot, kMarkerColor, static_cast<double>(m.Left), static_cast<double>(b.Top),
+                   static_cast<double>(std::max<std::int64_t>(m.Right - m.Left, 1)),
+                   static_cast<double>(b.Bottom - b.Top));
+      } else if (!horizontal && FMarker->Y >= f.Top && FMarker->Y < f.Bottom) {
+        const vcl::TRect m = ToView({f.Left, FMarker->Y, f.Right, FMarker->Y + 1});
+        AppendFill(snapshot, kMarkerColor, static_cast<double>(b.Left), static_cast<double>(m.Top),
+                   static_cast<double>(b.Right - b.Left),
+                   static_cast<double>(std::max<std::int64_t>(m.Bottom - m.Top, 1)));
       }
     }
   }
@@ -431,22 +445,24 @@ vcl::TRect TFormView::InSight() const {
   GtkWidget* port = gtk_widget_get_parent(FWidget);
   graphene_rect_t shown;
   if (!port || !gtk_widget_compute_bounds(port, FWidget, &shown)) return FormRect();
+  // The widget's pixels in sight, in the form's pixels at the zoom.
   const auto edge = [](double v) { return static_cast<int>(std::clamp(v, -1e9, 1e9)); };
-  return Intersection({edge(std::floor(shown.origin.x)), edge(std::floor(shown.origin.y)),
-                       edge(std::ceil(shown.origin.x + shown.size.width)),
-                       edge(std::ceil(shown.origin.y + shown.size.height))},
-                      FormRect());
+  return Intersection(
+      {edge(std::floor(FromView(shown.origin.x))), edge(std::floor(FromView(shown.origin.y))),
+       edge(std::ceil(FromView(shown.origin.x + shown.size.width))),
+       edge(std::ceil(FromView(shown.origin.y + shown.size.height)))},
+      FormRect());
 }
 
 vcl::TRect TFormView::ShownArea() const {
-  if (FWholeSnapshots > 0) return FormRect();
+  // In the widget's pixels, as the tiles are.
+  const vcl::TRect image = ToView(FormRect());
+  if (FWholeSnapshots > 0) return image;
   // A tile more on each side: what a scroll of a few pixels brings into sight next.
-  const vcl::TRect r = InSight();
+  const vcl::TRect r = ToView(InSight());
   constexpr int margin = TTileCache::kTileSide;
-  return Intersection(
-      {r.Left - margin, r.Top - margin, ClampToInt32(std::int64_t{r.Right} + margin),
-       ClampToInt32(std::int64_t{r.Bottom} + margin)},
-      FormRect());
+  return Intersection({r.Left - margin, r.Top - margin, r.Right + margin, r.Bottom + margin},
+                      image);
 }
 
 void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
@@ -456,7 +472,7 @@ void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
   const vcl::TControl* primary = Selected();
   const double half = kHandleSide / 2.0;
   for (const vcl::TControl* control : FSelection) {
-    const vcl::TRect bounds = BoundsOf(*control);
+    const vcl::TRect bounds = ToView(BoundsOf(*control));
     AppendFrame(snapshot, kSelectionColor, bounds, 1);
     if (control == primary) continue;
     const std::vector<THandle> handles = HandlesOf(bounds);
@@ -468,24 +484,77 @@ void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
     }
   }
   if (primary) {
-    for (const THandle& handle : HandlesOf(BoundsOf(*primary))) {
+    for (const THandle& handle : HandlesOf(ToView(BoundsOf(*primary)))) {
       // On whole pixels, so that its edges are sharp.
       AppendFill(snapshot, kSelectionColor, std::round(handle.X - half),
                  std::round(handle.Y - half), kHandleSide, kHandleSide);
     }
   }
   if (const std::optional<vcl::TRect> band = RubberBand()) {
-    const vcl::TRect& b = *band;
+    const vcl::TRect b = ToView(*band);
     AppendFill(snapshot, kRubberBandFill, static_cast<double>(b.Left), static_cast<double>(b.Top),
                static_cast<double>(b.Right - b.Left), static_cast<double>(b.Bottom - b.Top));
     AppendFrame(snapshot, kSelectionColor, b, 0);
   }
 }
 
+vcl::TRect TFormView::ToView(const vcl::TRect& r) const {
+  // An edge falls where the backing image puts it: on the pixel whose centre it passes.
+  auto at = [this](std::int64_t v) {
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(v) * FScale - 0.5));
+  };
+  return {at(r.Left), at(r.Top), at(r.Right), at(r.Bottom)};
+}
+
+std::uint8_t TFormView::HandleOfPrimaryAt(double x, double y) const {
+  // The handles keep their size on the screen at any zoom.
+  const vcl::TControl* primary = Selected();
+  return primary ? HandleAt(ToView(BoundsOf(*primary)), x * FScale, y * FScale) : kNoEdge;
+}
+
+double ZoomScale(int percent) {
+  // 33 and 67 per cent are a third and two thirds.
+  if (percent == 33) return 1.0 / 3;
+  if (percent == 67) return 2.0 / 3;
+  if (std::find(std::begin(kZoomSteps), std::end(kZoomSteps), percent) == std::end(kZoomSteps)) {
+    throw vcl::Exception("the zoom is one of 25, 33, 50, 67, 100, 150, 200, 300 or 400 %, not " +
+                         std::to_string(percent) + " %");
+  }
+  return percent / 100.0;
+}
+
+int ZoomStep(int percent, int by) {
+  const auto* at = std::find(std::begin(kZoomSteps), std::end(kZoomSteps), percent);
+  if (at == std::end(kZoomSteps)) return 100;
+  const auto index =
+      std::clamp<std::ptrdiff_t>(at - std::begin(kZoomSteps) + by, 0, std::size(kZoomSteps) - 1);
+  return kZoomSteps[index];
+}
+
+void TFormView::SetZoom(int percent) {
+  const double scale = ZoomScale(percent);
+  if (percent == FZoom) return;
+  if (FForm) {
+    // Made before anything changes: a form too large at this zoom keeps the one it has.
+    std::shared_ptr<vcl::cairo::TCairoSurface> backing = BackingFor(*FForm, scale);
+    FBacking = std::move(backing);
+    FTiles.Reset(FBacking);
+    FBacking->Fill(vcl::ColorToRGB(FForm->Color()));
+    FPlaces.clear();
+    FSelfPainted.clear();
+    FForm->SetSurface(FBacking);
+    Damage(FormRect());
+  }
+  FZoom = percent;
+  FScale = scale;
+  gtk_widget_queue_resize(FWidget);
+  QueueDraw();
+}
+
 void TFormView::Measure(GtkOrientation orientation, int* minimum, int* natural) const {
   if (!FBacking) return;
-  const std::int64_t side =
-      orientation == GTK_ORIENTATION_HORIZONTAL ? FBacking->Width() : FBacking->Height();
+  const vcl::TRect image = ToView(FormRect());
+  const std::int64_t side = orientation == GTK_ORIENTATION_HORIZONTAL ? image.Right : image.Bottom;
   // One pixel more than the form, for the selection's frame at its far edge.
   *minimum = *natural = static_cast<int>(side) + 1;
 }
@@ -746,11 +815,17 @@ void TFormView::PaintBackground(const vcl::TRect& rect) {
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);
+  const int width = cairo_image_surface_get_width(image);
+  const int height = cairo_image_surface_get_height(image);
+  // One image pixel a dot at any zoom, where the grid point's form pixel begins.
   const int g = FGridSize;
   for (std::int64_t y = (std::int64_t{rect.Top} + g - 1) / g * g; y < rect.Bottom; y += g) {
-    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    const std::int64_t iy = ToView({0, y, 0, y}).Top;
+    if (iy < 0 || iy >= height) continue;
+    auto* row = reinterpret_cast<std::uint32_t*>(data + iy * stride);
     for (std::int64_t x = (std::int64_t{rect.Left} + g - 1) / g * g; x < rect.Right; x += g) {
-      row[x] = dot;
+      const std::int64_t ix = ToView({x, 0, x, 0}).Left;
+      if (ix >= 0 && ix < width) row[ix] = dot;
     }
   }
   cairo_surface_mark_dirty(image);
@@ -809,7 +884,7 @@ void TFormView::DragBegin(double x, double y, bool noSnap, bool toggle) {
     return;
   }
   vcl::TControl* primary = Selected();
-  const std::uint8_t edges = primary && !toggle ? HandleAt(BoundsOf(*primary), x, y) : kNoEdge;
+  const std::uint8_t edges = primary && !toggle ? HandleOfPrimaryAt(x, y) : kNoEdge;
   if (edges != kNoEdge) {
     if (OnBeforeChange) OnBeforeChange();
     FDrag.Begin({primary}, edges);
@@ -934,8 +1009,8 @@ void TFormView::PointerAt(double x, double y) {
 const char* TFormView::CursorAt(double x, double y) const {
   if (!FForm) return nullptr;
   if (FPending) return "crosshair";
-  if (const vcl::TControl* primary = Selected()) {
-    switch (HandleAt(BoundsOf(*primary), x, y)) {
+  if (Selected()) {
+    switch (HandleOfPrimaryAt(x, y)) {
       case kLeftEdge | kTopEdge:
         return "nw-resize";
       case kRightEdge | kBottomEdge:
@@ -964,7 +1039,7 @@ void TFormView::ContextPress(double x, double y) {
   gtk_widget_grab_focus(FWidget);
   vcl::TControl* control = ControlAt(x, y);
   if (!control || !IsSelected(control)) Select(control);
-  if (OnContextMenu) OnContextMenu(x, y);
+  if (OnContextMenu) OnContextMenu(x * FScale, y * FScale);
 }
 
 bool TFormView::KeyPressed(guint keyval, GdkModifierType state) {
@@ -974,8 +1049,8 @@ bool TFormView::KeyPressed(guint keyval, GdkModifierType state) {
     const vcl::TControl* primary = Selected();
     const vcl::TRect b = primary ? BoundsOf(*primary) : vcl::TRect{0, 0, 16, 16};
     if (OnContextMenu) {
-      OnContextMenu((static_cast<double>(b.Left) + b.Right) / 2,
-                    (static_cast<double>(b.Top) + b.Bottom) / 2);
+      OnContextMenu((static_cast<double>(b.Left) + b.Right) / 2 * FScale,
+                    (static_cast<double>(b.Top) + b.Bottom) / 2 * FScale);
     }
     return true;
   }

@@ -40,6 +40,15 @@ struct TRepaintStats {
 std::string FreshName(const vcl::TForm& form, std::string_view className,
                       const std::set<std::string>& taken = {});
 
+// The zoom steps of the form view, in per cent.
+inline constexpr int kZoomSteps[] = {25, 33, 50, 67, 100, 150, 200, 300, 400};
+// Screen pixels per form pixel at `percent` (33 and 67: a third and two
+// thirds); raises vcl::Exception for a zoom that is not one of the steps.
+double ZoomScale(int percent);
+// The step `by` steps above (below, when negative) `percent`, kept within
+// the steps; 100 for a zoom that is not one.
+int ZoomStep(int percent, int by);
+
 class TFormView {
  public:
   TFormView();
@@ -60,6 +69,16 @@ class TFormView {
   // Raises vcl::Exception, the old image kept, when the form is too large
   // for a backing image.
   void FormChanged();
+
+  // The zoom: each form pixel is ZoomScale(percent) screen pixels, every
+  // control painted by its own pass on a backing image of that device scale
+  // (its ticks and text drawn at the screen's pixels, not a picture scaled),
+  // while places, sizes and drags stay in the form's pixels. A view's
+  // setting: no step, and the form is not changed. Raises vcl::Exception for
+  // a zoom that is not a step, or a form too large for an image at it (the
+  // zoom stays as it was).
+  void SetZoom(int percent);
+  int Zoom() const { return FZoom; }
 
   // The class that the next click on the form places, or none.
   void SetPendingClass(std::optional<vcl::TComponentClass> cls);
@@ -204,8 +223,13 @@ class TFormView {
 
  private:
   vcl::TRect FormRect() const;
-  // The part of the form to draw: what is in sight, with a margin.
+  // The part of the widget to draw (in its pixels): what is in sight, with a margin.
   vcl::TRect ShownArea() const;
+  // A place of the widget in form pixels, and a rectangle of the form on the widget.
+  double FromView(double v) const { return v / FScale; }
+  vcl::TRect ToView(const vcl::TRect& r) const;
+  // The handle of the primary under the form point (x, y), at its size on the screen.
+  std::uint8_t HandleOfPrimaryAt(double x, double y) const;
   void ControlPainted(vcl::TControl& control);
   void ControlInvalidated(vcl::TControl& control);
   void Damage(const vcl::TRect& rect);
@@ -261,6 +285,8 @@ class TFormView {
 
   TDrag FDrag;
   int FGridSize = 8;
+  int FZoom = 100;
+  double FScale = 1;
   bool FGridVisible = true;
 
   TRepaintStats FStats;

@@ -976,6 +976,15 @@ std::string TTestChannel::Execute(const std::string& line) {
       }
       return "ok";
     }
+    if (command == "zoom") {
+      // The form view's zoom in per cent; or as View > Zoom In, Zoom Out, Actual Size.
+      if (w.size() == 2 && (w[1] == "in" || w[1] == "out" || w[1] == "reset")) {
+        Window().ZoomBy(w[1] == "in" ? 1 : w[1] == "out" ? -1 : 0);
+      } else {
+        Arity(w, 1, "zoom [in|out|reset]");
+      }
+      return "ok " + std::to_string(view.Zoom());
+    }
     if (command == "focused") {
       // Which part of the window has the keyboard focus, and its widget's type.
       Arity(w, 1, "focused");

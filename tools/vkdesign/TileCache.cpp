@@ -1,6 +1,7 @@
 #include "TileCache.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "FormGeometry.h"
 #include "vkrulers-gtk/ImageTexture.h"
@@ -34,14 +35,25 @@ TTileCache::~TTileCache() {
 void TTileCache::Reset(std::shared_ptr<vcl::cairo::TCairoSurface> image) {
   for (GskRenderNode*& tile : FTiles) g_clear_pointer(&tile, gsk_render_node_unref);
   FImage = std::move(image);
-  FColumns = FImage ? static_cast<int>((FImage->Width() + kTileSide - 1) / kTileSide) : 0;
-  FRows = FImage ? static_cast<int>((FImage->Height() + kTileSide - 1) / kTileSide) : 0;
+  // The tiles are of the image's own pixels, as many as its device scale gives.
+  FWidth = FImage ? cairo_image_surface_get_width(FImage->Handle()) : 0;
+  FHeight = FImage ? cairo_image_surface_get_height(FImage->Handle()) : 0;
+  FColumns = (FWidth + kTileSide - 1) / kTileSide;
+  FRows = (FHeight + kTileSide - 1) / kTileSide;
   FTiles.assign(static_cast<std::size_t>(FColumns) * static_cast<std::size_t>(FRows), nullptr);
 }
 
 void TTileCache::Drop(const vcl::TRect& rect) {
   if (!FImage) return;
-  const vcl::TRect r = Intersection(rect, {0, 0, FImage->Width(), FImage->Height()});
+  // The image pixels the form's rectangle touches, one more on each side
+  // for where a scaled edge falls.
+  const double scale = FImage->DeviceScale();
+  const vcl::TRect image{
+      static_cast<std::int64_t>(std::floor(static_cast<double>(rect.Left) * scale)) - 1,
+      static_cast<std::int64_t>(std::floor(static_cast<double>(rect.Top) * scale)) - 1,
+      static_cast<std::int64_t>(std::ceil(static_cast<double>(rect.Right) * scale)) + 1,
+      static_cast<std::int64_t>(std::ceil(static_cast<double>(rect.Bottom) * scale)) + 1};
+  const vcl::TRect r = Intersection(scale == 1 ? rect : image, {0, 0, FWidth, FHeight});
   if (Empty(r)) return;
   const int c0 = static_cast<int>(r.Left / kTileSide);
   const int c1 = static_cast<int>((r.Right - 1) / kTileSide);
@@ -60,8 +72,8 @@ GskRenderNode* TTileCache::Tile(int column, int row) {
   if (tile) return tile;
   const int x0 = column * kTileSide;
   const int y0 = row * kTileSide;
-  const int width = std::min<int>(kTileSide, static_cast<int>(FImage->Width()) - x0);
-  const int height = std::min<int>(kTileSide, static_cast<int>(FImage->Height()) - y0);
+  const int width = std::min(kTileSide, FWidth - x0);
+  const int height = std::min(kTileSide, FHeight - y0);
   tile = TileNode(FImage->Handle(), x0, y0, width, height);
   ++FUploaded;
   return tile;
@@ -69,7 +81,7 @@ GskRenderNode* TTileCache::Tile(int column, int row) {
 
 void TTileCache::Append(GtkSnapshot* snapshot, const vcl::TRect& area) {
   if (!FImage) return;
-  const vcl::TRect r = Intersection(area, {0, 0, FImage->Width(), FImage->Height()});
+  const vcl::TRect r = Intersection(area, {0, 0, FWidth, FHeight});
   if (Empty(r)) return;
   const int c1 = static_cast<int>((r.Right - 1) / kTileSide);
   const int r1 = static_cast<int>((r.Bottom - 1) / kTileSide);

@@ -23,7 +23,7 @@ namespace vkdesign {
 
 class TTileCache {
  public:
-  // The side of a tile, in form pixels.
+  // The side of a tile, in the image's pixels.
   static constexpr int kTileSide = 64;
 
   TTileCache() = default;
@@ -35,8 +35,8 @@ class TTileCache {
   void Reset(std::shared_ptr<vcl::cairo::TCairoSurface> image);
   // The tiles that `rect` meets are made again when next drawn.
   void Drop(const vcl::TRect& rect);
-  // Appends the tiles that meet `area` to `snapshot`, making those that were
-  // dropped (the others are made when they come into sight).
+  // Appends the tiles that meet `area` (in the image's pixels) to `snapshot`,
+  // making those that were dropped (the others are made when they come into sight).
   void Append(GtkSnapshot* snapshot, const vcl::TRect& area);
 
   // How many tiles were made from the image.
@@ -47,6 +47,8 @@ class TTileCache {
   GskRenderNode* Tile(int column, int row);
 
   std::shared_ptr<vcl::cairo::TCairoSurface> FImage;
+  int FWidth = 0;  // in the image's pixels
+  int FHeight = 0;
   int FColumns = 0;
   int FRows = 0;
   std::vector<GskRenderNode*> FTiles;  // null: to be made

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -24,7 +26,7 @@ struct TSurfaceState {
   std::int64_t Width = 0;
   std::int64_t Height = 0;
   TPoint Origin;
-  int Scale = 1;
+  double Scale = 1;
   cairo_surface_t* Surface = nullptr;
   cairo_t* Cr = nullptr;
   // An SVG surface writes its document here when it is finished.
@@ -130,6 +132,22 @@ class TControlDevice : public TCairoDevice {
 }  // namespace
 }  // namespace detail
 
+namespace {
+
+// The image pixels of a side of `side` window pixels at `scale` (the side
+// and the scale within their bounds).
+std::int64_t ImageSide(std::int64_t side, double scale) {
+  return static_cast<std::int64_t>(std::ceil(static_cast<double>(side) * scale - 1e-9));
+}
+
+std::string NumberText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
 std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
@@ -140,17 +158,21 @@ std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path) {
 }
 
 TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height,
-                             TPoint origin, int deviceScale)
+                             TPoint origin, double deviceScale)
     : FState(std::make_shared<detail::TSurfaceState>()) {
-  if (deviceScale < 1 || deviceScale > kMaxDeviceScale ||
+  if (!(deviceScale >= kMinDeviceScale && deviceScale <= kMaxDeviceScale) ||
       (kind == TImageKind::Svg && deviceScale != 1)) {
-    throw Exception("cannot make a picture at a scale of " + std::to_string(deviceScale) +
-                    ": the scale must be 1 to " + std::to_string(kMaxDeviceScale) + " (1 for SVG)");
+    throw Exception("cannot make a picture at a scale of " + NumberText(deviceScale) +
+                    ": the scale must be " + NumberText(kMinDeviceScale) + " to " +
+                    std::to_string(kMaxDeviceScale) + " (1 for SVG)");
   }
   // Checked before the product: each side is bounded first.
-  const bool sidesFit = width >= 1 && height >= 1 && width <= kMaxSurfaceSide / deviceScale &&
-                        height <= kMaxSurfaceSide / deviceScale;
-  if (!sidesFit || width * height * deviceScale * deviceScale > kMaxSurfaceArea) {
+  const bool sidesFit = width >= 1 && height >= 1 && width <= kMaxSurfaceSide / kMinDeviceScale &&
+                        height <= kMaxSurfaceSide / kMinDeviceScale &&
+                        ImageSide(width, deviceScale) <= kMaxSurfaceSide &&
+                        ImageSide(height, deviceScale) <= kMaxSurfaceSide;
+  if (!sidesFit ||
+      ImageSide(width, deviceScale) * ImageSide(height, deviceScale) > kMaxSurfaceArea) {
     throw Exception("cannot make a picture of " + std::to_string(width) + " x " +
                     std::to_string(height) + " pixels: each side must be 1 to " +
                     std::to_string(kMaxSurfaceSide) + " pixels and the area at most " +
@@ -163,9 +185,9 @@ TCairoSurface::TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t h
   s.Origin = origin;
   s.Scale = deviceScale;
   if (kind == TImageKind::Png) {
-    s.Surface =
-        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * deviceScale),
-                                   static_cast<int>(height * deviceScale));
+    s.Surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24,
+                                           static_cast<int>(ImageSide(width, deviceScale)),
+                                           static_cast<int>(ImageSide(height, deviceScale)));
     if (cairo_surface_status(s.Surface) == CAIRO_STATUS_SUCCESS)
       cairo_surface_set_device_scale(s.Surface, deviceScale, deviceScale);
   } else {
@@ -202,7 +224,7 @@ std::int64_t TCairoSurface::Height() const {
 TPoint TCairoSurface::Origin() const {
   return FState->Origin;
 }
-int TCairoSurface::DeviceScale() const {
+double TCairoSurface::DeviceScale() const {
   return FState->Scale;
 }
 cairo_surface_t* TCairoSurface::Handle() const {

@@ -31,8 +31,9 @@ VCL_API std::optional<TImageKind> ImageKindOf(const std::filesystem::path& path)
 // The largest surface side and area accepted, in pixels.
 inline constexpr std::int64_t kMaxSurfaceSide = 32767;
 inline constexpr std::int64_t kMaxSurfaceArea = std::int64_t{1} << 26;
-// The largest scale factor of an image surface.
+// The largest scale factor of an image surface, and the smallest.
 inline constexpr int kMaxDeviceScale = 8;
+inline constexpr double kMinDeviceScale = 0.125;
 // The most elements one vector drawing (an SVG picture, a PDF page) holds:
 // each filled rectangle is one, each text one for every byte it shows (and
 // one more where it is cut by its control's bounds). What lies outside the
@@ -47,11 +48,16 @@ class VCL_API TCairoSurface : public TSurface {
   // `deviceScale` 2 or more holds deviceScale × deviceScale image pixels for
   // each pixel of the window (as a screen of that scale factor shows it):
   // controls draw in their own pixels, each one covering whole image pixels,
-  // and text is drawn at the image's resolution. Raises Exception for a size
-  // of 0 or less, one beyond kMaxSurfaceSide or kMaxSurfaceArea (counted in
-  // image pixels), a scale outside 1 to kMaxDeviceScale, or a surface Cairo refuses.
+  // and text is drawn at the image's resolution. A scale that is no whole
+  // number (a view zoomed to 150 % or 50 %) has ceil(width × deviceScale) by
+  // ceil(height × deviceScale) image pixels; an edge of what a control fills
+  // falls on the image pixel whose centre it passes, so that neighbouring
+  // fills neither overlap nor leave gaps, and text is drawn at the image's
+  // resolution still. Raises Exception for a size of 0 or less, one beyond
+  // kMaxSurfaceSide or kMaxSurfaceArea (counted in image pixels), a scale
+  // outside kMinDeviceScale to kMaxDeviceScale (1 for SVG), or a surface Cairo refuses.
   TCairoSurface(TImageKind kind, std::int64_t width, std::int64_t height, TPoint origin = {},
-                int deviceScale = 1);
+                double deviceScale = 1);
   ~TCairoSurface() override;
   TCairoSurface(const TCairoSurface&) = delete;
   TCairoSurface& operator=(const TCairoSurface&) = delete;
@@ -61,7 +67,7 @@ class VCL_API TCairoSurface : public TSurface {
   std::int64_t Height() const;
   TPoint Origin() const;
   // Image pixels per window pixel along each axis.
-  int DeviceScale() const;
+  double DeviceScale() const;
 
   // A device drawing `control` in its own coordinates: they are moved by the
   // control's WindowOrigin and cut to its bounds, both read at every operation.
