@@ -37,7 +37,7 @@ TEST_F(DesignTest, APlainStartDrawsWithTheCairoRenderer) {
   }
 }
 
-// With 200 rulers on the form, a move repaints only the moved ruler and
+// With 200 rulers on the form, a move carries the moved ruler's picture and
 // rebuilds only the tiles under its old and new place, event after event; an
 // arrow-key move, a drag step and a property edit are timed, and the figures
 // printed (docs/vkdesign.md has them). They are not checked here: a shared or
@@ -49,7 +49,7 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
   EXPECT_EQ(design->Command("select R55"), "ok");
   EXPECT_EQ(design->Command("stats reset"), "ok");
   EXPECT_EQ(design->Command("nudge 1 0"), "ok");
-  EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=1 flushes=1");
+  EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=0 flushes=1");
   // The form is wider than its view: the press that starts a drag gives it
   // the focus, and it stays where it is rather than scrolling.
   const std::string origin = design->Command("origin");
@@ -62,10 +62,23 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
               4)
         << answer;
     std::cout << kind << ": " << answer.substr(3) << " (ms)\n";
-    // Each event painted the ruler once and rebuilt its three tiles, nothing else.
+    // Each event rebuilt the ruler's three tiles, nothing else; a move or a
+    // drag step carries its picture, an edit paints it once.
     const std::string stats = design->Command("stats");
-    EXPECT_EQ(stats.substr(0, stats.find(" flushes=")), "ok tiles=600 paints=200") << kind;
+    EXPECT_EQ(stats.substr(0, stats.find(" flushes=")),
+              std::string("ok tiles=600 paints=") + (kind == std::string("edit") ? "200" : "0"))
+        << kind;
     EXPECT_EQ(design->Command("origin"), origin) << kind;
+  }
+  // All 200 selected: a move or a drag step carries every picture and paints none.
+  EXPECT_EQ(design->Command("select-all"), "ok");
+  for (const char* kind : {"move", "drag"}) {
+    EXPECT_EQ(design->Command("stats reset"), "ok");
+    const std::string answer = design->Command(std::string("latency ") + kind + " 200");
+    ASSERT_EQ(answer.rfind("ok work ", 0), 0u) << answer;
+    std::cout << kind << ", 200 selected: " << answer.substr(3) << " (ms)\n";
+    const std::string stats = design->Command("stats");
+    EXPECT_NE(stats.find(" paints=0 "), std::string::npos) << kind << ": " << stats;
   }
   EXPECT_EQ(design->Finish(), 0);
 }

@@ -223,7 +223,10 @@ TEST_F(DesignTest, AGroupMovesAsOneKeepingItsShapeAndEachRulerOnTheForm) {
 }
 
 // A group move repaints the rulers moved and no other.
-TEST_F(DesignTest, AGroupMoveRepaintsOnlyTheMovedRulers) {
+// A move carries the rulers' pictures to their new places (a move changes
+// no picture) and a resize paints only the resized rulers; the form on the
+// screen is the rendered form after each.
+TEST_F(DesignTest, AGroupMoveCarriesItsPicturesAndAResizeRepaintsOnlyTheResized) {
   const fs::path form = Dir / "six.vkform";
   {
     std::ofstream out(form);
@@ -235,12 +238,20 @@ TEST_F(DesignTest, AGroupMoveRepaintsOnlyTheMovedRulers) {
     out << "end\n";
   }
   auto design = Start({form.string()});
-  EXPECT_EQ(design->Command("select R0 R4"), "ok");
-  for (const char* command : {"nudge 3 2", "move 30 40", "nudge 0 8 resize"}) {
+  const fs::path saved = Dir / "moved.vkform";
+  for (const auto& [command, paints] :
+       {std::pair{"nudge 3 2", 0}, std::pair{"move 30 40", 0}, std::pair{"nudge 0 8 resize", 2},
+        std::pair{"move 240 60", 0}}) {
+    EXPECT_EQ(design->Command("select R0 R4"), "ok");
     EXPECT_EQ(design->Command("stats reset"), "ok");
     EXPECT_EQ(design->Command(command), "ok");
     const std::string stats = design->Command("stats");
-    EXPECT_NE(stats.find(" paints=2 "), std::string::npos) << command << ": " << stats;
+    EXPECT_NE(stats.find(" paints=" + std::to_string(paints) + " "), std::string::npos)
+        << command << ": " << stats;
+    // Without the selection's frames and handles.
+    EXPECT_EQ(design->Command("deselect"), "ok");
+    EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+    EXPECT_EQ(Differences(Snapshot(*design), Render(saved)), 0) << command;
   }
   EXPECT_EQ(design->Finish(), 0);
 }

@@ -16,6 +16,7 @@
 #include "vcl/Arithmetic.h"
 #include "vcl/Exceptions.h"
 #include "vkrulers-gtk/IdleOnce.h"
+#include "vkrulers-gtk/ImageTexture.h"
 #include "vkrulers/RulerRef.h"
 
 // The widget that shows a TFormView: it asks the view for its size and its
@@ -223,6 +224,7 @@ TFormView::~TFormView() {
 }
 
 void TFormView::Detach() {
+  DropMovingPictures();
   if (FFlushSource) g_source_remove(FFlushSource);
   FFlushSource = 0;
   FTiles.Reset(nullptr);
@@ -329,6 +331,12 @@ void TFormView::ControlPainted(vcl::TControl& control) {
 void TFormView::ControlInvalidated(vcl::TControl& control) {
   if (FForeignPasses > 0 || !FBacking) return;
   const auto place = FPlaces.find(&control);
+  // Not moved: its picture changes, and what was kept of it is no more.
+  if (const auto kept = FMoving.find(&control);
+      kept != FMoving.end() && (place == FPlaces.end() || place->second == BoundsOf(control))) {
+    cairo_surface_destroy(kept->second);
+    FMoving.erase(kept);
+  }
   if (place != FPlaces.end()) Damage(place->second);
   Damage(BoundsOf(control));
 }
@@ -349,12 +357,16 @@ void TFormView::Flush() {
   if (!FForm || !FBacking) return;
   if (FPaintDepth > 0) {
     // A paint pass is still running (a message box is open in it): later.
+    DropMovingPictures();
     ScheduleFlush();
     return;
   }
   if (FFlushSource) g_source_remove(FFlushSource);
   FFlushSource = 0;
-  if (FDamage.empty() && FSelfPainted.empty()) return;
+  if (FDamage.empty() && FSelfPainted.empty()) {
+    DropMovingPictures();
+    return;
+  }
   ++FStats.Flushes;
   std::vector<vcl::TRect> region = std::move(FDamage);
   FDamage.clear();
@@ -376,13 +388,69 @@ void TFormView::Flush() {
                          std::any_of(region.begin(), region.end(),
                                      [&](const vcl::TRect& r) { return Intersects(r, bounds); });
     if (touched) {
-      PaintControl(*graphic);
+      if (!PlaceKeptPicture(*control, bounds)) PaintControl(*graphic);
       region.push_back(bounds);
     } else if (const auto self = selfPainted.find(control); self != selfPainted.end()) {
       region.push_back(self->second);
     }
   }
+  DropMovingPictures();
   QueueDraw();
+}
+
+void TFormView::KeepMovingPictures() {
+  DropMovingPictures();
+  if (!FForm || !FBacking || FSelection.empty()) return;
+  // The image as the frame before showed it.
+  Flush();
+  const vcl::TRect form = FormRect();
+  const std::vector<vcl::TControl*>& controls = FForm->Controls();
+  cairo_surface_t* image = FBacking->Handle();
+  cairo_surface_flush(image);
+  for (vcl::TControl* control : FSelection) {
+    const vcl::TRect b = BoundsOf(*control);
+    const auto place = FPlaces.find(control);
+    if (!control->Visible() || !dynamic_cast<vcl::TGraphicControl*>(control) || Empty(b) ||
+        Intersection(b, form) != b || place == FPlaces.end() || place->second != b) {
+      continue;
+    }
+    const bool alone = std::none_of(controls.begin(), controls.end(), [&](const vcl::TControl* o) {
+      return o != control && o->Visible() && Intersects(BoundsOf(*o), b);
+    });
+    if (!alone) continue;
+    cairo_surface_t* picture = cairo_image_surface_create(cairo_image_surface_get_format(image),
+                                                          b.Right - b.Left, b.Bottom - b.Top);
+    vkrulers::gtk::CopyImagePixels(image, b.Left, b.Top, picture);
+    FMoving[control] = picture;
+  }
+}
+
+void TFormView::DropMovingPictures() {
+  for (auto& [control, picture] : FMoving) cairo_surface_destroy(picture);
+  FMoving.clear();
+}
+
+bool TFormView::PlaceKeptPicture(const vcl::TControl& control, const vcl::TRect& bounds) {
+  const auto kept = FMoving.find(&control);
+  if (kept == FMoving.end()) return false;
+  cairo_surface_t* picture = kept->second;
+  const vcl::TRect b = BoundsOf(control);
+  if (b != bounds || cairo_image_surface_get_width(picture) != b.Right - b.Left ||
+      cairo_image_surface_get_height(picture) != b.Bottom - b.Top) {
+    return false;
+  }
+  cairo_surface_t* image = FBacking->Handle();
+  cairo_surface_flush(image);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, picture, b.Left, b.Top);
+  cairo_rectangle(cr, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(image);
+  FPlaces[&control] = b;
+  FTiles.Drop(b);
+  return true;
 }
 
 void TFormView::PaintControl(vcl::TGraphicControl& control) {
@@ -668,11 +736,13 @@ std::vector<vcl::TRect> TFormView::SelectionBounds() const {
 }
 
 bool TFormView::PlaceSelection(const std::vector<vcl::TRect>& bounds) {
+  KeepMovingPictures();
   bool changed = false;
   for (std::size_t i = 0; i < FSelection.size() && i < bounds.size(); ++i) {
     if (PlaceControl(*FSelection[i], bounds[i])) changed = true;
   }
   if (changed) QueueDraw();
+  if (!changed) DropMovingPictures();
   return changed;
 }
 
@@ -956,6 +1026,7 @@ void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
     return;
   }
   if (!FDrag.Control()) return;
+  KeepMovingPictures();
   FDrag.Update(dx, dy, Rules(!noSnap));
   QueueDraw();
   if (OnDragged) OnDragged();

@@ -235,6 +235,15 @@ class TFormView {
   void Damage(const vcl::TRect& rect);
   void ScheduleFlush();
   void PaintControl(vcl::TGraphicControl& control);
+  // Before the selection moves: keeps the picture of each selected control
+  // that the backing image holds as it alone painted it (wholly on the form,
+  // met by no other control), which the repaint after the move puts at its
+  // new place rather than painting it again: a move changes no picture.
+  void KeepMovingPictures();
+  void DropMovingPictures();
+  // Puts the kept picture of `control` at its place; false when it has none
+  // of its size.
+  bool PlaceKeptPicture(const vcl::TControl& control, const vcl::TRect& bounds);
   void Detach();
   void QueueDraw();
   vcl::TControl* ControlAt(double x, double y) const;
@@ -261,6 +270,7 @@ class TFormView {
   // (those above them are painted again), before the next frame.
   std::vector<vcl::TRect> FDamage;
   std::map<const vcl::TControl*, vcl::TRect> FSelfPainted;
+  std::map<const vcl::TControl*, cairo_surface_t*> FMoving;  // owned
   guint FFlushSource = 0;
   int FPaintDepth = 0;
   int FRepainting = 0;
