@@ -4,7 +4,8 @@
 // follow one adjustment, in millimetres of a 300-pixel-per-inch document; a
 // third, alone, is set to the ranges they show, so that its passes draw what
 // theirs do:
-// - pass: the third ruler's pass and its node (a new range, then its snapshot);
+// - pass: the third ruler's pass and its node (a new range, then its
+//   snapshot), of the whole ruler;
 // - pass and drawing: a rendered frame of that ruler after a new range, less
 //   the frame of a new stand-in picture of its size (a picture made
 //   beforehand and kept as a node: what the frame costs whatever a widget
@@ -12,8 +13,9 @@
 // - marker frame: both markers moved, both rulers snapshotted, the frame
 //   rendered; held against the same frame of stand-in pictures under two
 //   marks moving alike;
-// - scroll frame: the adjustment moved by 7 pixels, the same frame; held
-//   against a frame of two new stand-in pictures.
+// - scroll frame: the adjustment moved by 7 pixels, the same frame (each
+//   ruler's pass shifts its last picture and draws the 7 pixels brought into
+//   sight); held against a frame of two new stand-in pictures.
 // Every frame is drawn by the window's own GSK renderer: whole, into a
 // texture (gsk_renderer_render_texture), or with --on-screen onto the window
 // (gsk_renderer_render with the frame's update area, empty, to which the
@@ -230,6 +232,12 @@ int main(int argc, char** argv) {
     vk_ruler_get_range(VK_RULER(rulers[0]), &shown[i].first, &shown[i].second);
   }
   gtk_adjustment_set_value(adjustment, 5000);
+  // The third ruler's two ranges: the first of those, and the second zoomed
+  // by a thousandth, so that each of its passes draws the whole ruler (a
+  // scroll by whole pixels shifts the last picture instead).
+  const double span = shown[1].second - shown[1].first;
+  const std::pair<double, double> ranges[2] = {shown[0],
+                                               {shown[1].first, shown[1].first + span * 1.001}};
   for (GtkWidget* r : rulers) vk_ruler_set_show_marker(VK_RULER(r), TRUE);
   const double markerPlaces[2] = {10, 20};
   double columns[2];
@@ -257,14 +265,14 @@ int main(int argc, char** argv) {
   for (int round = 0; round < kRounds; ++round) {
     const int turn = round % 2;
     time(pass, [&] {
-      vk_ruler_set_range(VK_RULER(alone), shown[0].first, shown[0].second);
+      vk_ruler_set_range(VK_RULER(alone), ranges[0].first, ranges[0].second);
       GtkSnapshot* snapshot = gtk_snapshot_new();
       GTK_WIDGET_GET_CLASS(alone)->snapshot(alone, snapshot);
       GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
       if (node) gsk_render_node_unref(node);
     });
     time(passFrame, [&] {
-      vk_ruler_set_range(VK_RULER(alone), shown[1].first, shown[1].second);
+      vk_ruler_set_range(VK_RULER(alone), ranges[1].first, ranges[1].second);
       RenderFrame(aloneWindow, {{alone}});
     });
     time(plainOne, [&] { RenderFrame(oneStandInWindow, {{places[0], &standIns[turn]}}); });

@@ -1,8 +1,11 @@
 #include "CanvasPainter.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "vcl/backends/CairoGlyphs.h"
 
@@ -38,11 +41,24 @@ bool Same(const std::optional<GdkRGBA>& a, const std::optional<GdkRGBA>& b) {
   return a.has_value() == b.has_value() && (!a || Same(*a, *b));
 }
 
-// The logical width of `layout`'s text in widget pixels.
-double LogicalWidth(PangoLayout* layout) {
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  return static_cast<double>(logical.width) / PANGO_SCALE;
+// Whether every row (`along` the rows: horizontal) or every column of
+// `image` is of one value all along.
+bool EvenAlong(cairo_surface_t* image, bool rows) {
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int w = cairo_image_surface_get_width(image), h = cairo_image_surface_get_height(image);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image));
+  if (!data || w < 1 || h < 1) return false;
+  const auto at = [&](int x, int y) {
+    std::uint32_t v;
+    std::memcpy(&v, data + static_cast<std::size_t>(y) * stride + 4u * static_cast<std::size_t>(x),
+                4);
+    return v & 0xffffffu;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (at(x, y) != (rows ? at(0, y) : at(x, 0))) return false;
+  return true;
 }
 
 // Past this many texts the kept ones are dropped: a ruler shows a few dozen
@@ -119,6 +135,9 @@ double CanvasLabelHeight(GtkWidget* widget, const TCanvasStyle& style) {
 // where Pango must draw it.
 struct TCanvasPainter::TText {
   double Width = 0;
+  // Along the text from where it starts, the pixels its glyphs can touch
+  // (empty when it shows nothing).
+  double InkFrom = 0, InkTo = 0;
   std::unique_ptr<vcl::cairo::TGlyphLine> Glyphs;
   TLayoutPtr Layout{nullptr, g_object_unref};
 };
@@ -133,6 +152,7 @@ TCanvasPainter::~TCanvasPainter() {
 void TCanvasPainter::SetStyle(GtkWidget* widget, const TCanvasStyle& style) {
   FStyle = style;
   FTexts.clear();
+  ForgetLastPicture();
   DropBackground();
   if (FLayout) g_object_unref(FLayout);
   FLayout = LabelLayout(widget, style).release();
@@ -144,7 +164,14 @@ const TCanvasPainter::TText& TCanvasPainter::Text(std::string_view text) {
   if (FTexts.size() >= kMaxKeptTexts) FTexts.clear();
   auto entry = std::make_unique<TText>();
   pango_layout_set_text(FLayout, text.data(), static_cast<int>(text.size()));
-  entry->Width = LogicalWidth(FLayout);
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(FLayout, &ink, &logical);
+  entry->Width = static_cast<double>(logical.width) / PANGO_SCALE;
+  if (ink.width > 0 && ink.height > 0) {
+    // Rounded out, and a pixel more on either side for the glyphs' smoothed edges.
+    entry->InkFrom = std::floor(static_cast<double>(ink.x) / PANGO_SCALE) - 1;
+    entry->InkTo = std::ceil(static_cast<double>(ink.x + ink.width) / PANGO_SCALE) + 1;
+  }
   entry->Glyphs = vcl::cairo::TGlyphLine::Of(FLayout);
   if (!entry->Glyphs) entry->Layout.reset(pango_layout_copy(FLayout));
   return *FTexts.emplace(std::string(text), std::move(entry)).first->second;
@@ -189,6 +216,9 @@ bool TCanvasPainter::BackgroundChanged(GtkWidget* widget) {
                                    cairo_image_surface_get_data(FBackground), bytes) != 0;
   DropBackground();
   FBackground = now;
+  FBackgroundEven[0] = EvenAlong(now, true);
+  FBackgroundEven[1] = EvenAlong(now, false);
+  if (changed) ForgetLastPicture();
   return changed;
 }
 
@@ -211,8 +241,43 @@ void TCanvasPainter::CopyBackground(cairo_t* cr) const {
   cairo_paint(cr);
 }
 
+bool TCanvasPainter::ShiftsLast(const TCanvasView& view, const TCanvasLayout& layout,
+                                double shift) {
+  const TCanvasLayout& was = FLast.Layout;
+  const double length = FLast.Length;
+  if (!(std::fabs(shift) < length) || shift != std::round(shift)) return false;
+  if (view.PixelsPerUnit != FLast.View.PixelsPerUnit || view.Length != FLast.View.Length ||
+      layout.LabelStep != was.LabelStep || layout.SubSteps != was.SubSteps ||
+      layout.Decimals != was.Decimals)
+    return false;
+  // Where both show the canvas they must draw the same, shifted: each tick's
+  // column and level, and the text, column and start of each label whose
+  // glyphs can touch it.
+  const double from = std::max(shift, 0.0), to = std::min(length, length + shift);
+  using TTicks = std::vector<std::pair<double, int>>;
+  using TLabels = std::vector<std::tuple<std::string_view, double, double>>;
+  const auto drawn = [&](const TCanvasLayout& l, double by) {
+    std::pair<TTicks, TLabels> d;
+    for (const TCanvasTick& tick : l.Ticks) {
+      const double column = std::floor(tick.Pixel) + by;
+      if (column >= from && column < to) d.first.emplace_back(column, tick.Level);
+    }
+    for (const TCanvasLabel& label : l.Labels) {
+      const double column = std::floor(label.Pixel) + by;
+      const double offset = label.Start - label.Pixel;
+      const TText& text = Text(label.Text);
+      const double start = column + 1 + offset;
+      if (text.InkTo > text.InkFrom && start + text.InkTo > from && start + text.InkFrom < to)
+        d.second.emplace_back(label.Text, column, offset);
+    }
+    return d;
+  };
+  return drawn(layout, 0) == drawn(was, shift);
+}
+
 void TCanvasPainter::Paint(cairo_t* cr, GtkWidget* widget, bool horizontal, double length,
-                           double breadth, int scale, const TCanvasView& view) {
+                           double breadth, int scale, const TCanvasView& view,
+                           cairo_surface_t* last) {
   if (!FLayout) SetStyle(widget, FStyle);
   cairo_save(cr);
   const double width = horizontal ? length : breadth;
@@ -224,15 +289,46 @@ void TCanvasPainter::Paint(cairo_t* cr, GtkWidget* widget, bool horizontal, doub
       FBackgroundScale != scale) {
     DropBackground();
     FBackground = MakeBackground(widget, w, h, scale);
+    FBackgroundEven[0] = EvenAlong(FBackground, true);
+    FBackgroundEven[1] = EvenAlong(FBackground, false);
     FBackgroundWidth = w;
     FBackgroundHeight = h;
     FBackgroundScale = scale;
+    ForgetLastPicture();
   }
-  CopyBackground(cr);
-
   const TCanvasLayout layout =
       LayOutCanvasScale(view, [this](std::string_view text) { return Text(text).Width; });
   const double labelEnd = kCanvasLabelInset + FLabelHeight;
+
+  // A scroll by whole pixels: the last picture, shifted, where it still
+  // shows the canvas, and only the stretch it brings into sight drawn.
+  double from = 0, to = length;
+  const double shift = view.Origin - FLast.View.Origin;
+  const bool shifted = last && last == FLast.Image && FLast.Horizontal == horizontal &&
+                       FLast.Length == length && FLast.Breadth == breadth && FLast.Scale == scale &&
+                       FBackgroundEven[horizontal ? 0 : 1] && ShiftsLast(view, layout, shift);
+  const auto stretch = [&](double a, double b) {
+    if (horizontal)
+      cairo_rectangle(cr, a, 0, b - a, breadth);
+    else
+      cairo_rectangle(cr, 0, a, breadth, b - a);
+  };
+  if (shifted) {
+    cairo_save(cr);
+    stretch(std::max(shift, 0.0), std::min(length, length + shift));
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, last, horizontal ? shift : 0, horizontal ? 0 : shift);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    from = shift > 0 ? 0 : length + shift;
+    to = shift > 0 ? shift : length;
+    stretch(from, to);
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, FBackground, 0, 0);
+    cairo_paint(cr);
+  } else {
+    CopyBackground(cr);
+  }
 
   // The edge along the canvas and the ticks standing on it, one pixel wide
   // on whole pixels (tick lengths are whole pixels): filled as one path, so
@@ -244,17 +340,21 @@ void TCanvasPainter::Paint(cairo_t* cr, GtkWidget* widget, bool horizontal, doub
     else
       cairo_rectangle(cr, across, along, acrossSize, alongSize);
   };
-  bar(0, breadth - 1, length, 1);
+  bar(from, breadth - 1, to - from, 1);
   for (const TCanvasTick& tick : layout.Ticks) {
+    const double column = std::floor(tick.Pixel);
+    if (column < from - 1 || column >= to) continue;
     const double tickLength = CanvasTickLength(tick.Level, breadth, labelEnd);
-    bar(std::floor(tick.Pixel), breadth - tickLength, 1, tickLength);
+    bar(column, breadth - tickLength, 1, tickLength);
   }
   cairo_fill(cr);
 
   SetColor(cr, FStyle.Labels);
   for (const TCanvasLabel& label : layout.Labels) {
-    const TText& text = Text(label.Text);
     const double start = std::floor(label.Pixel) + 1 + (label.Start - label.Pixel);
+    // Glyphs may reach a little beyond their text's width: a line height is ample.
+    if (start + label.Width + labelEnd <= from || start - labelEnd >= to) continue;
+    const TText& text = Text(label.Text);
     cairo_save(cr);
     if (horizontal) {
       cairo_move_to(cr, start, kCanvasLabelInset);
@@ -271,6 +371,7 @@ void TCanvasPainter::Paint(cairo_t* cr, GtkWidget* widget, bool horizontal, doub
     cairo_restore(cr);
   }
   cairo_restore(cr);
+  FLast = {cairo_get_target(cr), horizontal, length, breadth, scale, view, layout};
 }
 
 }  // namespace vkrulers::gtk::detail

@@ -63,8 +63,12 @@ class TCanvasPainter {
   // pixel: the background, a line along the edge that faces the canvas, the
   // ticks standing on that edge and the labels at the other (a vertical
   // ruler's turned to read downwards).
+  // `last`, when not null, is the image of the last pass, which a scroll by
+  // whole pixels shifts: only the pixels it brings into sight are drawn.
   void Paint(cairo_t* cr, GtkWidget* widget, bool horizontal, double length, double breadth,
-             int scale, const TCanvasView& view);
+             int scale, const TCanvasView& view, cairo_surface_t* last = nullptr);
+  // The image of the last pass is gone, or was drawn on by others.
+  void ForgetLastPicture() { FLast.Image = nullptr; }
 
   // Whether the widget's CSS background, drawn again, differs from the one
   // the last pass drew on: a change of the background alone (an image, a
@@ -79,7 +83,23 @@ class TCanvasPainter {
   void CopyBackground(cairo_t* cr) const;
   cairo_surface_t* MakeBackground(GtkWidget* widget, int width, int height, int scale) const;
 
+  // Whether the picture of `view`, laid out as `layout`, is the last one
+  // moved by `shift` pixels where both show it.
+  bool ShiftsLast(const TCanvasView& view, const TCanvasLayout& layout, double shift);
+
   TCanvasStyle FStyle;
+  // The last pass: its image (not owned), what it showed and how.
+  struct TLastPass {
+    cairo_surface_t* Image = nullptr;
+    bool Horizontal = true;
+    double Length = 0, Breadth = 0;
+    int Scale = 0;
+    TCanvasView View;
+    TCanvasLayout Layout;
+  } FLast;
+  // Whether the background is the same all along a horizontal (0) or
+  // vertical (1) ruler, so that a picture shifted along it keeps its background.
+  bool FBackgroundEven[2] = {false, false};
   double FLabelHeight = 0;
   PangoLayout* FLayout = nullptr;  // in the style's font, for measuring new texts
   // Looked up by a view of the text, without a copy.

@@ -642,7 +642,10 @@ void THost::CanvasPass() {
   std::swap(CanvasImage, SpareImage);
   if (!CanvasImage || cairo_image_surface_get_width(CanvasImage) != w * scale ||
       cairo_image_surface_get_height(CanvasImage) != h * scale) {
-    if (CanvasImage) cairo_surface_destroy(CanvasImage);
+    if (CanvasImage) {
+      cairo_surface_destroy(CanvasImage);
+      Painter.ForgetLastPicture();
+    }
     // Opaque (the scale paints its background first): drawn as a plain copy.
     CanvasImage = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * scale, h * scale);
     cairo_surface_set_device_scale(CanvasImage, scale, scale);
@@ -652,8 +655,9 @@ void THost::CanvasPass() {
   if (StyleStale || !(overrides == StyleOverrides)) TakeStyle(overrides);
   cairo_t* cr = cairo_create(CanvasImage);
   const std::optional<vkrulers::TCanvasView> view = View();
+  // The other image holds the last picture, which a scroll shifts.
   Painter.Paint(cr, Widget, Horizontal, Horizontal ? w : h, Horizontal ? h : w, scale,
-                view.value_or(vkrulers::TCanvasView{0, 1, 0}));
+                view.value_or(vkrulers::TCanvasView{0, 1, 0}), SpareImage);
   cairo_destroy(cr);
   ++Passes;
 }

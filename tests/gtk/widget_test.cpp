@@ -1221,6 +1221,25 @@ TEST_F(Canvas, ScrollShiftsThePicture) {
       EXPECT_EQ(differing, 0) << "scrolled by " << k;
       EXPECT_GT(labelled, 100) << "scrolled by " << k;
     }
+    // Whether a scroll shifts the last picture or draws it all, the picture
+    // is the one a ruler started at that place shows: also from and to places
+    // between whole pixels, and across 10000 points, where the labels grow a
+    // digit and may take another step.
+    for (double value : {1013.0, 1250.0, 1250.5, 1251.5, 1255.0, 19290.0, 19310.0, 19311.0}) {
+      gtk_adjustment_set_value(adjustment, value);
+      NextFrame(ruler);
+      const TPixels scrolled = Picture(ruler);
+      GtkWidget* fresh = NewRuler(horizontal);
+      g_object_set(fresh, "adjustment", gtk_adjustment_new(value, 0, 100000, 1, 100, 700), "unit",
+                   VK_DOCUMENT_UNIT_POINTS, "scale", 1.5, nullptr);
+      gtk_widget_set_size_request(fresh, horizontal ? 700 : -1, horizontal ? -1 : 700);
+      TWindow other(fresh);
+      NextFrame(fresh);
+      const TPixels expected = Picture(fresh);
+      ASSERT_EQ(scrolled.Width, expected.Width);
+      ASSERT_EQ(scrolled.Height, expected.Height);
+      EXPECT_TRUE(scrolled.Values == expected.Values) << "at " << value;
+    }
   }
 }
 
