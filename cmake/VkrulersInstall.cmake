@@ -198,16 +198,12 @@ if(TARGET vkrulerspkg)
     COMMAND_ERROR_IS_FATAL ANY)" COMPONENT Runtime)
 endif()
 
-# The package library finds its package probe at
-# ${VKRULERS_PACKAGE_PROBE_DIR}/ beside itself: that folder under the library
-# directory is the package directory.
-if(NOT "${CMAKE_INSTALL_LIBDIR}/${VKRULERS_PACKAGE_PROBE_DIR}" STREQUAL "${VKRULERS_INSTALL_PACKAGEDIR}")
-  message(FATAL_ERROR "the package probe must be installed in ${VKRULERS_INSTALL_PACKAGEDIR}")
+# vkruler finds its CUPS module at ${VKRULERS_HELPER_DIR}/ beside the
+# platform library: that folder under the library directory is the package
+# directory.
+if(NOT "${CMAKE_INSTALL_LIBDIR}/${VKRULERS_HELPER_DIR}" STREQUAL "${VKRULERS_INSTALL_PACKAGEDIR}")
+  message(FATAL_ERROR "vkruler's modules must be installed in ${VKRULERS_INSTALL_PACKAGEDIR}")
 endif()
-install(TARGETS vkrulers_package_probe RUNTIME DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR}
-        COMPONENT Runtime)
-vkrulers_run_path(vkrulers_package_probe Runtime ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")
-# vkruler's CUPS module, which it finds in the same folder.
 if(TARGET vkruler_cups)
   install(TARGETS vkruler_cups LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
   vkrulers_run_path(vkruler_cups Runtime ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")

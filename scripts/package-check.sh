@@ -290,7 +290,6 @@ expect runtime "usr/lib/$multiarch/libvkrulers-platform.so.1.0.0"
 expect runtime "usr/lib/$multiarch/libvkrulers-cairo.so.1.0.0"
 expect runtime "usr/lib/$multiarch/libvkrulers-packages.so.1.0.0"
 expect runtime "usr/lib/$multiarch/vkrulers/vkrulerspkg.so"
-expect runtime "usr/lib/$multiarch/vkrulers/vkrulers-package-probe"
 expect runtime "usr/lib/$multiarch/vkrulers/vkruler-cups.so"
 expect runtime usr/bin/vkruler
 expect runtime usr/share/man/man1/vkruler.1.gz

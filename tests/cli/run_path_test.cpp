@@ -12,7 +12,7 @@ using ::testing::Not;
 
 class RunPathTest : public TScratch {};
 
-// vkruler, the package library, the probe and the package, started in a
+// vkruler, the package library and the package (and its probe), started in a
 // folder holding a libgcc_s.so.1 of its own: the system's is loaded. Asked to
 // search that folder, the loader takes the planted one, which shows it
 // would be seen.

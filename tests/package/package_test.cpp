@@ -276,12 +276,12 @@ TEST_F(BadPackage, FilesThatAreNoLibraryGiveTheirCause) {
 
 // Where the fields of the real package that the tests damage lie in its file.
 struct TImageLayout {
-  std::vector<std::pair<std::size_t, std::size_t>>
-      Loaded;                          // offset and size of each loaded segment
+  TSegments Loaded;                    // the loaded segments
   std::size_t FirstHeaderType = 0;     // the first program header's type
   std::size_t DynamicAddress = 0;      // the address of the dynamic section, in its program header
   std::size_t StringTablePointer = 0;  // the dynamic section's pointer to the string table
   std::size_t RelocationPlace = 0;     // where the first relocation writes
+  std::size_t RelocatedSymbolVersion = 0;  // see RelocatedSymbolVersion()
 };
 
 TImageLayout Layout(const std::string& image) {
@@ -289,11 +289,12 @@ TImageLayout Layout(const std::string& image) {
   Elf64_Ehdr header;
   std::memcpy(&header, image.data(), sizeof header);
   layout.FirstHeaderType = header.e_phoff + offsetof(Elf64_Phdr, p_type);
+  layout.Loaded = LoadedSegments(image);
+  layout.RelocatedSymbolVersion = RelocatedSymbolVersion(image);
   for (std::size_t i = 0; i < header.e_phnum; ++i) {
     const std::size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);
     Elf64_Phdr segment;
     std::memcpy(&segment, image.data() + at, sizeof segment);
-    if (segment.p_type == PT_LOAD) layout.Loaded.emplace_back(segment.p_offset, segment.p_filesz);
     if (segment.p_type != PT_DYNAMIC) continue;
     layout.DynamicAddress = at + offsetof(Elf64_Phdr, p_vaddr);
     for (std::size_t entry = segment.p_offset;; entry += sizeof(Elf64_Dyn)) {
@@ -324,6 +325,7 @@ TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
   ASSERT_NE(layout.DynamicAddress, 0u);
   ASSERT_NE(layout.StringTablePointer, 0u);
   ASSERT_NE(layout.RelocationPlace, 0u);
+  ASSERT_NE(layout.RelocatedSymbolVersion, 0u);
   struct TCase {
     const char* Name;
     std::size_t Offset;
@@ -340,6 +342,10 @@ TEST_F(BadPackage, ChangedFieldsAreRefusedSealedOrNot) {
        "its dynamic section points outside its loaded segments"},
       {"a relocation beyond the image", layout.RelocationPlace, 0x4a7f5a73939c88, 8,
        "one of its relocations writes outside its loaded segments"},
+      // The loader reads the versions it keeps at this index, past their end.
+      {"a relocated symbol's version beyond those it has", layout.RelocatedSymbolVersion,
+       kForeignVersion, 2,
+       "a relocation's symbol has version 5378, which it neither defines nor needs"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -407,24 +413,11 @@ TEST_F(BadPackage, AFileLargerThanAPackageMayBeIsRefusedUnread) {
 // sealed package: every copy that differs is refused.
 TEST_F(BadPackage, RandomlyDamagedCopiesAreRefused) {
   const std::string real = RealPackage();
-  const TImageLayout layout = Layout(real);
-  std::size_t loaded = 0;
-  for (const auto& [offset, size] : layout.Loaded) loaded += size;
-  ASSERT_GT(loaded, 4096u);
+  const TSegments loaded = LoadedSegments(real);
+  ASSERT_GT(LoadedSize(loaded), 4096u);
   for (unsigned seed = 1; seed <= 100; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::string image = real;
-    for (unsigned n = 1 + random() % 4; n > 0; --n) {
-      std::size_t at = random() % loaded;
-      for (const auto& [offset, size] : layout.Loaded) {
-        if (at < size) {
-          image[offset + at] = static_cast<char>(image[offset + at] ^ (1 + random() % 255));
-          break;
-        }
-        at -= size;
-      }
-    }
+    const std::string image = RandomlyDamaged(real, loaded, seed);
     const auto file = Write("flipped.so", image);
     if (image == real) {
       vcl::PackageUnload(vcl::PackageLoad(file));  // the changes undid each other
@@ -447,6 +440,22 @@ TEST_F(BadPackage, APackageThatCrashesOrHangsIsRefusedAfterItsProbe) {
                 "and was stopped at the step "
                 "\"initialization fixture_hangs_initialization_second\"");
   EXPECT_TRUE(log.Steps.empty());
+}
+
+// A class that kills the process once it is used after registration (its
+// palette bitmap read, an instance created or painted), as damaged code or
+// data may: the probe uses each class as a program does, so the package is
+// refused, and this process never opens it.
+TEST_F(BadPackage, AClassThatCrashesWhenUsedIsRefusedAfterItsProbe) {
+  for (const std::string broken : {"bitmap", "create", "paint"}) {
+    SCOPED_TRACE(broken);
+    TStepLog log;
+    ExpectRefused(Fixture("fixture_broken_" + broken),
+                  "loading it in a probe process first, that process died of SIGSEGV "
+                  "(Segmentation fault) at the step \"try the classes of fixture_broken_" +
+                      broken + "\"");
+    EXPECT_TRUE(log.Steps.empty());
+  }
 }
 
 TEST_F(BadPackage, LibrariesThatAreNoUsablePackageGiveTheirCause) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "support.h"
@@ -139,37 +141,76 @@ TEST_F(PaletteCommand, FailuresGiveTheirStatus) {
   EXPECT_THAT(blocked.Output, HasSubstr("Package vkrulerspkg"));  // the rest is still shown
 }
 
-// A package library without its probe beside it loads no package, and says
-// where the probe belongs.
-TEST_F(PaletteCommand, AMissingProbeIsNamed) {
+// A package that needs a library no process can open is refused with the
+// reason the probe gave, and none of its code runs here. One whose run path
+// is damaged opens in the probe as it does here, where the rulers' library
+// it needs is loaded already: it is tried there and loads.
+TEST_F(PaletteCommand, APackageTheProbeCannotOpenIsRefusedWithItsReason) {
+  const std::string image = Unsealed(ReadBytes(kPackageFile));
   std::filesystem::create_directories(FDir);
-  const auto library = kPackageFile.parent_path() / "libvkrulers-packages.so.1";
-  std::filesystem::copy_file(std::filesystem::canonical(library), FDir / library.filename());
-  const TRun run = RunVkruler("palette", "LD_LIBRARY_PATH=" + Quote(FDir));
-  EXPECT_EQ(run.Status, 2);
-  EXPECT_THAT(run.Output, HasSubstr("the package probe \"" +
-                                    (FDir / "vkrulers/vkrulers-package-probe").string() +
-                                    "\" cannot be started: No such file or directory"));
+  const auto damaged = [&](const std::string& name, const std::string& part) {
+    std::string copy = image;
+    const std::size_t at = copy.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    if (at != std::string::npos) copy[at + 1] = static_cast<char>(copy[at + 1] ^ 0x20);
+    const auto file = FDir / name;
+    std::ofstream(file, std::ios::binary) << copy;
+    return file;
+  };
+  const auto needs = damaged("needs.so", std::string("libvkrulers.so.1") + '\0');
+  const TRun refused = RunVkruler("palette " + Quote(needs));
+  EXPECT_EQ(refused.Status, 2);
+  EXPECT_THAT(refused.Output, HasSubstr("Cannot load package \"" + needs.string() +
+                                        "\": loading it in a probe process first, that process "
+                                        "could not load it: lIbvkrulers.so.1: cannot open shared "
+                                        "object file"));
+  EXPECT_THAT(refused.Output, ::testing::Not(HasSubstr("VkGraph")));
+
+  const auto runPath = damaged("run-path.so", VKRULERS_BINARY_DIR "/lib:");
+  const TRun loaded = RunVkruler("palette " + Quote(runPath));
+  EXPECT_EQ(loaded.Status, 0) << loaded.Output;
+  EXPECT_THAT(loaded.Output, HasSubstr("Page \"VkGraph\""));
 }
 
-// A package whose run path is damaged, so that the probe, which has none of
-// the rulers' libraries loaded, cannot open it, though vkruler, which has,
-// could: it is refused with the probe's reason, and none of its code runs.
-TEST_F(PaletteCommand, APackageTheProbeCannotOpenIsRefusedWithItsReason) {
-  std::string image = Unsealed(ReadBytes(kPackageFile));
-  const std::size_t runPath = image.find(VKRULERS_BINARY_DIR "/lib:");
-  ASSERT_NE(runPath, std::string::npos);
-  image[runPath + 1] = static_cast<char>(image[runPath + 1] ^ 0x20);
+// Seeded changes of one to four bytes of the loaded part of an unsealed copy
+// of the package, loaded by `vkruler palette`: each copy is loaded or
+// refused, and none kills the command. (A relocated symbol's version past
+// those the file has, and registration code that left part of a class
+// unset, both did, when the probe ran in a process of its own.) A class that
+// kills the command when its palette bitmap is read is refused.
+TEST_F(PaletteCommand, DamagedPackagesAreLoadedOrRefusedAndNoneKillsTheCommand) {
+  const std::string image = Unsealed(ReadBytes(kPackageFile));
+  const TSegments loaded = LoadedSegments(image);
   std::filesystem::create_directories(FDir);
-  const auto file = FDir / "run-path.so";
-  std::ofstream(file, std::ios::binary) << image;
-  const TRun run = RunVkruler("palette " + Quote(file));
+  const auto file = FDir / "damaged.so";
+  std::map<int, int> statuses;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::ofstream(file, std::ios::binary) << RandomlyDamaged(image, loaded, seed);
+    const TRun run = RunVkruler("palette " + Quote(file));
+    ++statuses[run.Status];
+    EXPECT_TRUE(run.Status == 0 || run.Status == 2) << run.Status << run.Output;
+    if (run.Status == 2) {
+      EXPECT_THAT(run.Output, HasSubstr("Cannot load package"));
+    }
+  }
+  EXPECT_GT(statuses[0], 0);  // the sweep reaches the package's code
+  EXPECT_GT(statuses[2], 0);
+
+  std::string foreign = image;
+  const std::size_t version = RelocatedSymbolVersion(image);
+  ASSERT_NE(version, 0u);
+  std::memcpy(foreign.data() + version, &kForeignVersion, sizeof kForeignVersion);
+  std::ofstream(file, std::ios::binary) << foreign;
+  const TRun versioned = RunVkruler("palette " + Quote(file));
+  EXPECT_EQ(versioned.Status, 2);
+  EXPECT_THAT(versioned.Output, HasSubstr("a relocation's symbol has version 5378"));
+
+  const auto broken = Fixture("fixture_broken_bitmap");
+  const TRun run = RunVkruler("palette " + Quote(broken));
   EXPECT_EQ(run.Status, 2);
-  EXPECT_THAT(run.Output, HasSubstr("Cannot load package \"" + file.string() +
-                                    "\": loading it in a probe process first, that process "
-                                    "could not load it: libvkrulers.so.1: cannot open shared "
-                                    "object file"));
-  EXPECT_THAT(run.Output, ::testing::Not(HasSubstr("VkGraph")));
+  EXPECT_THAT(run.Output, HasSubstr("that process died of SIGSEGV (Segmentation fault) at the "
+                                    "step \"try the classes of fixture_broken_bitmap\""));
 }
 
 // What a package writes to standard output while it is loaded, registered

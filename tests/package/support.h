@@ -3,10 +3,14 @@
 // change.
 #pragma once
 
+#include <elf.h>
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +46,76 @@ inline std::string Unsealed(const std::string& sealed) {
   EXPECT_NE(mark, std::string::npos);
   EXPECT_EQ(image.find("VKPK SEAL MARK 1", mark + 1), std::string::npos);
   if (mark != std::string::npos) image.replace(mark + 16, 8, "unsealed");
+  return image;
+}
+
+// The offset and size in the file of each loaded segment of `image`.
+using TSegments = std::vector<std::pair<std::size_t, std::size_t>>;
+inline TSegments LoadedSegments(const std::string& image) {
+  TSegments loaded;
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type == PT_LOAD) loaded.emplace_back(segment.p_offset, segment.p_filesz);
+  }
+  return loaded;
+}
+
+inline std::size_t LoadedSize(const TSegments& loaded) {
+  std::size_t total = 0;
+  for (const auto& [offset, size] : loaded) total += size;
+  return total;
+}
+
+// Where in `image` the symbol version table holds the version of the symbol
+// of the first relocation of the procedure linkage table; 0 when it has none.
+// The first loaded segment, which holds these tables, starts the file at
+// address 0.
+inline std::size_t RelocatedSymbolVersion(const std::string& image) {
+  Elf64_Ehdr header;
+  std::memcpy(&header, image.data(), sizeof header);
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment;
+    std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+    if (segment.p_type != PT_DYNAMIC) continue;
+    std::size_t relocations = 0;
+    std::size_t versions = 0;
+    for (std::size_t entry = segment.p_offset;; entry += sizeof(Elf64_Dyn)) {
+      Elf64_Dyn dynamic;
+      std::memcpy(&dynamic, image.data() + entry, sizeof dynamic);
+      if (dynamic.d_tag == DT_NULL) break;
+      if (dynamic.d_tag == DT_JMPREL) relocations = dynamic.d_un.d_ptr;
+      if (dynamic.d_tag == DT_VERSYM) versions = dynamic.d_un.d_ptr;
+    }
+    if (relocations == 0 || versions == 0) return 0;
+    Elf64_Rela relocation;
+    std::memcpy(&relocation, image.data() + relocations, sizeof relocation);
+    return versions + 2 * ELF64_R_SYM(relocation.r_info);
+  }
+  return 0;
+}
+
+// A version index the package neither defines nor needs, past the versions
+// the loader keeps: one with which `vkruler palette` died while a probe of
+// its own process loaded the file.
+inline constexpr std::uint16_t kForeignVersion = 0x1502;
+
+// `image` with one to four bytes of its `loaded` part changed, chosen by `seed`.
+inline std::string RandomlyDamaged(std::string image, const TSegments& loaded, unsigned seed) {
+  std::mt19937 random(seed);
+  const std::size_t total = LoadedSize(loaded);
+  for (unsigned n = 1 + random() % 4; n > 0; --n) {
+    std::size_t at = random() % total;
+    for (const auto& [offset, size] : loaded) {
+      if (at < size) {
+        image[offset + at] = static_cast<char>(image[offset + at] ^ (1 + random() % 255));
+        break;
+      }
+      at -= size;
+    }
+  }
   return image;
 }
 

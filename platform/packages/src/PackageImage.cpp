@@ -213,11 +213,20 @@ bool Mapped(const std::vector<ElfW(Phdr)>& loaded, std::uint64_t address, std::u
   });
 }
 
+// The index of the symbol a relocation's information names.
+constexpr std::uint64_t RelocationSymbol(std::uint64_t info) {
+  return sizeof(void*) == 8 ? info >> 32 : info >> 8;
+}
+
 // The loader follows the dynamic section's pointers and writes where the
 // relocations say, without checking either: a damaged one reads or writes
 // wherever it points, which kills the process or, worse, changes another
 // library's memory. Every pointer must lie in the image, the tables it reads
-// in the file, and every relocation must write inside the image.
+// in the file, and every relocation must write inside the image. Nor does it
+// bound the indexes it follows from a relocation: its symbol's entry and
+// name must lie in their tables, and its symbol's version must be one the
+// file defines or needs, since the loader reads its list of those at that
+// index.
 void CheckDynamicSection(const TImageFile& image, const std::vector<ElfW(Phdr)>& loaded,
                          const ElfW(Phdr) & dynamic, const std::string& where) {
   const auto damaged = [&](const std::string& what) {
@@ -264,6 +273,83 @@ void CheckDynamicSection(const TImageFile& image, const std::vector<ElfW(Phdr)>&
                                          : FileOffset(loaded, *address, length).has_value();
     if (!inside) throw damaged("its dynamic section points outside its loaded segments");
   }
+  // The versions the loader keeps a slot for: as many as the highest index
+  // the version definitions and needs give, each chain followed as the
+  // loader follows it, to an entry whose next is 0.
+  const std::uint64_t strings = value(DT_STRSZ).value_or(0);
+  const auto entryAt = [&](std::uint64_t address, std::size_t length) {
+    const auto offset = FileOffset(loaded, address, length);
+    if (!offset) throw damaged("its symbol versions lie outside its loaded segments");
+    return *offset;
+  };
+  const auto named = [&](std::uint64_t name) {
+    if (name >= strings) throw damaged("a symbol version's name lies outside its string table");
+  };
+  constexpr int kMaxVersionEntries = 1 << 16;
+  std::uint64_t highestVersion = 0;
+  if (const auto definitions = value(DT_VERDEF)) {
+    std::uint64_t address = *definitions;
+    for (int n = 0;; ++n) {
+      ElfW(Verdef) definition{};
+      if (n == kMaxVersionEntries ||
+          !image.Read(entryAt(address, sizeof definition), &definition, sizeof definition)) {
+        throw damaged("its version definitions do not end");
+      }
+      highestVersion = std::max<std::uint64_t>(highestVersion, definition.vd_ndx & 0x7fff);
+      if (definition.vd_next == 0) break;
+      address += definition.vd_next;
+    }
+  }
+  if (const auto needs = value(DT_VERNEED)) {
+    std::uint64_t address = *needs;
+    for (int n = 0;; ++n) {
+      ElfW(Verneed) need{};
+      if (n == kMaxVersionEntries ||
+          !image.Read(entryAt(address, sizeof need), &need, sizeof need)) {
+        throw damaged("its version needs do not end");
+      }
+      named(need.vn_file);
+      std::uint64_t auxiliary = address + need.vn_aux;
+      for (int m = 0; need.vn_cnt != 0; ++m) {
+        ElfW(Vernaux) version{};
+        if (m == kMaxVersionEntries ||
+            !image.Read(entryAt(auxiliary, sizeof version), &version, sizeof version)) {
+          throw damaged("its version needs do not end");
+        }
+        named(version.vna_name);
+        highestVersion = std::max<std::uint64_t>(highestVersion, version.vna_other & 0x7fff);
+        if (version.vna_next == 0) break;
+        auxiliary += version.vna_next;
+      }
+      if (need.vn_next == 0) break;
+      address += need.vn_next;
+    }
+  }
+  // The symbol of a relocation: its entry and name in their tables, and its
+  // version, which the loader looks up by index without a bound, one it has.
+  const auto checkSymbol = [&](std::uint64_t symbol) {
+    const auto table = value(DT_SYMTAB);
+    if (!table) throw damaged("a relocation names a symbol, but it has no symbol table");
+    const auto at = FileOffset(loaded, *table + symbol * sizeof(ElfW(Sym)), sizeof(ElfW(Sym)));
+    ElfW(Sym) entry{};
+    if (!at || !image.Read(*at, &entry, sizeof entry)) {
+      throw damaged("a relocation names a symbol outside its symbol table");
+    }
+    if (entry.st_name >= strings) {
+      throw damaged("a relocation's symbol has a name outside its string table");
+    }
+    const auto versions = value(DT_VERSYM);
+    if (!versions) return;
+    const auto place = FileOffset(loaded, *versions + symbol * 2, 2);
+    std::uint16_t version = 0;
+    if (!place || !image.Read(*place, &version, sizeof version)) {
+      throw damaged("a relocation's symbol has no entry in its symbol version table");
+    }
+    if ((version & 0x7fff) > std::max<std::uint64_t>(highestVersion, 1)) {
+      throw damaged("a relocation's symbol has version " + std::to_string(version & 0x7fff) +
+                    ", which it neither defines nor needs");
+    }
+  };
   // Each relocation table: its entries' places must be in the image.
   const auto checkRelocations = [&](std::int64_t tag, std::int64_t sizeTag) {
     const auto address = value(tag);
@@ -277,6 +363,9 @@ void CheckDynamicSection(const TImageFile& image, const std::vector<ElfW(Phdr)>&
       }
       if (!Mapped(loaded, relocation.r_offset, sizeof(ElfW(Addr)))) {
         throw damaged("one of its relocations writes outside its loaded segments");
+      }
+      if (const std::uint64_t symbol = RelocationSymbol(relocation.r_info); symbol != 0) {
+        checkSymbol(symbol);
       }
     }
   };

@@ -7,14 +7,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
 #include "PackageImage.h"
-#include "PackageLoad.h"
 #include "PackageProbe.h"
 #include "PackageState.h"
 #include "PackageTables.h"
+#include "PackageTrial.h"
 #include "vcl/PropertyText.h"
 
 namespace vcl {
@@ -211,22 +212,25 @@ void Close(const TLoadedPackage& package) {
   dlclose(package.Library);
 }
 
-}  // namespace
+// Clears the stack below the caller, so that what a package's code finds
+// in memory it did not set is the same in the probe and here.
+[[gnu::noinline]] void ClearStackBelow() {
+  char area[32 * 1024];
+  explicit_bzero(area, sizeof area);
+  asm volatile("" : : "r"(area) : "memory");
+}
 
-TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUse use,
-                                   TProbeFirst probe, bool* codeStarted) {
-  const std::string where = "Cannot load package " + QuotedPath(file.string()) + ": ";
-  TBusyGuard busy(where);
-  const std::filesystem::path path = ExistingFile(file, where);
-  detail::CheckSeal(path, where);
-  detail::CheckElfImage(path, where);
-  if (probe == TProbeFirst::Yes) detail::ProbePackage(path, use, where);
-
+// Opens `path` and starts the package, which joins the loaded ones. Sets
+// `codeStarted`, when given, once the package's own code (its Initialize)
+// is about to run.
+TLoadedPackage& Open(const std::filesystem::path& path, TPackageUse use, const std::string& where,
+                     bool* codeStarted) {
   auto package = std::make_unique<TLoadedPackage>();
   package->Description.FileName = path;
   package->Use = use;
   TStandardFilesKept standardFiles;
   ObservePackageStep("open " + path.string());
+  ClearStackBelow();
   dlerror();
   package->Library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (package->Library == nullptr) {
@@ -261,13 +265,66 @@ TPackageHandle detail::LoadPackage(const std::filesystem::path& file, TPackageUs
     throw EPackageError(message);
   }
   PackageState().Loading = nullptr;
-  const TPackageHandle handle{package->Id};
   PackageState().Loaded.push_back(std::move(package));
-  return handle;
+  return *PackageState().Loaded.back();
 }
 
+// Withdraws the package's classes, runs its Finalize and closes it. Returns
+// the failure's text, empty for none.
+std::string Unload(TLoadedPackage* package) {
+  ObservePackageStep("unregister " + package->Description.Name);
+  std::string failure;
+  {
+    TStandardFilesKept standardFiles;
+    failure = Stop(*package);
+    Close(*package);
+  }
+  auto& loaded = PackageState().Loaded;
+  loaded.erase(std::find_if(loaded.begin(), loaded.end(),
+                            [&](const auto& p) { return p.get() == package; }));
+  return failure;
+}
+
+// What the probe process does with the package: load it as this process
+// will, use its classes as a program does, and unload it, so that its
+// finalisation runs there too.
+class TTrialLoad final : public detail::TProbeTrial {
+ public:
+  TTrialLoad(const std::filesystem::path& path, TPackageUse use, const std::string& where)
+      : FPath(path), FUse(use), FWhere(where) {}
+
+  void Run(int report) override {
+    bool started = false;
+    try {
+      TLoadedPackage& package = Open(FPath, FUse, FWhere, &started);
+      detail::ReportProbeLine(report, "step", "try the classes of " + package.Description.Name);
+      detail::TryPackageClasses(package.Description.Name);
+      Unload(&package);
+    } catch (const std::exception& e) {
+      // A package whose own code failed is left to the loading process,
+      // which repeats the failure with its own steps and undoing; one this
+      // process could not even start is refused there as it was here.
+      if (!started) detail::ReportProbeLine(report, "refused", e.what());
+    }
+  }
+
+ private:
+  const std::filesystem::path& FPath;
+  TPackageUse FUse;
+  const std::string& FWhere;
+};
+
+}  // namespace
+
 TPackageHandle PackageLoad(const std::filesystem::path& file, TPackageUse use) {
-  return detail::LoadPackage(file, use, detail::TProbeFirst::Yes);
+  const std::string where = "Cannot load package " + QuotedPath(file.string()) + ": ";
+  TBusyGuard busy(where);
+  const std::filesystem::path path = ExistingFile(file, where);
+  detail::CheckSeal(path, where);
+  detail::CheckElfImage(path, where);
+  TTrialLoad trial(path, use, where);
+  detail::ProbePackage(where, trial);
+  return TPackageHandle{Open(path, use, where, nullptr).Id};
 }
 
 void PackageUnload(TPackageHandle handle) {
@@ -286,18 +343,7 @@ void PackageUnload(TPackageHandle handle) {
                           " requires it");
     }
   }
-
-  ObservePackageStep("unregister " + name);
-  std::string failure;
-  {
-    TStandardFilesKept standardFiles;
-    failure = Stop(*package);
-    Close(*package);
-  }
-  auto& loaded = PackageState().Loaded;
-  loaded.erase(std::find_if(loaded.begin(), loaded.end(),
-                            [&](const auto& p) { return p.get() == package; }));
-  if (!failure.empty()) {
+  if (const std::string failure = Unload(package); !failure.empty()) {
     throw EPackageError("Package " + QuotedText(name) + " was unloaded, but " + failure);
   }
 }

@@ -1,30 +1,29 @@
-// The loading process's side of the probe: it starts the probe program with
-// posix_spawn (not fork: a host such as vkdesign runs several threads, and a
-// forked copy of it may hang on a lock one of them held), reads what it
-// reports and waits for it within a time limit.
+// The loading process's side of the probe: it makes the copy, reads what the
+// copy reports and waits for it within a time limit. Between the fork and
+// the return, the waiting takes no memory (fixed buffers on the stack), so
+// that the heap this process loads the package with is the one the copy
+// loaded it with.
 #include "PackageProbe.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <optional>
-#include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "PackageState.h"
+#include "vcl/Package.h"
 #include "vcl/PropertyText.h"
-
-extern char** environ;
 
 namespace vcl::detail {
 namespace {
@@ -33,24 +32,8 @@ namespace {
 constexpr std::size_t kMaxErrorTail = 4096;
 constexpr std::size_t kMaxStepLength = 200;
 
-const char* UseWord(TPackageUse use) {
-  return use == TPackageUse::Design ? "design" : "run";
-}
-
 std::string ErrorText(int error) {
   return std::error_code(error, std::generic_category()).message();
-}
-
-// The probe program: beside the package library, in the folder the build
-// and the installation both give it.
-std::filesystem::path ProbeProgram(const std::string& where) {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&ProbePackage), &info) == 0 || info.dli_fname == nullptr) {
-    throw EPackageError(where +
-                        "the package library cannot tell where it lies, so it cannot "
-                        "find its package probe");
-  }
-  return std::filesystem::path(info.dli_fname).parent_path() / VKRULERS_PACKAGE_PROBE;
 }
 
 // A descriptor closed when it goes.
@@ -72,8 +55,7 @@ class TDescriptor {
   int FFd = -1;
 };
 
-// A pipe whose ends are closed on exec and numbered above the descriptors
-// the probe gets (0 to 3), so that placing them there cannot clash.
+// A pipe whose ends are closed on exec.
 struct TPipe {
   TDescriptor Read;
   TDescriptor Write;
@@ -83,39 +65,9 @@ struct TPipe {
     if (::pipe2(ends, O_CLOEXEC) != 0) {
       throw EPackageError(where + "the probe cannot be started: " + ErrorText(errno));
     }
-    TDescriptor low[2] = {TDescriptor(ends[0]), TDescriptor(ends[1])};
-    const int read = ::fcntl(ends[0], F_DUPFD_CLOEXEC, kProbeReportDescriptor + 1);
-    const int write = ::fcntl(ends[1], F_DUPFD_CLOEXEC, kProbeReportDescriptor + 1);
-    Read.Reset(read);
-    Write.Reset(write);
-    if (read < 0 || write < 0) {
-      throw EPackageError(where + "the probe cannot be started: " + ErrorText(errno));
-    }
+    Read.Reset(ends[0]);
+    Write.Reset(ends[1]);
   }
-};
-
-class TSpawnActions {
- public:
-  TSpawnActions() { posix_spawn_file_actions_init(&FActions); }
-  TSpawnActions(const TSpawnActions&) = delete;
-  TSpawnActions& operator=(const TSpawnActions&) = delete;
-  ~TSpawnActions() { posix_spawn_file_actions_destroy(&FActions); }
-  posix_spawn_file_actions_t* Get() { return &FActions; }
-
- private:
-  posix_spawn_file_actions_t FActions;
-};
-
-class TSpawnAttributes {
- public:
-  TSpawnAttributes() { posix_spawnattr_init(&FAttributes); }
-  TSpawnAttributes(const TSpawnAttributes&) = delete;
-  TSpawnAttributes& operator=(const TSpawnAttributes&) = delete;
-  ~TSpawnAttributes() { posix_spawnattr_destroy(&FAttributes); }
-  posix_spawnattr_t* Get() { return &FAttributes; }
-
- private:
-  posix_spawnattr_t FAttributes;
 };
 
 double Now() {
@@ -124,24 +76,60 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// Text of at most N bytes, kept without taking memory: the first N of what
+// is added, or, with `keepEnd`, the last N.
+template <std::size_t N>
+struct TFixedText {
+  std::array<char, N> Data{};
+  std::size_t Size = 0;
+
+  void Assign(std::string_view text) {
+    Size = std::min(text.size(), N);
+    std::memcpy(Data.data(), text.data(), Size);
+  }
+  void AppendKeepingEnd(std::string_view text) {
+    if (text.size() >= N) {
+      Assign(text.substr(text.size() - N));
+      return;
+    }
+    if (Size + text.size() > N) {
+      const std::size_t drop = Size + text.size() - N;
+      std::memmove(Data.data(), Data.data() + drop, Size - drop);
+      Size -= drop;
+    }
+    std::memcpy(Data.data() + Size, text.data(), text.size());
+    Size += text.size();
+  }
+  std::string_view View() const { return {Data.data(), Size}; }
+};
+
 // What the probe said and how it ended.
 struct TProbeOutcome {
-  std::string LastStep;
+  TFixedText<kMaxStepLength> LastStep;
   bool Done = false;
-  // "refused" or "unready" with the probe's message, when it said so.
-  std::string Verdict;
-  std::string VerdictMessage;
-  std::string ErrorTail;
+  bool Refused = false;
+  TFixedText<kMaxErrorTail> RefusedMessage;
+  TFixedText<kMaxErrorTail> ErrorTail;
   bool TimedOut = false;
   std::optional<int> Status;  // from waitpid; none when the process was reaped elsewhere
 };
 
+void ReadReportLine(std::string_view line, TProbeOutcome& outcome) {
+  if (line == "done") outcome.Done = true;
+  if (line.starts_with("step ")) outcome.LastStep.Assign(line.substr(5));
+  if (line.starts_with("refused ")) {
+    outcome.Refused = true;
+    outcome.RefusedMessage.Assign(line.substr(8));
+  }
+}
+
 // Reads the probe's report and error output until both end or the time is
 // up, then collects the probe.
-TProbeOutcome Watch(pid_t pid, int report, int errors) {
-  TProbeOutcome outcome;
+void Watch(pid_t pid, int report, int errors, TProbeOutcome& outcome) {
   const double deadline = Now() + kPackageProbeSeconds;
-  std::string pending;  // the report's unfinished line
+  // The report's unfinished line; a longer line is cut.
+  TFixedText<kMaxErrorTail> pending;
+  bool overlong = false;
   pollfd fds[2] = {{report, POLLIN, 0}, {errors, POLLIN, 0}};
   while (fds[0].fd >= 0 || fds[1].fd >= 0) {
     const double left = deadline - Now();
@@ -161,28 +149,28 @@ TProbeOutcome Watch(pid_t pid, int report, int errors) {
         fds[i].fd = -1;
         continue;
       }
-      const std::string_view chunk(buffer, static_cast<std::size_t>(got));
+      std::string_view chunk(buffer, static_cast<std::size_t>(got));
       if (i == 1) {
-        outcome.ErrorTail += chunk;
-        if (outcome.ErrorTail.size() > kMaxErrorTail) {
-          outcome.ErrorTail.erase(0, outcome.ErrorTail.size() - kMaxErrorTail);
-        }
+        outcome.ErrorTail.AppendKeepingEnd(chunk);
         continue;
       }
-      pending += chunk;
-      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        const std::string_view line = std::string_view(pending).substr(0, end);
-        if (line == "done") outcome.Done = true;
-        if (line.starts_with("step ")) outcome.LastStep = line.substr(5, kMaxStepLength);
-        for (const std::string_view verdict : {"refused", "unready"}) {
-          if (line.starts_with(verdict) && line.substr(verdict.size()).starts_with(' ')) {
-            outcome.Verdict = verdict;
-            outcome.VerdictMessage = line.substr(verdict.size() + 1, kMaxErrorTail);
-          }
+      for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+        const std::string_view piece = chunk.substr(0, end);
+        if (pending.Size == 0 && !overlong) {
+          ReadReportLine(piece, outcome);
+        } else if (!overlong && pending.Size + piece.size() <= kMaxErrorTail) {
+          pending.AppendKeepingEnd(piece);
+          ReadReportLine(pending.View(), outcome);
         }
-        pending.erase(0, end + 1);
+        pending.Size = 0;
+        overlong = false;
+        chunk.remove_prefix(end + 1);
       }
-      if (pending.size() > kMaxErrorTail) pending.clear();
+      if (pending.Size + chunk.size() > kMaxErrorTail) {
+        overlong = true;
+      } else {
+        pending.AppendKeepingEnd(chunk);
+      }
     }
   }
   // The probe closes its reports as it ends; one that closed them and lives
@@ -208,16 +196,17 @@ TProbeOutcome Watch(pid_t pid, int report, int errors) {
     }
     ::usleep(static_cast<useconds_t>(pause));
   }
-  return outcome;
 }
 
 // The last line of the probe's error output that holds anything.
-std::string LastErrorLine(const std::string& tail) {
+std::string LastErrorLine(std::string_view tail) {
   std::size_t end = tail.size();
   while (end > 0) {
     const std::size_t start = tail.rfind('\n', end - 1);
     const std::size_t from = start == std::string::npos ? 0 : start + 1;
-    if (tail.find_first_not_of(" \t\r", from) < end) return tail.substr(from, end - from);
+    if (tail.find_first_not_of(" \t\r", from) < end) {
+      return std::string(tail.substr(from, end - from));
+    }
     if (start == std::string::npos) break;
     end = start;
   }
@@ -226,24 +215,21 @@ std::string LastErrorLine(const std::string& tail) {
 
 // `message` without the "Cannot load package "FILE": " the probe began it
 // with, which the message here begins with already.
-std::string Cause(const std::string& message) {
+std::string Cause(std::string_view message) {
   constexpr std::string_view kStart = "Cannot load package ";
-  if (!message.starts_with(kStart)) return message;
+  if (!message.starts_with(kStart)) return std::string(message);
   // The file's name is quoted; the cause follows the first quote's end and ": ".
   const std::size_t end = message.find("\": ", kStart.size());
-  return end == std::string::npos ? message : message.substr(end + 3);
+  return std::string(end == std::string::npos ? message : message.substr(end + 3));
 }
 
 // The cause of a failed probe, or nothing when it finished well.
 std::optional<std::string> Failure(const TProbeOutcome& outcome) {
-  if (outcome.Done && outcome.Verdict == "refused") {
+  const bool exitedWell =
+      outcome.Status && WIFEXITED(*outcome.Status) && WEXITSTATUS(*outcome.Status) == 0;
+  if (outcome.Done && outcome.Refused && exitedWell) {
     return "loading it in a probe process first, that process could not load it: " +
-           Cause(outcome.VerdictMessage);
-  }
-  if (outcome.Done && outcome.Verdict == "unready") {
-    return "loading it in a probe process first, that process could not load the packages "
-           "loaded here: " +
-           outcome.VerdictMessage;
+           Cause(outcome.RefusedMessage.View());
   }
   std::string cause;
   if (outcome.TimedOut) {
@@ -262,62 +248,91 @@ std::optional<std::string> Failure(const TProbeOutcome& outcome) {
     return std::nullopt;
   }
   std::string message = "loading it in a probe process first, that process " + cause;
-  if (!outcome.LastStep.empty()) message += " at the step " + QuotedPath(outcome.LastStep);
-  if (const std::string said = LastErrorLine(outcome.ErrorTail); !said.empty()) {
+  if (outcome.LastStep.Size > 0) {
+    message += " at the step " + QuotedPath(std::string(outcome.LastStep.View()));
+  }
+  if (const std::string said = LastErrorLine(outcome.ErrorTail.View()); !said.empty()) {
     message += "; it wrote " + QuotedPath(said.substr(0, kMaxStepLength));
   }
   return message;
 }
 
+// The copy's side: it takes the signal actions a plain process has, so that
+// a crash ends it with its signal even where the program or a sanitizer's
+// runtime handles that signal, and ends with the process that made it.
+[[noreturn]] void RunProbe(pid_t parent, TPipe& reportPipe, TPipe& errorPipe, TProbeTrial& tryIt) {
+  ::setpgid(0, 0);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(3);
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &plain, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(null, 1) < 0 ||
+      ::dup2(errorPipe.Write.Get(), 2) < 0) {
+    ::_exit(4);
+  }
+  ::close(null);
+  // The descriptors the load opens get the numbers they get in the loading
+  // process, which has closed the pipes by then: the report moves out of
+  // their way.
+  int report = ::fcntl(reportPipe.Write.Get(), F_DUPFD_CLOEXEC, 512);
+  if (report < 0) report = ::fcntl(reportPipe.Write.Get(), F_DUPFD_CLOEXEC, 3);
+  if (report < 0) ::_exit(4);
+  for (TPipe* pipe : {&reportPipe, &errorPipe}) {
+    pipe->Read.Close();
+    pipe->Write.Close();
+  }
+  PackageState().ProbeReport = report;
+  try {
+    tryIt.Run(report);
+  } catch (...) {
+    ::_exit(5);
+  }
+  ReportProbeLine(report, "done", "");
+  ::_exit(0);
+}
+
 }  // namespace
 
-void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std::string& where) {
-  const std::filesystem::path probe = ProbeProgram(where);
-  std::vector<std::string> arguments = {probe.string(), std::to_string(::getpid())};
-  for (const auto& loaded : PackageState().Loaded) {
-    arguments.emplace_back(UseWord(loaded->Use));
-    arguments.push_back(loaded->Description.FileName.string());
+void ReportProbeLine(int report, std::string_view kind, std::string_view text) {
+  const auto put = [report](std::string_view rest) {
+    while (!rest.empty()) {
+      const ssize_t wrote = ::write(report, rest.data(), rest.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) ::_exit(4);
+      rest.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+  };
+  put(kind);
+  if (!text.empty()) put(" ");
+  for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
+    put(text.substr(0, end));
+    put(" ");
+    text.remove_prefix(end + 1);
   }
-  arguments.emplace_back(UseWord(use));
-  arguments.push_back(file.string());
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
+  put(text);
+  put("\n");
+}
 
+void ProbePackage(const std::string& where, TProbeTrial& tryIt) {
   TPipe report(where);
   TPipe errors(where);
-  TSpawnActions actions;
-  posix_spawn_file_actions_addopen(actions.Get(), 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(actions.Get(), 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(actions.Get(), errors.Write.Get(), 2);
-  posix_spawn_file_actions_adddup2(actions.Get(), report.Write.Get(), kProbeReportDescriptor);
-  posix_spawn_file_actions_addclosefrom_np(actions.Get(), kProbeReportDescriptor + 1);
-  // The probe gets its own process group, so that a stopped probe takes
-  // anything it started with it, default signal actions and no blocked signals.
-  TSpawnAttributes attributes;
-  sigset_t none;
-  sigset_t all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  posix_spawnattr_setflags(attributes.Get(),
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(attributes.Get(), 0);
-  posix_spawnattr_setsigmask(attributes.Get(), &none);
-  posix_spawnattr_setsigdefault(attributes.Get(), &all);
-
-  pid_t pid = 0;
-  if (const int error =
-          posix_spawn(&pid, probe.c_str(), actions.Get(), attributes.Get(), argv.data(), environ);
-      error != 0) {
-    throw EPackageError(where + "the package probe " + QuotedPath(probe.string()) +
-                        " cannot be started: " + ErrorText(error) +
-                        " (it is installed beside the package library, in " +
-                        std::filesystem::path(VKRULERS_PACKAGE_PROBE).parent_path().string() +
-                        "/)");
-  }
+  TProbeOutcome outcome;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) throw EPackageError(where + "the probe cannot be started: " + ErrorText(errno));
+  if (pid == 0) RunProbe(parent, report, errors, tryIt);
+  ::setpgid(pid, pid);
   report.Write.Close();
   errors.Write.Close();
-  const TProbeOutcome outcome = Watch(pid, report.Read.Get(), errors.Read.Get());
+  Watch(pid, report.Read.Get(), errors.Read.Get(), outcome);
+  report.Read.Close();
+  errors.Read.Close();
   if (const auto failure = Failure(outcome)) throw EPackageError(where + *failure);
 }
 

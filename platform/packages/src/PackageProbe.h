@@ -1,38 +1,45 @@
-// The probe: before the platform loads a package, a small program of its own
-// (vkrulers-package-probe, installed beside the package library) loads it
-// in a separate process, so that a file which would crash or hang the
-// process that loads it is refused instead.
+// The probe: before the platform loads a package, a copy of the loading
+// process made by fork loads it, does with its classes what a program does
+// with them and unloads it, so that a file which would crash or hang the
+// process that loads it is refused instead. The copy is the process itself
+// as it is at that moment: the same libraries, loaded in the same order at
+// the same addresses, the same memory and the same packages loaded, so that
+// the package meets in the probe what it meets here.
 #pragma once
 
-#include <filesystem>
 #include <string>
-
-#include "vcl/Package.h"
+#include <string_view>
 
 namespace vcl::detail {
 
 // How long a probe may take before it is stopped and the file refused.
 inline constexpr int kPackageProbeSeconds = 5;
 
-// The probe program's arguments are the process id of the process that
-// started it, then a use ("design" or "run") and a file for each package to
-// load, the one to try last. It reports on this descriptor, a line each,
-// every step as "step STEP"; then, when a load failed, "unready MESSAGE" for
-// one of the packages loaded before the one tried, "refused MESSAGE" for the
-// one tried when it failed before any of its code ran; and last "done".
-// Then it ends the process.
-inline constexpr int kProbeReportDescriptor = 3;
+// What a probe run reports on its report descriptor, a line each: every
+// step as "step STEP"; "refused MESSAGE" when the load failed before any of
+// the package's code ran; and last "done". Writes all of one line made of
+// `kind`, a space and `text` (its line ends made spaces), without taking any
+// memory; a probe nobody listens to ends.
+void ReportProbeLine(int report, std::string_view kind, std::string_view text);
 
-// Loads `file` for `use` in a probe process whose packages are those loaded
-// here, then unloads it there. Raises EPackageError (its message `where`
-// followed by the cause) when the probe cannot be started, dies of a signal,
-// ends with a failing status or takes longer than kPackageProbeSeconds, and
-// when the probe could not load the file, or the packages loaded here, before
-// any of the file's code ran: a library the probe cannot open may still open
-// here (a library it needs is loaded here already), and would run untried. A
-// load the probe finished, or that failed in the package's own code, lets
-// this process load the file: a refusal then happens here, with its own steps
-// and undoing.
-void ProbePackage(const std::filesystem::path& file, TPackageUse use, const std::string& where);
+// Runs `tryIt` (an object, so that passing it takes no memory) in a copy of this process made by
+// fork, with standard input and output on /dev/null, its error output read here, default signal
+// actions, in a process group of its own, and the descriptor it reports on
+// given to its Run; the copy ends when Run returns. Raises EPackageError
+// (its message `where` followed by the cause) when the copy cannot be made,
+// dies of a signal, ends with a failing status, takes longer than
+// kPackageProbeSeconds, or reports "refused": a load that failed before any
+// of the file's code ran. A load that failed in the package's own code lets
+// this process load the file, which fails here with its own steps and
+// undoing. Between the copy and the return nothing here takes memory, so
+// that the load that follows finds the memory as the copy found it.
+class TProbeTrial {
+ public:
+  virtual void Run(int report) = 0;
+
+ protected:
+  ~TProbeTrial() = default;
+};
+void ProbePackage(const std::string& where, TProbeTrial& tryIt);
 
 }  // namespace vcl::detail

@@ -8,6 +8,7 @@
 #include <exception>
 #include <iostream>
 
+#include "PackageProbe.h"
 #include "PackageTables.h"
 
 namespace vcl {
@@ -20,6 +21,7 @@ TPackageState& PackageState() {
 
 void ObservePackageStep(const std::string& step) {
   TPackageState& state = PackageState();
+  if (state.ProbeReport >= 0) ReportProbeLine(state.ProbeReport, "step", step);
   if (!state.Observer) return;
   // The package's standard output is put aside while the observer writes.
   int packageOutput = -1;

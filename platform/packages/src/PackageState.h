@@ -38,11 +38,14 @@ struct TPackageState {
   // The program's own standard output while a package's code runs with
   // standard output sent to standard error; -1 otherwise.
   int ProgramOutput = -1;
+  // In a probe process, the descriptor it reports its steps on; -1 otherwise.
+  int ProbeReport = -1;
 };
 
 TPackageState& PackageState();
 
-// Tells the observer of `step`, with the program's own standard output in
+// Tells the observer of `step` (and, in a probe process, the process that
+// waits for it), with the program's own standard output in
 // place. An observer only watches: its failure must not leave a load or an
 // unload half done, so it is ignored.
 void ObservePackageStep(const std::string& step);
