@@ -323,7 +323,8 @@ TPackageHandle PackageLoad(const std::filesystem::path& file, TPackageUse use) {
   detail::CheckSeal(path, where);
   detail::CheckElfImage(path, where);
   TTrialLoad trial(path, use, where);
-  detail::ProbePackage(where, trial);
+  const detail::TProbeProcess probe = detail::ProbePackage(where, trial);
+  const detail::TStepsNowhere steps;
   return TPackageHandle{Open(path, use, where, nullptr).Id};
 }
 

@@ -131,7 +131,7 @@ void Watch(pid_t pid, int report, int errors, TProbeOutcome& outcome) {
   TFixedText<kMaxErrorTail> pending;
   bool overlong = false;
   pollfd fds[2] = {{report, POLLIN, 0}, {errors, POLLIN, 0}};
-  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+  while ((fds[0].fd >= 0 || fds[1].fd >= 0) && !outcome.Done) {
     const double left = deadline - Now();
     if (left <= 0) {
       outcome.TimedOut = true;
@@ -173,8 +173,11 @@ void Watch(pid_t pid, int report, int errors, TProbeOutcome& outcome) {
       }
     }
   }
-  // The probe closes its reports as it ends; one that closed them and lives
-  // on is given the rest of its time.
+  // A probe that said it is done only ends (its memory going takes a few
+  // milliseconds in a large program): it is collected later, while this
+  // process loads. One that closed its reports and lives on is given the
+  // rest of its time.
+  if (outcome.Done) return;
   const auto stop = [&] {
     outcome.TimedOut = true;
     ::kill(-pid, SIGKILL);
@@ -225,9 +228,7 @@ std::string Cause(std::string_view message) {
 
 // The cause of a failed probe, or nothing when it finished well.
 std::optional<std::string> Failure(const TProbeOutcome& outcome) {
-  const bool exitedWell =
-      outcome.Status && WIFEXITED(*outcome.Status) && WEXITSTATUS(*outcome.Status) == 0;
-  if (outcome.Done && outcome.Refused && exitedWell) {
+  if (outcome.Done && outcome.Refused) {
     return "loading it in a probe process first, that process could not load it: " +
            Cause(outcome.RefusedMessage.View());
   }
@@ -257,6 +258,13 @@ std::optional<std::string> Failure(const TProbeOutcome& outcome) {
   return message;
 }
 
+// A copy of `fd` numbered as the step report is in both processes: above
+// the descriptors a load opens, which then get the same numbers in both.
+int StepReportDescriptor(int fd) {
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 512);
+  return high >= 0 ? high : ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
 // The copy's side: it takes the signal actions a plain process has, so that
 // a crash ends it with its signal even where the program or a sanitizer's
 // runtime handles that signal, and ends with the process that made it.
@@ -277,11 +285,7 @@ std::optional<std::string> Failure(const TProbeOutcome& outcome) {
     ::_exit(4);
   }
   ::close(null);
-  // The descriptors the load opens get the numbers they get in the loading
-  // process, which has closed the pipes by then: the report moves out of
-  // their way.
-  int report = ::fcntl(reportPipe.Write.Get(), F_DUPFD_CLOEXEC, 512);
-  if (report < 0) report = ::fcntl(reportPipe.Write.Get(), F_DUPFD_CLOEXEC, 3);
+  const int report = StepReportDescriptor(reportPipe.Write.Get());
   if (report < 0) ::_exit(4);
   for (TPipe* pipe : {&reportPipe, &errorPipe}) {
     pipe->Read.Close();
@@ -319,7 +323,26 @@ void ReportProbeLine(int report, std::string_view kind, std::string_view text) {
   put("\n");
 }
 
-void ProbePackage(const std::string& where, TProbeTrial& tryIt) {
+TStepsNowhere::TStepsNowhere() {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  PackageState().ProbeReport = StepReportDescriptor(null);
+  ::close(null);
+}
+
+TStepsNowhere::~TStepsNowhere() {
+  if (PackageState().ProbeReport >= 0) ::close(PackageState().ProbeReport);
+  PackageState().ProbeReport = -1;
+}
+
+TProbeProcess::~TProbeProcess() {
+  if (FPid <= 0) return;
+  int status = 0;
+  while (::waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+TProbeProcess ProbePackage(const std::string& where, TProbeTrial& tryIt) {
   TPipe report(where);
   TPipe errors(where);
   TProbeOutcome outcome;
@@ -333,7 +356,9 @@ void ProbePackage(const std::string& where, TProbeTrial& tryIt) {
   Watch(pid, report.Read.Get(), errors.Read.Get(), outcome);
   report.Read.Close();
   errors.Read.Close();
+  TProbeProcess probe(outcome.Status ? 0 : pid);
   if (const auto failure = Failure(outcome)) throw EPackageError(where + *failure);
+  return probe;
 }
 
 }  // namespace vcl::detail

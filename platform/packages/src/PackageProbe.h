@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vcl::detail {
 
@@ -32,7 +33,35 @@ void ReportProbeLine(int report, std::string_view kind, std::string_view text);
 // of the file's code ran. A load that failed in the package's own code lets
 // this process load the file, which fails here with its own steps and
 // undoing. Between the copy and the return nothing here takes memory, so
-// that the load that follows finds the memory as the copy found it.
+// that the load that follows finds the memory as the copy found it. The
+// copy, which only ends after it reported, is collected when the returned
+// object goes: keep it while loading.
+// A probe process that reported all it had to, collected when this goes
+// (it only ends meanwhile).
+class TProbeProcess {
+ public:
+  explicit TProbeProcess(int pid) : FPid(pid) {}
+  TProbeProcess(TProbeProcess&& other) noexcept : FPid(std::exchange(other.FPid, 0)) {}
+  TProbeProcess(const TProbeProcess&) = delete;
+  TProbeProcess& operator=(const TProbeProcess&) = delete;
+  TProbeProcess& operator=(TProbeProcess&&) = delete;
+  ~TProbeProcess();
+
+ private:
+  int FPid;
+};
+
+// While it lives, the steps are reported as in a probe process, to
+// /dev/null: the load that follows the probe runs the same code as the
+// probe's did, which leaves on the stack what it left there.
+class TStepsNowhere {
+ public:
+  TStepsNowhere();
+  TStepsNowhere(const TStepsNowhere&) = delete;
+  TStepsNowhere& operator=(const TStepsNowhere&) = delete;
+  ~TStepsNowhere();
+};
+
 class TProbeTrial {
  public:
   virtual void Run(int report) = 0;
@@ -40,6 +69,6 @@ class TProbeTrial {
  protected:
   ~TProbeTrial() = default;
 };
-void ProbePackage(const std::string& where, TProbeTrial& tryIt);
+[[nodiscard]] TProbeProcess ProbePackage(const std::string& where, TProbeTrial& tryIt);
 
 }  // namespace vcl::detail
