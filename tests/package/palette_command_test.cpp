@@ -179,6 +179,11 @@ TEST_F(PaletteCommand, APackageTheProbeCannotOpenIsRefusedWithItsReason) {
 // unset, both did, when the probe ran in a process of its own.) A class that
 // kills the command when its palette bitmap is read is refused.
 TEST_F(PaletteCommand, DamagedPackagesAreLoadedOrRefusedAndNoneKillsTheCommand) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Damaged code of an instrumented package is reported by the sanitizer
+  // wherever it runs, in the probe too, which fails the sanitized run.
+  GTEST_SKIP() << "the damaged packages are swept in builds without sanitizers";
+#endif
   const std::string image = Unsealed(ReadBytes(kPackageFile));
   const TSegments loaded = LoadedSegments(image);
   std::filesystem::create_directories(FDir);
