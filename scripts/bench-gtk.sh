@@ -4,14 +4,17 @@
 # five repetitions of each case of the first (the parts of a frame of a
 # ruler in its own look: figures); then rendered frames of canvas rulers under
 # the Cairo renderer, into a texture (the targets) and onto the window, and,
-# for the figures, under the GL renderer. Exits 0 when every target is met, 1
+# for the figures, under the GL renderer; then vkdesign's start to its first
+# frame against an empty GTK 4 window's (vkrulers_start_bench, whole processes
+# as a user starts them). Exits 0 when every target is met, 1
 # when one is missed, 2 when a case could not be measured. Arguments go to the
 # first (Google Benchmark's flags).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${VKRULERS_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build_dir" -DVKRULERS_BUILD_BENCH=ON >/dev/null
-cmake --build "$build_dir" --target vkrulers_gtk_bench vkrulers_gtk_frame_bench
+cmake --build "$build_dir" --target vkrulers_gtk_bench vkrulers_gtk_frame_bench \
+  vkrulers_start_bench vkdesign vkruler
 xvfb="$root/tests/gtk/with-xvfb.sh"
 status=0
 "$xvfb" "$build_dir/bin/vkrulers_gtk_bench" --benchmark_repetitions=5 \
@@ -23,4 +26,9 @@ frames=0
 # GL through Mesa's software rasteriser under Xvfb: figures only.
 "$xvfb" env GSK_RENDERER=gl GDK_DEBUG= "$build_dir/bin/vkrulers_gtk_frame_bench" || true
 "$xvfb" env GSK_RENDERER=gl GDK_DEBUG= "$build_dir/bin/vkrulers_gtk_frame_bench" --on-screen || true
-exit $((status > frames ? status : frames))
+# Not pinned, no renderer variable: each program takes the renderer it
+# chooses (vkdesign's and the empty window's, Cairo).
+start=0
+"$xvfb" env -u GSK_RENDERER "$build_dir/bin/vkrulers_start_bench" || start=$?
+worst=$((status > frames ? status : frames))
+exit $((worst > start ? worst : start))
