@@ -364,8 +364,11 @@ std::optional<QRect> TRulerHost::MarkerRect() const {
 void TRulerHost::UpdateMarker(const std::optional<QRect>& before) {
   const std::optional<QRect> after = MarkerRect();
   if (before == after) return;
-  if (before) Widget.update(*before);
-  if (after) Widget.update(*after);
+  // The old column and the new one, in one request.
+  QRegion columns;
+  if (before) columns += *before;
+  if (after) columns += *after;
+  Widget.update(columns);
 }
 
 void TRulerHost::PointerAt(QWidget* watched, QPointF at) {
