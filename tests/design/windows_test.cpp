@@ -208,5 +208,32 @@ TEST_F(DesignInputTest, WindowsOpenAndCloseByTheirKeysAskingAboutUnsavedChanges)
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// Quit asks about each window's unsaved changes in turn: Escape on a
+// question keeps every window, Discard on each ends the application.
+TEST_F(DesignInputTest, QuitAsksAboutEachWindowsUnsavedChanges) {
+  if (!Managed()) GTEST_SKIP() << kNoManager;
+  auto design = Start();
+  EXPECT_EQ(design->Command("place THRuler 20 20"), "ok HRuler1");
+  EXPECT_EQ(design->Command("action app.new-window"), "ok app.new-window");
+  EXPECT_EQ(design->Command("place TVRuler 20 20"), "ok VRuler1");
+  const std::string two = "ok *untitled - vkdesign; *untitled - vkdesign";
+  const std::string asking = two + "; ";
+  EXPECT_EQ(design->Command("action app.quit"), "ok app.quit");
+  ASSERT_EQ(Await(*design, "windows", asking), asking);
+  XDo("key Escape");
+  EXPECT_EQ(Await(*design, "windows", two), two);
+  // The first window's question was the one answered: that window is active again.
+  EXPECT_EQ(Await(*design, "window", "ok 1 of 2"), "ok 1 of 2");
+  EXPECT_EQ(design->Command("action app.quit"), "ok app.quit");
+  ASSERT_EQ(Await(*design, "windows", asking), asking);
+  XDo("key alt+d");
+  // The second window's question (which looks as the first did), then the end.
+  usleep(500000);
+  ASSERT_EQ(Await(*design, "windows", asking), asking);
+  XDo("key alt+d");
+  EXPECT_EQ(Await(*design, "windows", ""), "");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 }  // namespace
 }  // namespace design_test
