@@ -173,6 +173,10 @@ TTestChannel::~TTestChannel() {
   if (FClock && FPaint) g_signal_handler_disconnect(FClock, FPaint);
   if (FLatencySource) g_source_remove(FLatencySource);
   if (FClock) g_object_unref(FClock);
+  for (GtkEventController* input : FInputs) {
+    g_signal_handlers_disconnect_by_data(input, this);
+    g_object_unref(input);
+  }
 }
 
 void TTestChannel::Start() {
@@ -203,6 +207,8 @@ void TTestChannel::WindowShown(GtkWindow* window) {
   GtkEventController* input = gtk_event_controller_legacy_new();
   gtk_event_controller_set_propagation_phase(input, GTK_PHASE_CAPTURE);
   g_signal_connect(input, "event", G_CALLBACK(InputEvent), this);
+  // Kept, to be silenced when the channel goes before the window does.
+  FInputs.push_back(GTK_EVENT_CONTROLLER(g_object_ref(input)));
   gtk_widget_add_controller(GTK_WIDGET(window), input);
 }
 

@@ -62,6 +62,7 @@ class TTestChannel {
   guint FStdinWatch = 0;
   guint FNextSource = 0;
   GdkFrameClock* FClock = nullptr;
+  std::vector<GtkEventController*> FInputs;  // on each window, timing its input
   gulong FAfterPaint = 0;
   gulong FBeforePaint = 0;
   gulong FLayout = 0;
