@@ -14,7 +14,7 @@ namespace vkrulers::gtk::detail {
 class TKeptPicture {
  public:
   TKeptPicture() = default;
-  ~TKeptPicture() { Drop(); }
+  ~TKeptPicture();
   TKeptPicture(const TKeptPicture&) = delete;
   TKeptPicture& operator=(const TKeptPicture&) = delete;
 
@@ -22,15 +22,22 @@ class TKeptPicture {
   void Drop();
   // Appends the picture of `image` (an image surface with its device scale),
   // `width` × `height` widget pixels, building the node when there is none or
-  // the renderer of `widget`'s window is of the other kind.
+  // the renderer of `widget`'s window is of the other kind. With `inPlace`,
+  // `image` is drawn on again where it is, while GTK may still hold the
+  // node of the last frame: a Cairo node then paints a copy of it, made in
+  // the other of two images kept for that (Cairo would otherwise copy the
+  // image away from the node at the next drawing, into memory of its own
+  // each time).
   void Append(GtkWidget* widget, GtkSnapshot* snapshot, cairo_surface_t* image, float width,
-              float height);
+              float height, bool inPlace = false);
   // How many nodes were built, and whether the last one is a Cairo node.
   std::uint64_t Builds() const { return FBuilds; }
   bool IsCairoNode() const { return FCairo; }
 
  private:
   GskRenderNode* FNode = nullptr;
+  cairo_surface_t* FCopies[2] = {nullptr, nullptr};
+  int FNextCopy = 0;
   bool FCairo = false;
   std::uint64_t FBuilds = 0;
 };

@@ -168,6 +168,7 @@ struct THost {
   double Position = 0;
   bool ShowMarker = false;
   bool DescriptionStale = false;
+  guint DescriptionSource = 0;  // the idle that tells the marker's place
 
   std::vector<vkrulers::gtk::detail::TShownValue> Known;
   // The entries whose property the ruler told changed since the last notify.
@@ -309,6 +310,7 @@ THost::~THost() {
   DropAdjustment();
   if (FlushSource) g_source_remove(FlushSource);
   if (SyncSource) g_source_remove(SyncSource);
+  if (DescriptionSource) g_source_remove(DescriptionSource);
   Kept.Drop();
   if (CanvasImage) cairo_surface_destroy(CanvasImage);
   if (SpareImage) cairo_surface_destroy(SpareImage);
@@ -507,9 +509,19 @@ void THost::SetPosition(double position) {
   if (position == Position) return;
   Position = position;
   if (ShowMarker) {
-    // The description follows the marker once a frame, with its picture:
-    // the pointer moves it many times between two frames.
+    // The description follows the marker when the application is idle, not
+    // in the frames: the pointer moves it many times between two frames.
     DescriptionStale = true;
+    if (!DescriptionSource)
+      DescriptionSource = g_idle_add_full(
+          G_PRIORITY_DEFAULT_IDLE,
+          +[](gpointer data) -> gboolean {
+            auto* host = static_cast<THost*>(data);
+            host->DescriptionSource = 0;
+            if (host->DescriptionStale) host->UpdateDescription();
+            return G_SOURCE_REMOVE;
+          },
+          this, nullptr);
     gtk_widget_queue_draw(Widget);
   }
   g_object_notify_by_pspec(G_OBJECT(Widget), gBaseProps[PROP_POSITION]);
@@ -952,14 +964,14 @@ void vk_ruler_snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
     host->Pass();
     host->ScheduleSync();
   }
-  if (host->DescriptionStale) host->UpdateDescription();
   const auto w = static_cast<float>(host->SurfaceWidth);
   const auto h = static_cast<float>(host->SurfaceHeight);
   if (host->Classic) {
     if (host->TextureStale) host->Kept.Drop();
     host->TextureStale = false;
     if (!host->Surface) return;
-    host->Kept.Append(widget, snapshot, host->Surface->Handle(), w, h);
+    // The ruler draws its next pass on the same image.
+    host->Kept.Append(widget, snapshot, host->Surface->Handle(), w, h, true);
   } else {
     if (host->CanvasStale || !host->CanvasImage) host->CanvasPass();
     if (!host->CanvasImage) return;

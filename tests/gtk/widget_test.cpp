@@ -658,7 +658,7 @@ TEST_F(Widget, AccessibleDescriptionFollowsProperties) {
   g_object_set(ruler, "length-units", VK_LENGTH_UNITS_ACTUAL_INCHES, "position", 1.25,
                "show-marker", TRUE, nullptr);
   check("Horizontal ruler in inches, marker at 1.25 in");
-  // While shown, the marker's place is told with the next frame.
+  // While shown, the marker's place is told when the application is idle.
   vk_ruler_set_position(VK_RULER(ruler), 2.5);
   Iterate(5);
   check("Horizontal ruler in inches, marker at 2.5 in");
