@@ -22,6 +22,9 @@ status=0
   status=$?
 frames=0
 "$xvfb" "$build_dir/bin/vkrulers_gtk_frame_bench" || frames=$?
+classic=0
+"$xvfb" "$build_dir/bin/vkrulers_gtk_frame_bench" --classic || classic=$?
+frames=$((classic > frames ? classic : frames))
 "$xvfb" "$build_dir/bin/vkrulers_gtk_frame_bench" --on-screen || true
 # GL through Mesa's software rasteriser under Xvfb: figures only.
 "$xvfb" env GSK_RENDERER=gl GDK_DEBUG= "$build_dir/bin/vkrulers_gtk_frame_bench" || true

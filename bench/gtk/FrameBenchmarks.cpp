@@ -23,11 +23,15 @@
 // until the X server has drawn it). Each round times one frame of each kind
 // in turn, each kind in a window of its own.
 //
+// --classic gives the rulers their own look (the hosted ruler's pass).
+//
 // Targets, into a texture under the Cairo renderer: what the rulers add to a
 // marker frame at most 0.1 of a pass; a scroll frame at most one pass plus
 // its drawing per ruler (the frame of two new stand-ins plus twice the pass
-// and drawing). Exits 0 when they are met (or for figures only: another
-// renderer, --on-screen), 1 when one is missed, 2 when nothing could be measured.
+// and drawing), 1.2 times that in the rulers' own look, which draws the
+// whole ruler for a scroll. Exits 0 when they are met (or for figures only:
+// another renderer, --on-screen), 1 when one is missed, 2 when nothing could
+// be measured.
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -176,13 +180,19 @@ GtkWidget* NewWindow(const std::vector<GtkWidget*>& children) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool classic = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) != "--on-screen") {
-      std::fprintf(stderr, "vkrulers_gtk_frame_bench: unknown argument %s (--on-screen)\n",
+    const std::string arg = argv[i];
+    if (arg == "--on-screen") {
+      gOnScreen = true;
+    } else if (arg == "--classic") {
+      classic = true;
+    } else {
+      std::fprintf(stderr,
+                   "vkrulers_gtk_frame_bench: unknown argument %s (--on-screen, --classic)\n",
                    argv[i]);
       return 2;
     }
-    gOnScreen = true;
   }
   if (!gtk_init_check()) {
     std::fprintf(stderr,
@@ -192,6 +202,7 @@ int main(int argc, char** argv) {
   GtkAdjustment* adjustment = gtk_adjustment_new(5000, 0, 100000, 1, 100, 1920);
   const auto newRuler = [&] {
     GtkWidget* r = vk_hruler_new();
+    g_object_set(r, "classic", classic, nullptr);
     gtk_widget_set_size_request(r, 1920, -1);
     gtk_widget_set_halign(r, GTK_ALIGN_START);
     return r;
@@ -315,9 +326,13 @@ int main(int argc, char** argv) {
   const double scrollTime = Median(scroll), scrollPlainTime = Median(scrollPlain);
   const double markerWork = std::max(markerTime - markerPlainTime, 0.0);
   const double markerRatio = markerWork / passTime;
-  const double scrollLimit = scrollPlainTime + 2 * passAndDrawing;
+  // The rulers' own look draws the whole ruler for a scroll (its labels
+  // depend on the first tick in sight): its frame after a change keeps the
+  // earlier target of 1.2 times the pass and what showing it costs.
+  const double scrollLimit = (classic ? 1.2 : 1.0) * (scrollPlainTime + 2 * passAndDrawing);
   const bool targets = cairo && !gOnScreen;
-  std::printf("renderer: %s, frames %s\n", rendererName.c_str(),
+  std::printf("renderer: %s, %s look, frames %s\n", rendererName.c_str(),
+              classic ? "the rulers' own" : "canvas",
               gOnScreen ? "rendered onto the window (what changed since the last frame)"
                         : "rendered whole into a texture");
   std::printf("| figure | measured | limit |\n| --- | ---: | ---: |\n");
