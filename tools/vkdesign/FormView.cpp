@@ -400,11 +400,17 @@ void TFormView::Flush() {
 
 void TFormView::KeepMovingPictures() {
   DropMovingPictures();
-  if (!FForm || !FBacking || FSelection.empty()) return;
+  // At another zoom a form pixel is not one image pixel: the rulers are painted.
+  if (!FForm || !FBacking || FSelection.empty() || FScale != 1.0) return;
   // The image as the frame before showed it.
   Flush();
   const vcl::TRect form = FormRect();
-  const std::vector<vcl::TControl*>& controls = FForm->Controls();
+  // Where every control shown is, once (a control is alone where none of these meets it).
+  std::vector<std::pair<const vcl::TControl*, vcl::TRect>> shown;
+  shown.reserve(FForm->Controls().size());
+  for (const vcl::TControl* control : FForm->Controls()) {
+    if (control->Visible()) shown.emplace_back(control, BoundsOf(*control));
+  }
   cairo_surface_t* image = FBacking->Handle();
   cairo_surface_flush(image);
   for (vcl::TControl* control : FSelection) {
@@ -414,8 +420,8 @@ void TFormView::KeepMovingPictures() {
         Intersection(b, form) != b || place == FPlaces.end() || place->second != b) {
       continue;
     }
-    const bool alone = std::none_of(controls.begin(), controls.end(), [&](const vcl::TControl* o) {
-      return o != control && o->Visible() && Intersects(BoundsOf(*o), b);
+    const bool alone = std::none_of(shown.begin(), shown.end(), [&](const auto& other) {
+      return other.first != control && Intersects(other.second, b);
     });
     if (!alone) continue;
     cairo_surface_t* picture = cairo_image_surface_create(cairo_image_surface_get_format(image),
@@ -881,7 +887,11 @@ void TFormView::PaintBackground(const vcl::TRect& rect) {
   // the pixel Cairo makes of such a dot, written at each point (a path of a
   // rectangle a dot took most of a large form's first paint).
   cairo_surface_t* image = FBacking->Handle();
-  const std::uint32_t dot = GridDotPixel(cairo_image_surface_get_format(image), color);
+  const cairo_format_t format = cairo_image_surface_get_format(image);
+  if (!FGridDot || FGridDot->Color != color || FGridDot->Format != format) {
+    FGridDot = TGridDot{color, format, GridDotPixel(format, color)};
+  }
+  const std::uint32_t dot = FGridDot->Pixel;
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   const int stride = cairo_image_surface_get_stride(image);

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -271,6 +272,13 @@ class TFormView {
   std::vector<vcl::TRect> FDamage;
   std::map<const vcl::TControl*, vcl::TRect> FSelfPainted;
   std::map<const vcl::TControl*, cairo_surface_t*> FMoving;  // owned
+  // The pixel of a grid dot on the form's colour, as last worked out.
+  struct TGridDot {
+    vcl::TColor Color;
+    cairo_format_t Format;
+    std::uint32_t Pixel;
+  };
+  std::optional<TGridDot> FGridDot;
   guint FFlushSource = 0;
   int FPaintDepth = 0;
   int FRepainting = 0;
