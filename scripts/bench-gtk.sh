@@ -2,9 +2,10 @@
 # Builds vkrulers_gtk_bench and vkrulers_gtk_frame_bench when needed (into
 # build/, or $VKRULERS_BUILD_DIR) and runs them on an Xvfb server of their own:
 # five repetitions of each case of the first (the parts of a frame of a
-# ruler in its own look: figures); then rendered frames of canvas rulers under
-# the Cairo renderer, into a texture (the targets) and onto the window, and,
-# for the figures, under the GL renderer; then vkdesign's start to its first
+# ruler in its own look: figures); then rendered frames under the Cairo
+# renderer into a texture, of canvas rulers and of rulers in their own look
+# (the targets), and, for the figures, of canvas rulers onto the window and
+# under the GL renderer; then vkdesign's start to its first
 # frame against an empty GTK 4 window's (vkrulers_start_bench, whole processes
 # as a user starts them). Exits 0 when every target is met, 1
 # when one is missed, 2 when a case could not be measured. Arguments go to the
