@@ -292,6 +292,7 @@ int StepReportDescriptor(int fd) {
     pipe->Write.Close();
   }
   PackageState().ProbeReport = report;
+  PackageState().InProbe = true;
   try {
     tryIt.Run(report);
   } catch (...) {
@@ -308,19 +309,22 @@ void ReportProbeLine(int report, std::string_view kind, std::string_view text) {
     while (!rest.empty()) {
       const ssize_t wrote = ::write(report, rest.data(), rest.size());
       if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) ::_exit(4);
+      if (wrote <= 0) {
+        // Nobody listens to the probe; the loading process's own report
+        // goes nowhere anyway, and the program goes on.
+        if (PackageState().InProbe) ::_exit(4);
+        return false;
+      }
       rest.remove_prefix(static_cast<std::size_t>(wrote));
     }
+    return true;
   };
-  put(kind);
-  if (!text.empty()) put(" ");
+  if (!put(kind) || (!text.empty() && !put(" "))) return;
   for (std::size_t end; (end = text.find('\n')) != std::string_view::npos;) {
-    put(text.substr(0, end));
-    put(" ");
+    if (!put(text.substr(0, end)) || !put(" ")) return;
     text.remove_prefix(end + 1);
   }
-  put(text);
-  put("\n");
+  if (put(text)) put("\n");
 }
 
 TStepsNowhere::TStepsNowhere() {

@@ -20,7 +20,8 @@ inline constexpr int kPackageProbeSeconds = 5;
 // step as "step STEP"; "refused MESSAGE" when the load failed before any of
 // the package's code ran; and last "done". Writes all of one line made of
 // `kind`, a space and `text` (its line ends made spaces), without taking any
-// memory; a probe nobody listens to ends.
+// memory. A probe nobody listens to ends; elsewhere a line that cannot be
+// written is passed over.
 void ReportProbeLine(int report, std::string_view kind, std::string_view text);
 
 // Runs `tryIt` (an object, so that passing it takes no memory) in a copy of this process made by

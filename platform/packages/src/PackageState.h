@@ -40,6 +40,8 @@ struct TPackageState {
   int ProgramOutput = -1;
   // In a probe process, the descriptor it reports its steps on; -1 otherwise.
   int ProbeReport = -1;
+  // True in a probe process.
+  bool InProbe = false;
 };
 
 TPackageState& PackageState();
