@@ -1,6 +1,7 @@
 // The form view's zoom: keys from 25 % to 400 %, the rulers drawn by their
 // own pass at the zoom's device scale, and the pointer's work in form pixels.
 #include <cstdio>
+#include <fstream>
 
 #include "fixture.h"
 #include "vcl/FormStream.h"
@@ -111,6 +112,24 @@ TEST_F(DesignInputTest, AtTwiceTheZoomRulersAreTheirOwnPassAndDragsGoByFormPixel
                         Render(Dir / "zoomed.vkform", "--screen-width " + std::to_string(width) +
                                                           " --screen-ppi " + std::to_string(ppi))),
             0);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// A form whose picture at the next zoom would be beyond what an image can
+// hold stays at the zoom it has, and the status line says why.
+TEST_F(DesignTest, AZoomTheFormIsTooLargeForIsRefused) {
+  const fs::path wide = Dir / "wide.vkform";
+  std::ofstream(wide) << "object Wide: TForm\n  Width = 9000\n  Height = 100\nend\n";
+  auto design = Start({wide.string()});
+  for (const char* zoom : {"ok 150", "ok 200", "ok 300", "ok 300"}) {
+    EXPECT_EQ(design->Command("zoom in"), zoom);
+  }
+  EXPECT_EQ(design->Command("status"),
+            "ok cannot zoom to 400 %: the form cannot be shown at this zoom: cannot make a picture "
+            "of 9000 x 100 pixels: each side must be 1 to 32767 pixels and the area at most "
+            "67108864 pixels");
+  EXPECT_EQ(design->Command("zoom reset"), "ok 100");
+  EXPECT_EQ(design->Command("modified"), "ok false");
   EXPECT_EQ(design->Finish(), 0);
 }
 
