@@ -225,6 +225,9 @@ TFormView::~TFormView() {
 
 void TFormView::Detach() {
   DropMovingPictures();
+  FUnpainted.clear();
+  if (FBandSource) g_source_remove(FBandSource);
+  FBandSource = 0;
   if (FFlushSource) g_source_remove(FFlushSource);
   FFlushSource = 0;
   FTiles.Reset(nullptr);
@@ -270,7 +273,6 @@ void TFormView::SetForm(vcl::TForm* form) {
   FForm = form;
   FBacking = std::move(backing);
   if (FForm) {
-    // The form's first paint below covers the whole image.
     FTiles.Reset(FBacking);
     FForm->OnControlPaint = [this](vcl::TControl& control, vcl::TPaintPhase phase) {
       if (phase == vcl::TPaintPhase::Begin) {
@@ -282,11 +284,40 @@ void TFormView::SetForm(vcl::TForm* form) {
     };
     FForm->OnControlInvalidate = [this](vcl::TControl& control) { ControlInvalidated(control); };
     FForm->SetSurface(FBacking);
-    Damage(FormRect());
-    Flush();
+    // The first paint covers the whole image, a band at a time: the bands
+    // in sight before the frame that shows them, the others once idle (a
+    // large form's first frame waits for no paint out of sight).
+    const vcl::TRect all = FormRect();
+    for (std::int64_t top = all.Top; top < all.Bottom; top += kBandHeight) {
+      FUnpainted.push_back({all.Left, top, all.Right, std::min(top + kBandHeight, all.Bottom)});
+    }
   }
   gtk_widget_queue_resize(FWidget);
   QueueDraw();
+}
+
+void TFormView::PaintBandsMeeting(const vcl::TRect& area) {
+  const auto meets = [&](const vcl::TRect& band) { return Intersects(band, area); };
+  for (const vcl::TRect& band : FUnpainted) {
+    if (meets(band)) Damage(band);
+  }
+  std::erase_if(FUnpainted, meets);
+}
+
+void TFormView::PaintNextBand() {
+  if (FUnpainted.empty()) return;
+  Damage(FUnpainted.front());
+  FUnpainted.erase(FUnpainted.begin());
+  Flush();
+  if (!FUnpainted.empty()) {
+    vkrulers::gtk::IdleOnce<&TFormView::FBandSource, &TFormView::PaintNextBand>(*this,
+                                                                                G_PRIORITY_LOW);
+  }
+}
+
+void TFormView::PaintAll() {
+  PaintBandsMeeting(FormRect());
+  Flush();
 }
 
 void TFormView::FormChanged() {
@@ -473,11 +504,23 @@ void TFormView::PaintControl(vcl::TGraphicControl& control) {
 }
 
 void TFormView::RepaintAll() {
+  FUnpainted.clear();
   Damage(FormRect());
 }
 
 void TFormView::Snapshot(GtkSnapshot* snapshot) {
   if (!FForm || !FBacking) return;
+  if (!FUnpainted.empty()) {
+    // The bands of the tiles to draw (those in sight and a tile around
+    // them at any zoom), and the others after this frame.
+    const vcl::TRect r = FWholeSnapshots > 0 ? FormRect() : InSight();
+    const std::int64_t margin = static_cast<std::int64_t>(TTileCache::kTileSide / FScale) + 2;
+    PaintBandsMeeting({r.Left - margin, r.Top - margin, r.Right + margin, r.Bottom + margin});
+    if (!FUnpainted.empty()) {
+      vkrulers::gtk::IdleOnce<&TFormView::FBandSource, &TFormView::PaintNextBand>(*this,
+                                                                                  G_PRIORITY_LOW);
+    }
+  }
   if (!FDamage.empty() || !FSelfPainted.empty()) Flush();
   FTiles.Append(snapshot, ShownArea());
   // The marker: a line across every ruler at the pointer's x (horizontal

@@ -174,6 +174,8 @@ class TFormView {
   void RepaintAll();
   // Paints what is waiting to be repainted now rather than before the next frame.
   void Flush();
+  // As Flush, and what of a form just shown is not painted yet (out of sight).
+  void PaintAll();
 
   // While one lives, paint passes (printing, exporting) are not the screen's.
   class TForeignPass {
@@ -272,6 +274,13 @@ class TFormView {
   std::vector<vcl::TRect> FDamage;
   std::map<const vcl::TControl*, vcl::TRect> FSelfPainted;
   std::map<const vcl::TControl*, cairo_surface_t*> FMoving;  // owned
+  // The bands of a form just shown that are not painted yet, and the idle
+  // that paints the next.
+  static constexpr std::int64_t kBandHeight = 256;
+  std::vector<vcl::TRect> FUnpainted;
+  guint FBandSource = 0;
+  void PaintBandsMeeting(const vcl::TRect& area);
+  void PaintNextBand();
   // The pixel of a grid dot on the form's colour, as last worked out.
   struct TGridDot {
     vcl::TColor Color;

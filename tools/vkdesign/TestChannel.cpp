@@ -1073,6 +1073,8 @@ std::string TTestChannel::Execute(const std::string& line) {
     }
     if (command == "stats") {
       if (w.size() == 2 && w[1] == "reset") {
+        // Counted from a form painted whole (a large one is painted in bands once idle).
+        view.PaintAll();
         view.ResetStats();
         return "ok";
       }
