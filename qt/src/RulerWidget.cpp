@@ -389,6 +389,9 @@ void VkRuler::paintEvent(QPaintEvent* event) {
   const int s = d->SurfaceScale;
   const QImage& image = d->Classic ? d->Image : d->CanvasImage;
   const QRect bounds = event->rect();
+  const QPalette& colours = palette();
+  const std::optional<QRect> marker = d->MarkerRect();
+  const QColor markerColour = colours.color(QPalette::Highlight);
   if (image.isNull()) {
     painter.fillRect(bounds, vkrulers::qt::detail::ToQColor(d->Form.Color()));
   } else {
@@ -396,6 +399,8 @@ void VkRuler::paintEvent(QPaintEvent* event) {
     // it is: the picture is opaque.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& r : event->region()) {
+      // The marker's own column: the opaque marker covers it.
+      if (marker && markerColour.alpha() == 255 && marker->contains(r)) continue;
       if (s == 1)
         painter.drawImage(r.topLeft(), image, r);
       else
@@ -405,14 +410,13 @@ void VkRuler::paintEvent(QPaintEvent* event) {
   }
   // Over the kept picture, drawn at every paint: the highlighted range, the
   // guides' marks and the marker.
-  const QPalette& colours = palette();
   if (d->Highlight) {
     const std::optional<double> a = pixelOfPosition(d->Highlight->first);
     const std::optional<double> b = pixelOfPosition(d->Highlight->second);
     if (a && b) {
       if (const auto span = vkrulers::HighlightSpan(
               vkrulers::TCanvasView{0, 1, static_cast<double>(d->Length())}, *a, *b)) {
-        QColor shade = colours.color(QPalette::Highlight);
+        QColor shade = markerColour;
         shade.setAlpha(80);
         const QRectF band = d->Horizontal
                                 ? QRectF(span->first, 0, span->second - span->first, height())
@@ -428,9 +432,7 @@ void VkRuler::paintEvent(QPaintEvent* event) {
     const QRect mark = d->Horizontal ? QRect(px, 0, 1, height()) : QRect(0, px, width(), 1);
     if (mark.intersects(bounds)) painter.fillRect(mark, colours.color(QPalette::Link));
   }
-  if (const std::optional<QRect> marker = d->MarkerRect())
-    if (marker->intersects(bounds))
-      painter.fillRect(*marker & bounds, colours.color(QPalette::Highlight));
+  if (marker && marker->intersects(bounds)) painter.fillRect(*marker & bounds, markerColour);
 }
 
 QSize VkRuler::sizeHint() const {
