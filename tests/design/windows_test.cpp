@@ -97,6 +97,10 @@ TEST_F(DesignWindowsTest, OpeningAFormOpenInAnotherWindowShowsThatWindow) {
   EXPECT_EQ(design->Command("get XMax"), "ok 7");
   EXPECT_EQ(design->Command("window 2"), "ok 2 of 2");
   EXPECT_EQ(design->Command("title"), "ok untitled - vkdesign");
+  // Nor is it saved over from another window.
+  EXPECT_EQ(design->Command("save " + form.string()),
+            "error: " + form.string() + " is open in another window");
+  EXPECT_EQ(ReadText(form), ReadText(kRulersForm));
   // The same file by another name of it.
   const std::string other = (Dir.Path / "." / "shared.vkform").string();
   EXPECT_EQ(design->Command("open " + other), "ok shown in window 1");

@@ -740,6 +740,10 @@ TDesignWindow* TDesignWindow::OpenOrShow(const std::filesystem::path& path) {
 
 void TDesignWindow::SaveForm(const std::filesystem::path& path) {
   if (!FForm) throw vcl::Exception("there is no form to save");
+  // One file, one window: the other's form would be written over unseen.
+  if (FApp.WindowShowing(path, this)) {
+    throw vcl::Exception(path.string() + " is open in another window");
+  }
   RecordStep();
   vcl::SaveForm(*FForm, path);
   FFile = path;

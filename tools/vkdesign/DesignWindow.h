@@ -64,7 +64,8 @@ class TDesignWindow {
   }
   // Whether the form's file is `path`.
   bool Shows(const std::filesystem::path& path) const;
-  // Saves the form to `path`, which becomes its file; raises vcl::Exception.
+  // Saves the form to `path`, which becomes its file; raises vcl::Exception
+  // (also for a file another window has open).
   void SaveForm(const std::filesystem::path& path);
   // Writes the form as a PNG or SVG picture (by the name's extension; a name
   // without one gets `.kind`); returns the file written; raises vcl::Exception.
