@@ -1,7 +1,10 @@
 // The form view's zoom: keys from 25 % to 400 %, the rulers drawn by their
 // own pass at the zoom's device scale, and the pointer's work in form pixels.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <tuple>
+#include <utility>
 
 #include "fixture.h"
 #include "vcl/FormStream.h"
@@ -74,25 +77,35 @@ TEST_F(DesignInputTest, AtTwiceTheZoomRulersAreTheirOwnPassAndDragsGoByFormPixel
   EXPECT_EQ(shown.Height, expected.Height + 1);
   EXPECT_EQ(Differences(shown, expected), 0);
 
-  // ValueRuler at 40 8, 580 x 33: pressed at its form pixel (100, 20), moved
-  // 32 and 16 screen pixels (two grid steps across, one down).
-  ASSERT_EQ(design->Command("bounds ValueRuler"), "ok 40 8 580 33");
+  // The view keeps the middle of the form in sight: what it shows, once settled.
+  std::string sight = design->Command("in-sight"), last;
+  for (int i = 0; i < 40 && sight != last; ++i) {
+    usleep(100000);
+    last = std::exchange(sight, design->Command("in-sight"));
+  }
+  int l = 0, t = 0, r = 0, b = 0;
+  ASSERT_EQ(std::sscanf(sight.c_str(), "ok %d %d %d %d", &l, &t, &r, &b), 4) << sight;
+  auto inSight = [&](double fx, double fy) { return fx > l + 4 && fx < r - 4 && fy > t && fy < b; };
   const auto [ox, oy] = Origin(*design);
   auto at = [&](double fx, double fy) {
+    EXPECT_TRUE(inSight(fx, fy)) << fx << " " << fy << " is not in sight: " << sight;
     return std::to_string(ox + static_cast<int>(fx * 2)) + " " +
            std::to_string(oy + static_cast<int>(fy * 2));
   };
-  XDo("mousemove " + at(100, 20) + " mousedown 1");
-  XDo("mousemove " + at(108, 24));
-  XDo("mousemove " + at(116, 28) + " mouseup 1");
+  // ValueRuler at 40 8, 580 x 33: pressed at its form pixel (300, 20), moved
+  // 32 and 16 screen pixels (two grid steps across, one down).
+  ASSERT_EQ(design->Command("bounds ValueRuler"), "ok 40 8 580 33");
+  XDo("mousemove " + at(300, 20) + " mousedown 1");
+  XDo("mousemove " + at(308, 24));
+  XDo("mousemove " + at(316, 28) + " mouseup 1");
   EXPECT_EQ(Await(*design, "bounds ValueRuler", "ok 56 16 580 33"), "ok 56 16 580 33");
   EXPECT_EQ(design->Command("history"), "ok undo=\"Move ValueRuler\" redo=\"\"");
-  // Its left handle, 7 screen pixels wide at any zoom, dragged 32 screen
-  // pixels left: 16 form pixels wider.
-  XDo("mousemove " + at(56, 32.5) + " mousedown 1");
-  XDo("mousemove " + at(50, 32.5));
-  XDo("mousemove " + at(40, 32.5) + " mouseup 1");
-  EXPECT_EQ(Await(*design, "bounds ValueRuler", "ok 40 16 596 33"), "ok 40 16 596 33");
+  // Its top handle, 7 screen pixels wide at any zoom, dragged 16 screen
+  // pixels up: 8 form pixels taller.
+  XDo("mousemove " + at(346, 16) + " mousedown 1");
+  XDo("mousemove " + at(346, 12));
+  XDo("mousemove " + at(346, 8) + " mouseup 1");
+  EXPECT_EQ(Await(*design, "bounds ValueRuler", "ok 56 8 580 41"), "ok 56 8 580 41");
   EXPECT_EQ(design->Command("history"), "ok undo=\"Resize ValueRuler\" redo=\"\"");
   // A rubber band from the empty form at (300, 200) to (200, 60) meets InchRuler alone.
   XDo("mousemove " + at(300, 200) + " mousedown 1");
@@ -101,8 +114,8 @@ TEST_F(DesignInputTest, AtTwiceTheZoomRulersAreTheirOwnPassAndDragsGoByFormPixel
   EXPECT_EQ(Await(*design, "selection", "ok InchRuler"), "ok InchRuler");
   EXPECT_EQ(design->Command("save " + (Dir / "zoomed.vkform").string()), "ok");
   const std::string saved = ReadText(Dir / "zoomed.vkform");
-  EXPECT_NE(saved.find("    Left = 40\n    Top = 16\n"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("    Width = 596\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("    Left = 56\n    Top = 8\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("    Height = 41\n"), std::string::npos) << saved;
   // Back at 100 % the view is the rendered form again.
   EXPECT_EQ(design->Command("deselect"), "ok");
   XDo("key ctrl+0 mousemove 0 0");
@@ -130,6 +143,32 @@ TEST_F(DesignTest, AZoomTheFormIsTooLargeForIsRefused) {
             "67108864 pixels");
   EXPECT_EQ(design->Command("zoom reset"), "ok 100");
   EXPECT_EQ(design->Command("modified"), "ok false");
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// The form's point in the middle of the view stays there as the zoom changes.
+TEST_F(DesignInputTest, TheZoomKeepsTheMiddleOfTheViewInSight) {
+  const fs::path large = Dir / "large.vkform";
+  std::ofstream(large) << "object Large: TForm\n  Width = 3000\n  Height = 2000\nend\n";
+  auto design = Start({large.string()});
+  auto middle = [&] {
+    int l = 0, t = 0, r = 0, b = 0;
+    const std::string answer = design->Command("in-sight");
+    EXPECT_EQ(std::sscanf(answer.c_str(), "ok %d %d %d %d", &l, &t, &r, &b), 4) << answer;
+    return std::tuple{(l + r) / 2, (t + b) / 2, r - l};
+  };
+  const auto [x, y, shown] = middle();
+  ASSERT_LT(shown, 3000) << "the window shows the whole form: nothing to keep in sight";
+  ClickAt(*design, "outline-row 0");
+  for (const char* zoom : {"ok 150", "ok 200", "ok 300"}) {
+    XDo("key ctrl+plus");
+    ASSERT_EQ(Await(*design, "zoom", zoom), zoom);
+    std::tuple<int, int, int> now;
+    for (int i = 0; i < 100 && std::abs(std::get<0>(now = middle()) - x) > 2; ++i) usleep(50000);
+    EXPECT_NEAR(std::get<0>(now), x, 2) << zoom;
+    EXPECT_NEAR(std::get<1>(now), y, 2) << zoom;
+    EXPECT_LT(std::get<2>(now), shown) << zoom;
+  }
   EXPECT_EQ(design->Finish(), 0);
 }
 

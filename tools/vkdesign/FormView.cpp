@@ -44,6 +44,7 @@ static void vk_form_area_measure(GtkWidget* widget, GtkOrientation orientation, 
 
 // A popover on the form (its context menu) follows it.
 static void vk_form_area_size_allocate(GtkWidget* widget, int, int, int) {
+  if (vkdesign::TFormView* view = VK_FORM_AREA(widget)->View) view->Allocated();
   for (GtkWidget* child = gtk_widget_get_first_child(widget); child;
        child = gtk_widget_get_next_sibling(child)) {
     if (GTK_IS_POPOVER(child)) gtk_popover_present(GTK_POPOVER(child));
@@ -230,6 +231,9 @@ void TFormView::Detach() {
   FBandSource = 0;
   if (FFlushSource) g_source_remove(FFlushSource);
   FFlushSource = 0;
+  if (FAnchorSource) g_source_remove(FAnchorSource);
+  FAnchorSource = 0;
+  FZoomAnchor.reset();
   FTiles.Reset(nullptr);
   FDrag.Cancel();
   FPlaces.clear();
@@ -651,6 +655,17 @@ int ZoomStep(int percent, int by) {
 void TFormView::SetZoom(int percent) {
   const double scale = ZoomScale(percent);
   if (percent == FZoom) return;
+  if (FDrag.Control() || FRubber) {
+    throw vcl::Exception("the zoom changes once the pointer lets the form go");
+  }
+  // The form's point in the middle of what is in sight stays there.
+  GtkWidget* port = gtk_widget_get_parent(FWidget);
+  const bool scrolled = port && GTK_IS_SCROLLABLE(port);
+  GtkAdjustment* h = scrolled ? gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(port)) : nullptr;
+  GtkAdjustment* v = scrolled ? gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(port)) : nullptr;
+  auto middle = [this](GtkAdjustment* a) {
+    return (gtk_adjustment_get_value(a) + gtk_adjustment_get_page_size(a) / 2) / FScale;
+  };
   if (FForm) {
     // Made before anything changes: a form too large at this zoom keeps the one it has.
     std::shared_ptr<vcl::cairo::TCairoSurface> backing = BackingFor(*FForm, scale);
@@ -662,10 +677,35 @@ void TFormView::SetZoom(int percent) {
     FForm->SetSurface(FBacking);
     Damage(FormRect());
   }
+  if (h && v) FZoomAnchor = std::pair{middle(h), middle(v)};
   FZoom = percent;
   FScale = scale;
   gtk_widget_queue_resize(FWidget);
   QueueDraw();
+}
+
+void TFormView::Allocated() {
+  // The scrolled window knows the new size now; the scroll follows once the
+  // allocation is over.
+  if (FZoomAnchor) {
+    vkrulers::gtk::IdleOnce<&TFormView::FAnchorSource, &TFormView::KeepAnchor>(
+        *this, G_PRIORITY_HIGH_IDLE);
+  }
+}
+
+void TFormView::KeepAnchor() {
+  const std::optional<std::pair<double, double>> anchor = FZoomAnchor;
+  FZoomAnchor.reset();
+  GtkWidget* port = gtk_widget_get_parent(FWidget);
+  if (!anchor || !port || !GTK_IS_SCROLLABLE(port)) return;
+  for (const auto& [adjustment, at] :
+       {std::pair{gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(port)), anchor->first},
+        std::pair{gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(port)), anchor->second}}) {
+    if (adjustment) {
+      gtk_adjustment_set_value(adjustment,
+                               at * FScale - gtk_adjustment_get_page_size(adjustment) / 2);
+    }
+  }
 }
 
 void TFormView::Measure(GtkOrientation orientation, int* minimum, int* natural) const {

@@ -78,6 +78,8 @@ class TFormView {
   // setting: no step, and the form is not changed. Raises vcl::Exception for
   // a zoom that is not a step, or a form too large for an image at it (the
   // zoom stays as it was).
+  // The point of the form in the middle of what the scrolled window shows
+  // stays there (from the allocation on). Refused while the pointer drags.
   void SetZoom(int percent);
   int Zoom() const { return FZoom; }
 
@@ -223,6 +225,7 @@ class TFormView {
   // For the widget class.
   void Snapshot(GtkSnapshot* snapshot);
   void Measure(GtkOrientation orientation, int* minimum, int* natural) const;
+  void Allocated();
 
  private:
   vcl::TRect FormRect() const;
@@ -314,6 +317,10 @@ class TFormView {
   int FGridSize = 8;
   int FZoom = 100;
   double FScale = 1;
+  // The form's point to bring back to the middle of the view after a zoom.
+  std::optional<std::pair<double, double>> FZoomAnchor;
+  guint FAnchorSource = 0;
+  void KeepAnchor();
   bool FGridVisible = true;
 
   TRepaintStats FStats;
