@@ -13,6 +13,7 @@
 
 #include "PackageImage.h"
 #include "PackageProbe.h"
+#include "PackageStack.h"
 #include "PackageState.h"
 #include "PackageTables.h"
 #include "PackageTrial.h"
@@ -220,14 +221,15 @@ void Close(const TLoadedPackage& package) {
   asm volatile("" : : "r"(area) : "memory");
 }
 
-// Opens `path` and starts the package, which joins the loaded ones. Sets
-// `codeStarted`, when given, once the package's own code (its Initialize)
-// is about to run.
+// Opens `path` and starts the package, which joins the loaded ones, on
+// `stack`. Sets `codeStarted`, when given, once the package's own code (its
+// Initialize) is about to run.
 TLoadedPackage& Open(const std::filesystem::path& path, TPackageUse use, const std::string& where,
-                     bool* codeStarted) {
+                     bool* codeStarted, const std::shared_ptr<detail::TPackageStack>& stack) {
   auto package = std::make_unique<TLoadedPackage>();
   package->Description.FileName = path;
   package->Use = use;
+  package->Stack = stack;
   TStandardFilesKept standardFiles;
   ObservePackageStep("open " + path.string());
   ClearStackBelow();
@@ -272,13 +274,16 @@ TLoadedPackage& Open(const std::filesystem::path& path, TPackageUse use, const s
 // Withdraws the package's classes, runs its Finalize and closes it. Returns
 // the failure's text, empty for none.
 std::string Unload(TLoadedPackage* package) {
-  ObservePackageStep("unregister " + package->Description.Name);
+  // The stack stays while the code on it runs.
+  const std::shared_ptr<detail::TPackageStack> stack = package->Stack;
   std::string failure;
-  {
+  auto stop = [&] {
+    ObservePackageStep("unregister " + package->Description.Name);
     TStandardFilesKept standardFiles;
     failure = Stop(*package);
     Close(*package);
-  }
+  };
+  stack->Run(stop);
   auto& loaded = PackageState().Loaded;
   loaded.erase(std::find_if(loaded.begin(), loaded.end(),
                             [&](const auto& p) { return p.get() == package; }));
@@ -290,16 +295,19 @@ std::string Unload(TLoadedPackage* package) {
 // finalisation runs there too.
 class TTrialLoad final : public detail::TProbeTrial {
  public:
-  TTrialLoad(const std::filesystem::path& path, TPackageUse use, const std::string& where)
-      : FPath(path), FUse(use), FWhere(where) {}
+  TTrialLoad(const std::filesystem::path& path, TPackageUse use, const std::string& where,
+             const std::shared_ptr<detail::TPackageStack>& stack)
+      : FPath(path), FUse(use), FWhere(where), FStack(stack) {}
 
   void Run(int report) override {
     bool started = false;
     try {
-      TLoadedPackage& package = Open(FPath, FUse, FWhere, &started);
-      detail::ReportProbeLine(report, "step", "try the classes of " + package.Description.Name);
-      detail::TryPackageClasses(package.Description.Name);
-      Unload(&package);
+      TLoadedPackage* package = nullptr;
+      auto open = [&] { package = &Open(FPath, FUse, FWhere, &started, FStack); };
+      FStack->Run(open);
+      detail::ReportProbeLine(report, "step", "try the classes of " + package->Description.Name);
+      detail::TryPackageClasses(package->Description.Name);
+      Unload(package);
     } catch (const std::exception& e) {
       // A package whose own code failed is left to the loading process,
       // which repeats the failure with its own steps and undoing; one this
@@ -312,6 +320,7 @@ class TTrialLoad final : public detail::TProbeTrial {
   const std::filesystem::path& FPath;
   TPackageUse FUse;
   const std::string& FWhere;
+  const std::shared_ptr<detail::TPackageStack>& FStack;
 };
 
 }  // namespace
@@ -322,10 +331,16 @@ TPackageHandle PackageLoad(const std::filesystem::path& file, TPackageUse use) {
   const std::filesystem::path path = ExistingFile(file, where);
   detail::CheckSeal(path, where);
   detail::CheckElfImage(path, where);
-  TTrialLoad trial(path, use, where);
+  // Made before the probe, so that the package's code runs at the same
+  // addresses there and here.
+  const auto stack = std::make_shared<detail::TPackageStack>(where);
+  TTrialLoad trial(path, use, where, stack);
   const detail::TProbeProcess probe = detail::ProbePackage(where, trial);
   const detail::TStepsNowhere steps;
-  return TPackageHandle{Open(path, use, where, nullptr).Id};
+  TLoadedPackage* package = nullptr;
+  auto open = [&] { package = &Open(path, use, where, nullptr, stack); };
+  stack->Run(open);
+  return TPackageHandle{package->Id};
 }
 
 void PackageUnload(TPackageHandle handle) {

@@ -14,6 +14,8 @@
 
 namespace vcl::detail {
 
+class TPackageStack;
+
 struct TLoadedPackage {
   TModuleId Id = 0;
   void* Library = nullptr;
@@ -24,6 +26,8 @@ struct TLoadedPackage {
   void (*Finalize)() = nullptr;
   // The contained units that have a Register procedure, in the package's order.
   std::vector<std::pair<std::string, void (*)()>> Registers;
+  // The stack its loading and unloading run on.
+  std::shared_ptr<TPackageStack> Stack;
 };
 
 struct TPackageState {
