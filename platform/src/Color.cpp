@@ -50,14 +50,11 @@ constexpr std::array<TSystemColor, 8> kSystemColors{{
 
 }  // namespace
 
-TColor ColorToRGB(TColor color) {
-  if ((static_cast<std::uint32_t>(color) >> 24) == 0xFFu) {
-    for (const TSystemColor& s : kSystemColors) {
-      if (s.Color == color) return s.RGBValue;
-    }
-    return clBlack;
+TColor detail::SystemColorToRGB(TColor color) {
+  for (const TSystemColor& s : kSystemColors) {
+    if (s.Color == color) return s.RGBValue;
   }
-  return static_cast<TColor>(static_cast<std::uint32_t>(color) & 0x00FFFFFFu);
+  return clBlack;
 }
 
 std::span<const TColorName> ColorNames() {

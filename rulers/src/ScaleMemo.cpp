@@ -54,14 +54,6 @@ void TScaleMemo::KeepTicks(const TTickInputs& inputs) {
   FTicksKnown = true;
 }
 
-const std::string* TScaleMemo::FindLabel(const TLabelInputs& inputs, std::int32_t tickIndex,
-                                         double value) const {
-  if (tickIndex < 0 || static_cast<std::size_t>(tickIndex) >= FLabels.size()) return nullptr;
-  const TLabel& label = FLabels[static_cast<std::size_t>(tickIndex)];
-  if (!label.Known || !Same(label.Value, value) || !Same(inputs, FLabelInputs)) return nullptr;
-  return &label.Text;
-}
-
 const std::string& TScaleMemo::KeepLabel(const TLabelInputs& inputs, std::int32_t tickIndex,
                                          double value, std::string text) {
   if (!Same(inputs, FLabelInputs)) {

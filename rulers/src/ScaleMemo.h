@@ -65,7 +65,12 @@ class TScaleMemo {
   // The text kept for tick `tickIndex` when it was worked out from `value`
   // and `inputs`, or null.
   const std::string* FindLabel(const TLabelInputs& inputs, std::int32_t tickIndex,
-                               double value) const;
+                               double value) const {
+    if (tickIndex < 0 || static_cast<std::size_t>(tickIndex) >= FLabels.size()) return nullptr;
+    const TLabel& label = FLabels[static_cast<std::size_t>(tickIndex)];
+    if (!label.Known || !Same(label.Value, value) || !Same(inputs, FLabelInputs)) return nullptr;
+    return &label.Text;
+  }
   // Keeps `text` as the label of tick `tickIndex`, worked out from `value`
   // and `inputs` (forgetting the labels of other inputs); the kept text stays
   // valid until the next call.

@@ -64,10 +64,19 @@ constexpr bool IsRGBColor(TColor c) {
   return (static_cast<std::uint32_t>(c) >> 24) == 0;
 }
 
+namespace detail {
+// The RGB value of a system colour from the platform's table; black for an
+// unknown one.
+VCL_API TColor SystemColorToRGB(TColor color);
+}  // namespace detail
+
 // The plain RGB value of any colour: system colours resolve through the
 // platform's table (an unknown system colour is black); any other value keeps
-// its low 24 bits.
-VCL_API TColor ColorToRGB(TColor color);
+// its low 24 bits. Inline: every line and label of a pass asks for its colour.
+inline TColor ColorToRGB(TColor color) {
+  if ((static_cast<std::uint32_t>(color) >> 24) == 0xFFu) return detail::SystemColorToRGB(color);
+  return static_cast<TColor>(static_cast<std::uint32_t>(color) & 0x00FFFFFFu);
+}
 
 struct TColorName {
   TColor Value;
