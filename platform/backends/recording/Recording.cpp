@@ -13,8 +13,10 @@ TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink,
   if (!FPixelsPerInch) FPixelsPerInch = [] { return Screen().PixelsPerInch(); };
 }
 
+// Each record is built in place in the variant the sink receives, its strings
+// written once.
 void TRecordingDevice::Line(TPoint from, TPoint to, TColor pen) {
-  if (FSink) FSink->Record(TLineRecord{FName, from, to, pen});
+  if (FSink) FSink->Record(TRecord{std::in_place_type<TLineRecord>, FName, from, to, pen});
 }
 
 void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
@@ -25,8 +27,8 @@ void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
 void TRecordingDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
                             std::optional<TColor> background) {
   if (FSink) {
-    FSink->Record(TTextRecord{FName, at, std::string(text), std::string(font.Name), font.Size,
-                              font.Color, background});
+    FSink->Record(TRecord{std::in_place_type<TTextRecord>, FName, at, std::string(text),
+                          std::string(font.Name), font.Size, font.Color, background});
   }
 }
 
