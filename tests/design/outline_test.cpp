@@ -133,10 +133,15 @@ TEST_F(DesignInputTest, F2RenamesTheRowInPlace) {
     EXPECT_EQ(text(), after) << refused;
     EXPECT_EQ(design->Command("edit Name Top"), "ok Top");
   }
-  // Escape after typing keeps the name.
+  // Escape after typing keeps the name; Ctrl+Z while typing is the entry's
+  // own, not the form's undo.
   XDo("key F2");
   ASSERT_EQ(Await(*design, "renaming", "ok 2"), "ok 2");
   XDo("type --delay 20 Other");
+  XDo("key ctrl+z");
+  usleep(200000);
+  EXPECT_EQ(design->Command("renaming"), "ok 2");
+  EXPECT_EQ(design->Command("history"), "ok undo=\"Rename InchRuler to Top\" redo=\"\"");
   XDo("key Escape");
   EXPECT_EQ(Await(*design, "renaming", "ok none"), "ok none");
   EXPECT_EQ(text(), after);

@@ -332,8 +332,10 @@ void TDesignWindow::ActivateRow(const TActionRow& row, GVariant* parameter) {
   if (row.TextAction) {
     GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(FWindow));
     // An inspector's field whose typing is committed has nothing of its own
-    // to take back.
-    const bool passes = row.TextPassesOn && focus && FInspector && !FInspector->HoldsTyping(focus);
+    // to take back; an outline row's name being typed always has.
+    const bool passes = row.TextPassesOn && focus && FInspector &&
+                        !FInspector->HoldsTyping(focus) &&
+                        !(FOutline && FOutline->HoldsTyping(focus));
     if (focus && GTK_IS_TEXT(focus) && !passes) {
       GtkShortcutAction* action = gtk_named_action_new(row.TextAction);
       const bool done = gtk_shortcut_action_activate(action, static_cast<GtkShortcutActionFlags>(0),

@@ -303,6 +303,12 @@ void TOutline::EndRename() {
   --FEnding;
 }
 
+bool TOutline::HoldsTyping(GtkWidget* widget) const {
+  if (!FEditing || !widget) return false;
+  GtkWidget* entry = RowEntry(FEditing);
+  return widget == entry || gtk_widget_is_ancestor(widget, entry);
+}
+
 std::optional<std::size_t> TOutline::RenamedRow() const {
   if (!FEditing) return std::nullopt;
   return FEditedRow;

@@ -50,6 +50,9 @@ class TOutline {
   void BeginRename(std::size_t index);
   // The row whose name is open for typing, if any.
   std::optional<std::size_t> RenamedRow() const;
+  // Whether `widget` is (or is inside) the entry of a row being renamed:
+  // what is typed there is the entry's to take back.
+  bool HoldsTyping(GtkWidget* widget) const;
 
   // The user chose rows: the controls, in the form's order (empty: the form).
   std::function<void(const std::vector<vcl::TControl*>&)> OnSelect;
