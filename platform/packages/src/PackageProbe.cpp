@@ -20,8 +20,10 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "PackageState.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Package.h"
 #include "vcl/PropertyText.h"
 
@@ -46,6 +48,7 @@ class TDescriptor {
   ~TDescriptor() { Close(); }
   int Get() const { return FFd; }
   void Close() { Reset(-1); }
+  int Release() { return std::exchange(FFd, -1); }
   void Reset(int fd) {
     if (FFd >= 0) ::close(FFd);
     FFd = fd;
@@ -258,13 +261,6 @@ std::optional<std::string> Failure(const TProbeOutcome& outcome) {
   return message;
 }
 
-// A copy of `fd` numbered as the step report is in both processes: above
-// the descriptors a load opens, which then get the same numbers in both.
-int StepReportDescriptor(int fd) {
-  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 512);
-  return high >= 0 ? high : ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-}
-
 // The copy's side: it takes the signal actions a plain process has, so that
 // a crash ends it with its signal even where the program or a sanitizer's
 // runtime handles that signal, and ends with the process that made it.
@@ -285,14 +281,19 @@ int StepReportDescriptor(int fd) {
     ::_exit(4);
   }
   ::close(null);
-  const int report = StepReportDescriptor(reportPipe.Write.Get());
-  if (report < 0) ::_exit(4);
-  for (TPipe* pipe : {&reportPipe, &errorPipe}) {
-    pipe->Read.Close();
-    pipe->Write.Close();
-  }
+  // The report takes the lowest of the pipes' numbers, which the loading
+  // process's own report to /dev/null takes there once it closed them, so
+  // that the descriptors a load opens get the same numbers in both.
+  const int report = reportPipe.Read.Release();
+  if (::dup2(reportPipe.Write.Get(), report) < 0) ::_exit(4);
+  reportPipe.Write.Close();
+  errorPipe.Read.Close();
+  errorPipe.Write.Close();
   PackageState().ProbeReport = report;
   PackageState().InProbe = true;
+  // The program's message handler may be its user interface, whose
+  // connections the copy shares: the copy shows no message.
+  const TQuietMessages quiet;
   try {
     tryIt.Run(report);
   } catch (...) {
@@ -328,10 +329,7 @@ void ReportProbeLine(int report, std::string_view kind, std::string_view text) {
 }
 
 TStepsNowhere::TStepsNowhere() {
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (null < 0) return;
-  PackageState().ProbeReport = StepReportDescriptor(null);
-  ::close(null);
+  PackageState().ProbeReport = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
 }
 
 TStepsNowhere::~TStepsNowhere() {
