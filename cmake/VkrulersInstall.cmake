@@ -208,6 +208,11 @@ if(TARGET vkruler_cups)
   install(TARGETS vkruler_cups LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Runtime)
   vkrulers_run_path(vkruler_cups Runtime ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")
 endif()
+# vkdesign's CUPS module, the same way, in the design program's package.
+if(TARGET vkdesign_cups)
+  install(TARGETS vkdesign_cups LIBRARY DESTINATION ${VKRULERS_INSTALL_PACKAGEDIR} COMPONENT Design)
+  vkrulers_run_path(vkdesign_cups Design ${VKRULERS_INSTALL_PACKAGEDIR} "${_vkrulers_pkg_to_lib}")
+endif()
 
 # The programs. Without a package file named, they load the installed
 # package: VKRULER_INSTALLED_PACKAGE is its path relative to their directory.

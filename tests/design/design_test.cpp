@@ -244,6 +244,17 @@ TEST_F(DesignTest, PrintingGivesThePdfOfVkrulerPrint) {
 }
 
 #if VKDESIGN_HAS_CUPS
+// A start maps no CUPS library: the CUPS printer is a module loaded for the
+// first job to a CUPS destination (the test below sends one).
+TEST_F(DesignTest, AStartMapsNoCupsLibrary) {
+  auto design = Start({kRulersForm.string()});
+  const std::string maps = design->Maps();
+  ASSERT_NE(maps.find("libvkrulers-platform"), std::string::npos) << "no maps of vkdesign read";
+  EXPECT_EQ(maps.find("libcups"), std::string::npos);
+  EXPECT_EQ(maps.find("vkdesign-cups"), std::string::npos);
+  EXPECT_EQ(design->Finish(), 0);
+}
+
 TEST_F(DesignTest, PrintingToACupsDestinationSendsWhatVkrulerPrintSends) {
   if (cupstest::TPrivateScheduler::Cupsd().empty())
     GTEST_SKIP() << "cupsd is missing (Debian package cups-daemon): printing to CUPS is not tested";
@@ -256,6 +267,7 @@ TEST_F(DesignTest, PrintingToACupsDestinationSendsWhatVkrulerPrintSends) {
   const std::string answer = design->Command("print-to vk-lab");
   ASSERT_TRUE(std::regex_match(answer, m, std::regex("ok 3 rulers: job ([0-9]+) on vk-lab")))
       << answer;
+  EXPECT_NE(design->Maps().find("vkdesign-cups.so"), std::string::npos);
   const int ours = std::stoi(m[1]);
   const fs::path said = Dir / "said.txt";
   ASSERT_EQ(Shell(kVkruler.string() + " print " + kRulersForm.string() + " --printer vk-lab > " +

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -237,6 +238,12 @@ class TDesign {
 
   // Sends one command and returns its answer ("ok ..." or "error: ...");
   // other lines (messages) are kept in Notes.
+  pid_t Pid() const { return FPid; }
+  // The files the program has mapped, as /proc lists them.
+  std::string Maps() const {
+    std::ifstream maps("/proc/" + std::to_string(FPid) + "/maps");
+    return std::string(std::istreambuf_iterator<char>(maps), {});
+  }
   std::string Command(const std::string& line) {
     const std::string text = line + "\n";
     if (write(FIn, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return {};

@@ -12,7 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "PrinterCorrections.h"
+#include <dlfcn.h>
+
+#include <filesystem>
+
+#if VKDESIGN_HAS_CUPS
+#include "CupsPrinting.h"
+#endif
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
 #include "vcl/PropertyText.h"
@@ -155,27 +161,47 @@ TFormPrint PrintFormToFile(vcl::TForm& form, GtkPrintSettings* settings, GtkPage
 }
 
 #if VKDESIGN_HAS_CUPS
+TCupsPrinting& CupsPrinting() {
+  // Loaded once, never unloaded: its printers may outlive any one call.
+  static TCupsPrinting* printing = nullptr;
+  if (printing) return *printing;
+  // Beside the platform library, wherever that was loaded from.
+  Dl_info info{};
+  vcl::TScreen& (*inPlatform)() = &vcl::Screen;
+  if (dladdr(reinterpret_cast<void*>(inPlatform), &info) == 0 || info.dli_fname == nullptr) {
+    throw vcl::Exception(
+        "vkdesign cannot tell where its libraries lie, so it cannot find its CUPS module");
+  }
+  const std::filesystem::path path =
+      std::filesystem::path(info.dli_fname).parent_path() / VKDESIGN_CUPS_MODULE;
+  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!module) {
+    const char* error = ::dlerror();
+    throw vcl::Exception("vkdesign's CUPS module " + path.string() + " cannot be loaded (" +
+                         (error ? error : "no reason given") + ")");
+  }
+  const auto entry = reinterpret_cast<TCupsPrintingEntry>(::dlsym(module, kCupsPrintingEntry));
+  TCupsPrinting* loaded = entry ? entry(kCupsPrintingVersion) : nullptr;
+  if (!loaded) {
+    ::dlclose(module);
+    throw vcl::Exception("vkdesign's CUPS module " + path.string() +
+                         " is not the one this vkdesign was built with");
+  }
+  printing = loaded;
+  return *printing;
+}
+
 TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
                                   TPrintSize size, std::string* sent, bool correct) {
-  auto printer = std::make_unique<vcl::cups::TCupsPrinter>(settings);
+  TCupsPrinting& cups = CupsPrinting();
   std::string corrected;
-  if (correct) {
-    const auto at = printer->Resolution();
-    if (const std::optional<vkruler::TCorrection> c =
-            vkruler::StoredCorrection(printer->Destination().Name, {at.X, at.Y})) {
-      printer->SetCorrection(c->X, c->Y);
-      char figures[64];
-      std::snprintf(figures, sizeof figures, "%.4f across and %.4f down", c->X, c->Y);
-      corrected = std::string(", corrected by ") + figures;
-    }
-  }
   // The job is called after the form.
-  if (!form.Name().empty()) printer->SetJobName(form.Name());
-  return PrintForm(form, std::move(printer), size, [sent, &corrected](vcl::TPrintBackend& backend) {
-    const auto& cups = static_cast<const vcl::cups::TCupsPrinter&>(backend);
-    if (sent)
-      *sent = "job " + std::to_string(cups.JobId()) + " on " + cups.Destination().Name + corrected;
-  });
+  std::unique_ptr<vcl::TPrintBackend> printer =
+      cups.Printer(settings, form.Name(), correct, &corrected);
+  return PrintForm(form, std::move(printer), size,
+                   [sent, &corrected, &cups](vcl::TPrintBackend& backend) {
+                     if (sent) *sent = cups.Sent(backend) + corrected;
+                   });
 }
 #endif
 
