@@ -308,7 +308,7 @@ if [[ -f "$design" ]]; then
   field "$design" Depends | grep -qF "vkrulers (= 1.0.0)" || fail "vkdesign does not depend on vkrulers"
   contents "$design" | grep -qx usr/bin/vkdesign || fail "the package vkdesign lacks usr/bin/vkdesign"
   # Built with the CUPS printer, it prints through its module.
-  if grep -q vkdesign-cups "$build_dir/build.ninja"; then
+  if grep -q vkdesign-cups "$debian/build.ninja"; then
     contents "$design" | grep -qx "usr/lib/$multiarch/vkrulers/vkdesign-cups.so" ||
       fail "the package vkdesign lacks its CUPS module"
   fi
