@@ -675,6 +675,9 @@ void TFormView::SetZoom(int percent) {
     FPlaces.clear();
     FSelfPainted.clear();
     FForm->SetSurface(FBacking);
+    // Painted whole: no band of a form just shown is left for later.
+    FUnpainted.clear();
+    DropMovingPictures();
     Damage(FormRect());
   }
   if (h && v) FZoomAnchor = std::pair{middle(h), middle(v)};
