@@ -1,6 +1,8 @@
 #include "vcl/backends/Recording.h"
 
 #include <string>
+#include <utility>
+#include <variant>
 
 #include "vcl/Control.h"
 #include "vcl/Screen.h"
@@ -14,9 +16,17 @@ TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink,
 }
 
 // Each record is built in place in the variant the sink receives, its strings
-// written once.
+// written once. The fields are filled one by one: clang 14 cannot build an
+// aggregate from parentheses, which emplacing with them as arguments needs.
 void TRecordingDevice::Line(TPoint from, TPoint to, TColor pen) {
-  if (FSink) FSink->Record(TRecord{std::in_place_type<TLineRecord>, FName, from, to, pen});
+  if (!FSink) return;
+  TRecord record(std::in_place_type<TLineRecord>);
+  auto& line = std::get<TLineRecord>(record);
+  line.Canvas = FName;
+  line.From = from;
+  line.To = to;
+  line.Pen = pen;
+  FSink->Record(record);
 }
 
 void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
@@ -26,10 +36,17 @@ void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
 
 void TRecordingDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
                             std::optional<TColor> background) {
-  if (FSink) {
-    FSink->Record(TRecord{std::in_place_type<TTextRecord>, FName, at, std::string(text),
-                          std::string(font.Name), font.Size, font.Color, background});
-  }
+  if (!FSink) return;
+  TRecord record(std::in_place_type<TTextRecord>);
+  auto& entry = std::get<TTextRecord>(record);
+  entry.Canvas = FName;
+  entry.At = at;
+  entry.Text.assign(text);
+  entry.Font.assign(font.Name);
+  entry.Size = font.Size;
+  entry.Color = font.Color;
+  entry.Background = background;
+  FSink->Record(record);
 }
 
 TTextExtent TRecordingDevice::MeasureText(const TFontSpec& font, std::string_view text) {
