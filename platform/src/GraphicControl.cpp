@@ -27,7 +27,14 @@ void TGraphicControl::AttachDevice() {
 
 TGraphicControl::TPaintPass::TPaintPass(TGraphicControl& control) : FControl(control) {
   FControl.PaintRan();
-  if (TWinControl* parent = FControl.Parent()) parent->NotifyPaint(FControl, TPaintPhase::Begin);
+  FDevice = FControl.Canvas().SharedDevice();
+  if (FDevice) FDevice->PassBegins();
+  try {
+    if (TWinControl* parent = FControl.Parent()) parent->NotifyPaint(FControl, TPaintPhase::Begin);
+  } catch (...) {
+    if (FDevice) FDevice->PassEnds();
+    throw;
+  }
 }
 
 TGraphicControl::TPaintPass::~TPaintPass() {
@@ -36,6 +43,7 @@ TGraphicControl::TPaintPass::~TPaintPass() {
   } catch (...) {
     // The end of a pass is reported while an error may be leaving Paint; it must not throw.
   }
+  if (FDevice) FDevice->PassEnds();
 }
 
 }  // namespace vcl

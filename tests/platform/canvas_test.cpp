@@ -195,5 +195,55 @@ TEST_F(RecordedCanvas, Frame3DOverflowDrawsNothingAndKeepsTheRect) {
   EXPECT_TRUE(log.Records.empty());
 }
 
+// Outside a pass the device asks for its resolution at every measurement; a
+// pass reads it once at its start and keeps it to its end, nested passes
+// included; a fixed-resolution device follows SetPixelsPerInch.
+TEST(RecordingDevice, ResolutionIsAskedOutsideAPassAndReadOnceAtTheStartOfEach) {
+  TRecordLog log;
+  int dpi = 72;
+  TRecordingDevice device(recording::kControlCanvas, &log, [&dpi] { return dpi; });
+  const TFontSpec font{"Sans", 8, clBlack};
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{8, 10}));
+  dpi = 144;
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{16, 20}));
+  device.PassBegins();
+  dpi = 72;
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{16, 20}));
+  device.PassBegins();
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{8, 10}));
+  device.PassEnds();
+  dpi = 144;
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{8, 10}));
+  device.PassEnds();
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{16, 20}));
+  device.PassEnds();  // an unmatched end changes nothing
+  dpi = 72;
+  EXPECT_EQ(device.MeasureText(font, "ab"), (TTextExtent{8, 10}));
+
+  TRecordingDevice fixed(recording::kPrinterCanvas, &log, 72);
+  fixed.PassBegins();
+  EXPECT_EQ(fixed.MeasureText(font, "ab"), (TTextExtent{8, 10}));
+  fixed.SetPixelsPerInch(144);
+  EXPECT_EQ(fixed.MeasureText(font, "ab"), (TTextExtent{16, 20}));
+  fixed.PassEnds();
+}
+
+// Records handed to the sink one after another each carry their own strings,
+// though the device fills one record again for every label.
+TEST_F(RecordedCanvas, EachTextRecordKeepsItsOwnTextAndFont) {
+  canvas.Font().SetName("A long font name past the short-string buffer");
+  canvas.TextOut(1, 2, "a label longer than sixteen bytes");
+  canvas.Font().SetName("Sans");
+  canvas.TextOut(3, 4, "b");
+  ASSERT_EQ(log.Records.size(), 2u);
+  const auto& first = std::get<TTextRecord>(log.Records[0]);
+  const auto& second = std::get<TTextRecord>(log.Records[1]);
+  EXPECT_EQ(first.Text, "a label longer than sixteen bytes");
+  EXPECT_EQ(first.Font, "A long font name past the short-string buffer");
+  EXPECT_EQ(second.Text, "b");
+  EXPECT_EQ(second.Font, "Sans");
+  EXPECT_EQ(second.At, (TPoint{3, 4}));
+}
+
 }  // namespace
 }  // namespace vcl

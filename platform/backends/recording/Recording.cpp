@@ -15,18 +15,26 @@ TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink,
   if (!FPixelsPerInch) FPixelsPerInch = [] { return Screen().PixelsPerInch(); };
 }
 
-// Each record is built in place in the variant the sink receives, its strings
-// written once. The fields are filled one by one: clang 14 cannot build an
-// aggregate from parentheses, which emplacing with them as arguments needs.
+TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink, int pixelsPerInch)
+    : FName(name), FSink(sink), FResolution(pixelsPerInch) {}
+
+// The resolution is read once a pass: a label measured in the pass takes it
+// as a plain value rather than asking the control's paint context again.
+void TRecordingDevice::PassBegins() {
+  if (!FPixelsPerInch) return;
+  FResolution = FPixelsPerInch();
+  ++FPassDepth;
+}
+
+void TRecordingDevice::PassEnds() {
+  if (FPassDepth > 0) --FPassDepth;
+}
+
 void TRecordingDevice::Line(TPoint from, TPoint to, TColor pen) {
   if (!FSink) return;
-  TRecord record(std::in_place_type<TLineRecord>);
-  auto& line = std::get<TLineRecord>(record);
-  line.Canvas = FName;
-  line.From = from;
-  line.To = to;
-  line.Pen = pen;
-  FSink->Record(record);
+  TLineRecord& line = *std::get_if<TLineRecord>(&FLine);
+  line = TLineRecord{FName, from, to, pen};
+  FSink->Record(FLine);
 }
 
 void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
@@ -37,20 +45,26 @@ void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
 void TRecordingDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
                             std::optional<TColor> background) {
   if (!FSink) return;
-  TRecord record(std::in_place_type<TTextRecord>);
-  auto& entry = std::get<TTextRecord>(record);
-  entry.Canvas = FName;
-  entry.At = at;
-  entry.Text.assign(text);
-  entry.Font.assign(font.Name);
-  entry.Size = font.Size;
-  entry.Color = font.Color;
-  entry.Background = background;
-  FSink->Record(record);
+  TTextRecord& record = *std::get_if<TTextRecord>(&FText);
+  record.Canvas = FName;
+  record.At = at;
+  // Appended to the kept buffer: cheaper than a general assignment.
+  record.Text.clear();
+  record.Text.append(text);
+  if (record.Font != font.Name) record.Font.assign(font.Name);
+  record.Size = font.Size;
+  record.Color = font.Color;
+  record.Background = background;
+  FSink->Record(FText);
 }
 
 TTextExtent TRecordingDevice::MeasureText(const TFontSpec& font, std::string_view text) {
-  return SyntheticTextExtent(font.Size, PixelsPerInch(), text);
+  const int pixelsPerInch = PixelsPerInch();
+  if (!FMetricsKey || FMetricsKey->first != font.Size || FMetricsKey->second != pixelsPerInch) {
+    FMetrics = SyntheticMetrics(font.Size, pixelsPerInch);
+    FMetricsKey.emplace(font.Size, pixelsPerInch);
+  }
+  return SyntheticTextExtent(FMetrics, text);
 }
 
 void TRecordingDevice::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight,
@@ -70,8 +84,12 @@ TRecordingPrinter::TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps)
       FCaps(caps),
       // The device asks this printer for its resolution; the printer's canvas,
       // the device's one user, is gone before the backend.
-      FDevice(std::make_shared<TRecordingDevice>(kPrinterCanvas, sink,
-                                                 [this] { return FCaps.LogPixelsY; })) {}
+      FDevice(std::make_shared<TRecordingDevice>(kPrinterCanvas, sink, caps.LogPixelsY)) {}
+
+void TRecordingPrinter::SetCaps(const TPrinterCaps& caps) {
+  FCaps = caps;
+  FDevice->SetPixelsPerInch(FCaps.LogPixelsY);
+}
 
 // GCC 12 at -O3 warns that a member of another alternative of the record
 // variant may be used uninitialized when a job record is built in place: a

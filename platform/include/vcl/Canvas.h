@@ -46,6 +46,7 @@ class VCL_API TCanvas {
   void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width);
 
   TDevice* Device() const { return FDevice.get(); }
+  const std::shared_ptr<TDevice>& SharedDevice() const { return FDevice; }
   void SetDevice(std::shared_ptr<TDevice> device) { FDevice = std::move(device); }
   int PixelsPerInch() const;
   // The control whose canvas this is (it outlives the canvas), or none.

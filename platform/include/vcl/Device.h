@@ -35,6 +35,11 @@ class VCL_API TDevice {
   virtual std::string_view Name() const = 0;
   // Pixels per inch that turn font points into pixels (vertical resolution).
   virtual int PixelsPerInch() const = 0;
+  // A paint pass of the control whose canvas this is begins or ends (passes
+  // nest). Between the two the control's paint context stays as it was when
+  // the pass began, so a device may keep what it reads from it.
+  virtual void PassBegins() {}
+  virtual void PassEnds() {}
 
   // A one-pixel line from `from` up to, not including, `to`.
   virtual void Line(TPoint from, TPoint to, TColor pen) = 0;
@@ -58,5 +63,14 @@ class VCL_API TDevice {
 // The synthetic metrics of the recording platform: em = Round(size × dpi / 72);
 // every character is (em + 1) div 2 wide, every text em + em div 4 high.
 VCL_API TTextExtent SyntheticTextExtent(int size, int pixelsPerInch, std::string_view text);
+
+// The part of the synthetic metrics that depends on the font size and the
+// resolution only, for a device that measures many texts of one font.
+struct TSyntheticMetrics {
+  std::int64_t CharWidth = 0;
+  std::int64_t Height = 0;
+};
+VCL_API TSyntheticMetrics SyntheticMetrics(int size, int pixelsPerInch);
+VCL_API TTextExtent SyntheticTextExtent(const TSyntheticMetrics& metrics, std::string_view text);
 
 }  // namespace vcl

@@ -39,6 +39,9 @@ class VCL_API TGraphicControl : public TControl {
 
    private:
     TGraphicControl& FControl;
+    // The canvas's device when the pass began: told of the end, even if a
+    // notification has since attached another.
+    std::shared_ptr<TDevice> FDevice;
   };
 
   // The repaint an update scope put off: Paint.

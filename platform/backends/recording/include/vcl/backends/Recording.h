@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -74,11 +75,20 @@ inline constexpr std::string_view kPrinterCanvas = "printer";
 
 class VCL_API TRecordingDevice : public TDevice {
  public:
-  // `pixelsPerInch` is asked at every text measurement.
+  // `pixelsPerInch` is asked at every text measurement outside a paint pass,
+  // and once at the start of each pass.
   TRecordingDevice(std::string_view name, TRecordSink* sink, std::function<int()> pixelsPerInch);
+  // A device at a fixed resolution, until SetPixelsPerInch changes it.
+  TRecordingDevice(std::string_view name, TRecordSink* sink, int pixelsPerInch);
 
   std::string_view Name() const override { return FName; }
-  int PixelsPerInch() const override { return FPixelsPerInch(); }
+  int PixelsPerInch() const override {
+    return FPassDepth > 0 || !FPixelsPerInch ? FResolution : FPixelsPerInch();
+  }
+  // For a device at a fixed resolution.
+  void SetPixelsPerInch(int pixelsPerInch) { FResolution = pixelsPerInch; }
+  void PassBegins() override;
+  void PassEnds() override;
   void Line(TPoint from, TPoint to, TColor pen) override;
   void Rectangle(const TRect& rect, std::optional<TColor> pen,
                  std::optional<TColor> brush) override;
@@ -91,6 +101,17 @@ class VCL_API TRecordingDevice : public TDevice {
   std::string_view FName;
   TRecordSink* FSink;
   std::function<int()> FPixelsPerInch;
+  // The fixed resolution, or the one read at the start of the current pass.
+  int FResolution = 0;
+  int FPassDepth = 0;
+  // The metrics of the last font size and resolution measured at.
+  std::optional<std::pair<int, int>> FMetricsKey;
+  TSyntheticMetrics FMetrics;
+  // The line and text records handed to the sink, filled again for every
+  // operation: a label's strings go into buffers kept from the one before
+  // instead of being built and freed with each record.
+  TRecord FLine{std::in_place_type<TLineRecord>};
+  TRecord FText{std::in_place_type<TTextRecord>};
 };
 
 // Hands every control a recording device named "control" at the resolution of
@@ -108,12 +129,12 @@ class VCL_API TRecordingSurface : public TSurface {
 class VCL_API TRecordingPrinter : public TPrintBackend {
  public:
   explicit TRecordingPrinter(TRecordSink* sink, TPrinterCaps caps = {});
-  // Not copied: the canvas device asks this very printer for its resolution.
+  // Not copied: the canvas device is this very printer's.
   TRecordingPrinter(const TRecordingPrinter&) = delete;
   TRecordingPrinter& operator=(const TRecordingPrinter&) = delete;
 
   TPrinterCaps Caps() const override { return FCaps; }
-  void SetCaps(const TPrinterCaps& caps) { FCaps = caps; }
+  void SetCaps(const TPrinterCaps& caps);
   std::shared_ptr<TDevice> CanvasDevice() override { return FDevice; }
   void StartJob() override;
   void FinishJob() override;
