@@ -24,12 +24,9 @@ int TScaleMemo::ProperDecimals(double min, double max, double div) {
 namespace {
 
 bool SameTickInputs(const TScaleMemo::TTickInputs& a, const TScaleMemo::TTickInputs& b) {
-  const auto same = [](double x, double y) {
-    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
-  };
-  return same(a.Min, b.Min) && same(a.Max, b.Max) && same(a.Div, b.Div) &&
-         same(a.FirstTickPos, b.FirstTickPos) && same(a.AlongScale, b.AlongScale) &&
-         same(a.AcrossScale, b.AcrossScale) && a.Length == b.Length && a.Breadth == b.Breadth &&
+  return SameBits(a.Min, b.Min) && SameBits(a.Max, b.Max) && SameBits(a.Div, b.Div) &&
+         SameBits(a.FirstTickPos, b.FirstTickPos) && SameBits(a.AlongScale, b.AlongScale) &&
+         SameBits(a.AcrossScale, b.AcrossScale) && a.Length == b.Length && a.Breadth == b.Breadth &&
          a.OffsetAlong == b.OffsetAlong && a.OffsetAcross == b.OffsetAcross &&
          a.Placement == b.Placement && a.ShowBorder == b.ShowBorder && a.Forward == b.Forward;
 }

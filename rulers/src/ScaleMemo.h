@@ -13,6 +13,11 @@
 
 namespace vkrulers::detail {
 
+// Equal as bits: -0 is not 0, and a NaN is itself.
+inline bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
 class TScaleMemo {
  public:
   // SettleCustomScale(min, max, div, reversedWithStep); the result stays
@@ -68,7 +73,8 @@ class TScaleMemo {
                                double value) const {
     if (tickIndex < 0 || static_cast<std::size_t>(tickIndex) >= FLabels.size()) return nullptr;
     const TLabel& label = FLabels[static_cast<std::size_t>(tickIndex)];
-    if (!label.Known || !Same(label.Value, value) || !Same(inputs, FLabelInputs)) return nullptr;
+    if (!label.Known || !SameBits(label.Value, value) || !Same(inputs, FLabelInputs))
+      return nullptr;
     return &label.Text;
   }
   // Keeps `text` as the label of tick `tickIndex`, worked out from `value`
@@ -78,12 +84,8 @@ class TScaleMemo {
                                std::string text);
 
  private:
-  // Equal as bits: -0 is not 0, and a NaN is itself.
-  static bool Same(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-  }
   static bool Same(const TLabelInputs& a, const TLabelInputs& b) {
-    return Same(a.Min, b.Min) && Same(a.Max, b.Max) && a.Decimals == b.Decimals &&
+    return SameBits(a.Min, b.Min) && SameBits(a.Max, b.Max) && a.Decimals == b.Decimals &&
            a.AutoFormat == b.AutoFormat && a.Format == b.Format;
   }
 
@@ -91,7 +93,7 @@ class TScaleMemo {
     double Min = 0, Max = 0, Div = 0;
     bool Known = false;
     bool Matches(double min, double max, double div) const {
-      return Known && Same(Min, min) && Same(Max, max) && Same(Div, div);
+      return Known && SameBits(Min, min) && SameBits(Max, max) && SameBits(Div, div);
     }
   };
   TRange FScaleRange;
