@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #if VKDESIGN_HAS_CUPS
 #include "CupsPrinting.h"
+#include "HelperModule.h"
 #endif
 #include "vcl/Exceptions.h"
 #include "vcl/Printer.h"
@@ -162,33 +161,15 @@ TFormPrint PrintFormToFile(vcl::TForm& form, GtkPrintSettings* settings, GtkPage
 
 #if VKDESIGN_HAS_CUPS
 TCupsPrinting& CupsPrinting() {
-  // Loaded once, never unloaded: its printers may outlive any one call.
-  static TCupsPrinting* printing = nullptr;
-  if (printing) return *printing;
-  // Beside the platform library, wherever that was loaded from.
-  Dl_info info{};
-  vcl::TScreen& (*inPlatform)() = &vcl::Screen;
-  if (dladdr(reinterpret_cast<void*>(inPlatform), &info) == 0 || info.dli_fname == nullptr) {
-    throw vcl::Exception(
-        "vkdesign cannot tell where its libraries lie, so it cannot find its CUPS module");
-  }
-  const std::filesystem::path path =
-      std::filesystem::path(info.dli_fname).parent_path() / VKDESIGN_CUPS_MODULE;
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!module) {
-    const char* error = ::dlerror();
-    throw vcl::Exception("vkdesign's CUPS module " + path.string() + " cannot be loaded (" +
-                         (error ? error : "no reason given") + ")");
-  }
-  const auto entry = reinterpret_cast<TCupsPrintingEntry>(::dlsym(module, kCupsPrintingEntry));
-  TCupsPrinting* loaded = entry ? entry(kCupsPrintingVersion) : nullptr;
-  if (!loaded) {
-    ::dlclose(module);
-    throw vcl::Exception("vkdesign's CUPS module " + path.string() +
-                         " is not the one this vkdesign was built with");
-  }
-  printing = loaded;
-  return *printing;
+  return vkrulers::tools::HelperModule<TCupsPrinting>(
+      VKDESIGN_CUPS_MODULE, kCupsPrintingEntry, kCupsPrintingVersion, "vkdesign",
+      [](const std::filesystem::path& path, const std::string& why) {
+        if (path.empty()) {
+          return vcl::Exception(
+              "vkdesign cannot tell where its libraries lie, so it cannot find its CUPS module");
+        }
+        return vcl::Exception("vkdesign's CUPS module " + path.string() + " " + why);
+      });
 }
 
 TFormPrint PrintFormToDestination(vcl::TForm& form, const vcl::cups::TCupsPrinterSettings& settings,
