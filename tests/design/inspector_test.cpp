@@ -347,16 +347,20 @@ TEST_F(DesignTest, TheOutlineFollowsTheFormAndSelectsWhatIsClicked) {
 // In a long outline, the row of a ruler selected on the form comes into sight.
 TEST_F(DesignTest, TheOutlineScrollsToWhatIsSelected) {
   std::string text = "object Long: TForm\n";
-  for (int i = 1; i <= 40; ++i) {
+  // More rows than the first frame's outline is given at once: the last
+  // come after it.
+  for (int i = 1; i <= 120; ++i) {
     text += "  object HRuler" + std::to_string(i) +
             ": THRuler\n    Top = " + std::to_string(i * 8) + "\n  end\n";
   }
   const fs::path form = Dir / "long.vkform";
   std::ofstream(form) << text << "end\n";
   auto design = Start({form.string()});
-  EXPECT_EQ(design->Command("outline-row 40"), "error: the outline shows no row 40");
-  EXPECT_EQ(design->Command("select HRuler40"), "ok");
-  EXPECT_TRUE(design->Command("outline-row 40").starts_with("ok "));
+  EXPECT_EQ(design->Command("outline-row 120"), "error: the outline shows no row 120");
+  EXPECT_EQ(design->Command("select HRuler120"), "ok");
+  EXPECT_TRUE(design->Command("outline-row 120").starts_with("ok "));
+  EXPECT_EQ(design->Command("select HRuler70"), "ok");
+  EXPECT_TRUE(design->Command("outline-row 70").starts_with("ok "));
   EXPECT_EQ(design->Command("outline-row 1"), "error: the outline shows no row 1");
   EXPECT_EQ(design->Command("deselect"), "ok");
   EXPECT_TRUE(design->Command("outline-row 0").starts_with("ok "));

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "vcl/Exceptions.h"
+#include "vkrulers-gtk/IdleOnce.h"
 
 // A row of the outline: its text, which a rename changes in place, so that
 // the row and its widget stay while GTK may be handling a click on them.
@@ -63,12 +64,19 @@ VkOutlineRow* NewRow(const std::string& text) {
 GtkWidget* RowLabel(GtkWidget* box) {
   return gtk_widget_get_first_child(box);
 }
+// The row's entry, or null while it was never renamed.
 GtkWidget* RowEntry(GtkWidget* box) {
-  return gtk_widget_get_last_child(box);
+  GtkWidget* last = gtk_widget_get_last_child(box);
+  return last != RowLabel(box) ? last : nullptr;
 }
 GtkListItem* RowItem(GtkWidget* box) {
   return static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(box), "vkdesign-item"));
 }
+
+// Of rows added at once, those past this many are added once the frame that
+// shows the first is drawn (a row is 20 pixels high: a window as tall as a
+// 1080-pixel screen shows about 45).
+constexpr std::size_t kRowsAtOnce = 48;
 
 bool IsTab(guint keyval) {
   return keyval == GDK_KEY_Tab || keyval == GDK_KEY_KP_Tab || keyval == GDK_KEY_ISO_Left_Tab;
@@ -140,12 +148,16 @@ TOutline::TOutline() {
 }
 
 TOutline::~TOutline() {
+  if (FRestTick) gtk_widget_remove_tick_callback(FList, FRestTick);
+  if (FRestSource) g_source_remove(FRestSource);
   g_signal_handlers_disconnect_by_data(FSelection, this);
   g_object_unref(FSelection);
   g_object_unref(FScroller);
 }
 
 void TOutline::SetUpRow(GtkListItem* item) {
+  // A row is its label; the entry for its name is made when it is first
+  // renamed (a long form's outline makes a row for each of two hundred).
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   g_object_set_data(G_OBJECT(box), "vkdesign-item", item);
   GtkWidget* label = gtk_label_new("");
@@ -153,6 +165,11 @@ void TOutline::SetUpRow(GtkListItem* item) {
   gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
   gtk_widget_set_hexpand(label, TRUE);
   gtk_box_append(GTK_BOX(box), label);
+  gtk_list_item_set_child(item, box);
+}
+
+GtkWidget* TOutline::EnsureEntry(GtkWidget* box) {
+  if (GtkWidget* entry = RowEntry(box)) return entry;
   GtkWidget* entry = gtk_entry_new();
   gtk_widget_set_hexpand(entry, TRUE);
   gtk_widget_set_visible(entry, FALSE);
@@ -178,7 +195,7 @@ void TOutline::SetUpRow(GtkListItem* item) {
                            }),
                            this);
   gtk_widget_add_controller(entry, focus);
-  gtk_list_item_set_child(item, box);
+  return entry;
 }
 
 bool TOutline::KeyPressed(guint keyval, GdkModifierType state) {
@@ -239,6 +256,7 @@ std::optional<std::size_t> TOutline::FocusedRow() const {
 }
 
 void TOutline::BeginRename(std::size_t index) {
+  AddRestOfRows();
   if (index >= FTexts.size()) {
     throw vcl::Exception("the outline has no row " + std::to_string(index) + ": it has " +
                          std::to_string(FTexts.size()));
@@ -256,9 +274,9 @@ void TOutline::BeginRename(std::size_t index) {
     gtk_widget_activate_action(FList, "list.scroll-to-item", "u", position);
     throw vcl::Exception("the outline does not show row " + std::to_string(index) + " yet");
   }
+  GtkWidget* entry = EnsureEntry(box);
   FEditing = box;
   FEditedRow = index;
-  GtkWidget* entry = RowEntry(box);
   gtk_editable_set_text(GTK_EDITABLE(entry), FRowNames[index].c_str());
   gtk_widget_remove_css_class(entry, "error");
   gtk_widget_set_tooltip_text(entry, nullptr);
@@ -332,6 +350,8 @@ void TOutline::Update(const vcl::TForm* form) {
     }
   }
   if (texts == FTexts) return;
+  // The list holds every row of FTexts while it is changed.
+  AddRestOfRows();
   // The rows kept are changed in place (a rename, an undo of one); only
   // the rows between the first and the last that differ are replaced, and
   // only when rows come or go. A commit on leaving an inspector's field runs
@@ -346,17 +366,49 @@ void TOutline::Update(const vcl::TForm* form) {
     g_object_set(row, "text", texts[i].c_str(), nullptr);
     g_object_unref(row);
   }
+  FStored = texts.size();
   if (texts.size() != FTexts.size()) {
     // A row being renamed may go or move: its renaming ends.
     EndRename();
-    std::vector<gpointer> added;
-    for (std::size_t i = kept; i < texts.size(); ++i) added.push_back(NewRow(texts[i]));
-    g_list_store_splice(FNames, static_cast<guint>(kept), static_cast<guint>(FTexts.size() - kept),
-                        added.data(), static_cast<guint>(added.size()));
-    for (gpointer row : added) g_object_unref(row);
+    // The list view makes and measures a row widget for each of up to two
+    // hundred rows it is given: many rows added at once wait for the frame
+    // that shows the first.
+    FStored = std::min(texts.size(), kept + kRowsAtOnce);
+    SpliceRows(texts, kept, FTexts.size() - kept, FStored);
+    if (FStored < texts.size() && !FRestTick) {
+      FRestTick = gtk_widget_add_tick_callback(
+          FList,
+          +[](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
+            auto* outline = static_cast<TOutline*>(self);
+            outline->FRestTick = 0;
+            // The frame this tick begins is drawn before the idle call.
+            vkrulers::gtk::IdleOnce<&TOutline::FRestSource, &TOutline::AddRestOfRows>(
+                *outline, G_PRIORITY_DEFAULT_IDLE);
+            return G_SOURCE_REMOVE;
+          },
+          this, nullptr);
+    }
   }
   --FUpdating;
   FTexts = std::move(texts);
+}
+
+void TOutline::SpliceRows(const std::vector<std::string>& texts, std::size_t at,
+                          std::size_t removed, std::size_t end) {
+  std::vector<gpointer> added;
+  for (std::size_t i = at; i < end; ++i) added.push_back(NewRow(texts[i]));
+  g_list_store_splice(FNames, static_cast<guint>(at), static_cast<guint>(removed), added.data(),
+                      static_cast<guint>(added.size()));
+  for (gpointer row : added) g_object_unref(row);
+}
+
+void TOutline::AddRestOfRows() {
+  if (FStored >= FTexts.size()) return;
+  const std::size_t from = FStored;
+  FStored = FTexts.size();
+  ++FUpdating;
+  SpliceRows(FTexts, from, 0, FTexts.size());
+  --FUpdating;
 }
 
 void TOutline::ShowSelection(const std::vector<vcl::TControl*>& selected) {
@@ -370,9 +422,11 @@ void TOutline::ShowSelection(const std::vector<vcl::TControl*>& selected) {
     if (const auto row = rows.find(control); row != rows.end()) gtk_bitset_add(wanted, row->second);
   }
   if (gtk_bitset_is_empty(wanted)) gtk_bitset_add(wanted, 0);
+  // A row to select that waits is added now.
+  if (gtk_bitset_get_maximum(wanted) >= FStored) AddRestOfRows();
   GtkBitset* current = gtk_selection_model_get_selection(FSelection);
   if (!gtk_bitset_equals(current, wanted)) {
-    GtkBitset* all = gtk_bitset_new_range(0, static_cast<guint>(FTexts.size()));
+    GtkBitset* all = gtk_bitset_new_range(0, static_cast<guint>(FStored));
     ++FUpdating;
     gtk_selection_model_set_selection(FSelection, wanted, all);
     --FUpdating;
@@ -401,6 +455,7 @@ GtkWidget* TOutline::RowWidget(std::size_t index) const {
 }
 
 void TOutline::Click(std::size_t index, bool extend) {
+  AddRestOfRows();
   if (index >= FTexts.size()) {
     throw vcl::Exception("the outline has no row " + std::to_string(index) + ": it has " +
                          std::to_string(FTexts.size()));

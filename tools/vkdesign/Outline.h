@@ -64,7 +64,14 @@ class TOutline {
 
  private:
   void SelectionChanged();
+  // Puts rows `at` to `end` of `texts` in the list in place of `removed` rows.
+  void SpliceRows(const std::vector<std::string>& texts, std::size_t at, std::size_t removed,
+                  std::size_t end);
+  // Adds the rows that wait for a frame to be drawn.
+  void AddRestOfRows();
   void SetUpRow(GtkListItem* item);
+  // The entry of the row box `box`, made on its first rename.
+  GtkWidget* EnsureEntry(GtkWidget* box);
   bool KeyPressed(guint keyval, GdkModifierType state);
   // The box of the row shown for `index`, or null.
   GtkWidget* RowBox(std::size_t index) const;
@@ -78,7 +85,13 @@ class TOutline {
   GtkWidget* FList = nullptr;
   GListStore* FNames = nullptr;
   GtkSelectionModel* FSelection = nullptr;
+  // The text of every row; the list holds the first FStored of them (the
+  // others wait for the frame that shows the first, FRestTick, then for an
+  // idle moment, FRestSource, or for a use of the rows).
   std::vector<std::string> FTexts;
+  std::size_t FStored = 0;
+  guint FRestTick = 0;
+  guint FRestSource = 0;
   // The controls of the rows after the first, as the form had them.
   std::vector<vcl::TControl*> FControls;
   // The name of each row's component.
