@@ -414,8 +414,7 @@ GMenuModel* TDesignApplication::BuildMenus() {
     if (!section || row.Section || sectionMenu != row.Menu) {
       section = g_menu_new();
       sectionMenu = row.Menu;
-      g_menu_append_section(menu->second, nullptr, G_MENU_MODEL(section));
-      g_object_unref(section);
+      FPendingSections.emplace_back(G_MENU(g_object_ref(menu->second)), section);
     }
     if (row.Parameter) {
       // Its targets are the submenu's items, filled in as they change.
@@ -436,6 +435,15 @@ GMenuModel* TDesignApplication::BuildMenus() {
     g_object_unref(menu);
   }
   return G_MENU_MODEL(bar);
+}
+
+void TDesignApplication::FillMenus() {
+  for (const auto& [menu, section] : FPendingSections) {
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    g_object_unref(section);
+    g_object_unref(menu);
+  }
+  FPendingSections.clear();
 }
 
 std::optional<std::string> TDesignApplication::MenuLabel(std::string_view name) const {

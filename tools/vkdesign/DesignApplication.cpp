@@ -8,6 +8,7 @@
 #include "TestChannel.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FormStream.h"
+#include "vkrulers-gtk/IdleOnce.h"
 #include "vkrulers-gtk/MonitorScreen.h"
 
 namespace vkdesign {
@@ -76,6 +77,10 @@ int TDesignApplication::Run() {
   FClosedSource = 0;
   FClosed.clear();
   while (!FWindows.empty()) FWindows.pop_back();
+  // The first window's going scheduled the menus' filling, if it still waited.
+  if (FMenusSource) g_source_remove(FMenusSource);
+  FMenusSource = 0;
+  FillMenus();
   if (FHadMessageHandler) vcl::SetShowMessageHandler(std::move(FPreviousMessageHandler));
   UnloadPackage();
   return FStatus;
@@ -100,6 +105,9 @@ void TDesignApplication::Activate() {
     UpdateRecentMenu();
     TDesignWindow& window = AddWindow();
     SetCurrent(window);
+    vkrulers::gtk::IdleAfterFrame<&TDesignApplication::FMenusTick,
+                                  &TDesignApplication::FMenusSource, &TDesignApplication::FillMenus,
+                                  G_PRIORITY_DEFAULT_IDLE>(*this, GTK_WIDGET(window.Window()));
     if (!FOptions.TestScript.empty()) {
       FTests = std::make_unique<TTestChannel>(*this, FOptions.TestScript);
       // What a test run opens and saves is no file the user worked on.

@@ -107,7 +107,9 @@ class TDesignApplication {
   // The application's actions and every action's accelerators, and the
   // menu bar, from the rows.
   void AddActions();
+  // The menu bar: its menus, whose sections FillMenus adds.
   GMenuModel* BuildMenus();
+  void FillMenus();
   void UpdateRecentMenu();
   void OfferRecovery();
   void AskNextRecovery();
@@ -137,6 +139,12 @@ class TDesignApplication {
   // submenus of the actions with a parameter.
   std::map<std::string, std::pair<GMenu*, int>, std::less<>> FMenuItems;
   std::map<std::string, GMenu*, std::less<>> FSubmenus;
+  // Each menu's sections (references), added to it once the first frame is
+  // drawn: the menu bar makes a popover of each menu's items at once, which
+  // the first frame does not show.
+  std::vector<std::pair<GMenu*, GMenu*>> FPendingSections;
+  guint FMenusTick = 0;
+  guint FMenusSource = 0;
 
   vcl::TShowMessageHandler FPreviousMessageHandler;
   bool FHadMessageHandler = false;

@@ -220,11 +220,13 @@ bool TOutline::KeyPressed(guint keyval, GdkModifierType state) {
 
 GtkWidget* TOutline::RowBox(std::size_t index) const {
   // The list view's rows are its children named "row"; each holds a box of
-  // ours, which knows its item. Rows kept for items out of sight are not drawn.
+  // ours, which knows its item. Rows kept for items out of sight are not
+  // drawn, and a row made since the last frame has no place yet.
   for (GtkWidget* child = gtk_widget_get_first_child(FList); child;
        child = gtk_widget_get_next_sibling(child)) {
     if (std::string_view(gtk_widget_get_css_name(child)) != "row" ||
-        !gtk_widget_get_mapped(child) || !gtk_widget_get_child_visible(child)) {
+        !gtk_widget_get_mapped(child) || !gtk_widget_get_child_visible(child) ||
+        gtk_widget_get_width(child) <= 0) {
       continue;
     }
     GtkWidget* box = gtk_widget_get_first_child(child);
@@ -375,18 +377,10 @@ void TOutline::Update(const vcl::TForm* form) {
     // that shows the first.
     FStored = std::min(texts.size(), kept + kRowsAtOnce);
     SpliceRows(texts, kept, FTexts.size() - kept, FStored);
-    if (FStored < texts.size() && !FRestTick) {
-      FRestTick = gtk_widget_add_tick_callback(
-          FList,
-          +[](GtkWidget*, GdkFrameClock*, gpointer self) -> gboolean {
-            auto* outline = static_cast<TOutline*>(self);
-            outline->FRestTick = 0;
-            // The frame this tick begins is drawn before the idle call.
-            vkrulers::gtk::IdleOnce<&TOutline::FRestSource, &TOutline::AddRestOfRows>(
-                *outline, G_PRIORITY_DEFAULT_IDLE);
-            return G_SOURCE_REMOVE;
-          },
-          this, nullptr);
+    if (FStored < texts.size()) {
+      vkrulers::gtk::IdleAfterFrame<&TOutline::FRestTick, &TOutline::FRestSource,
+                                    &TOutline::AddRestOfRows, G_PRIORITY_DEFAULT_IDLE>(*this,
+                                                                                       FList);
     }
   }
   --FUpdating;

@@ -2,7 +2,7 @@
 // time: the source it waits in is kept in a member, 0 while none waits.
 #pragma once
 
-#include <glib.h>
+#include <gtk/gtk.h>
 
 namespace vkrulers::gtk {
 
@@ -22,6 +22,26 @@ void IdleOnce(T& object, int priority) {
         return G_SOURCE_REMOVE;
       },
       &object, nullptr);
+}
+
+// Calls (object.*Method)() once the main loop is idle at `Priority` after
+// `widget`'s next frame is drawn (the frame begins with a tick, and the idle
+// call waits for its drawing), unless such a call already waits; also when
+// `widget` goes before it draws a frame. object.*Tick holds the tick callback
+// while it waits: an object that goes first removes it with
+// gtk_widget_remove_tick_callback (which schedules the idle call), then the
+// idle call with g_source_remove(object.*Source).
+template <auto Tick, auto Source, auto Method, int Priority, class T>
+void IdleAfterFrame(T& object, GtkWidget* widget) {
+  if (object.*Tick || object.*Source) return;
+  object.*Tick = gtk_widget_add_tick_callback(
+      widget, +[](GtkWidget*, GdkFrameClock*, gpointer) -> gboolean { return G_SOURCE_REMOVE; },
+      &object,
+      +[](gpointer data) {
+        T& self = *static_cast<T*>(data);
+        self.*Tick = 0;
+        IdleOnce<Source, Method>(self, Priority);
+      });
 }
 
 }  // namespace vkrulers::gtk
