@@ -1,16 +1,27 @@
 #include "vcl/Font.h"
 
 #include <array>
+#include <atomic>
 #include <limits>
 
 #include "vcl/Properties.h"
 
 namespace vcl {
+namespace {
 
-TFont::TFont() : FName("sans-serif"), FSize(8), FColor(clWindowText) {}
+// Versions are unique in the process, whichever font and thread asks.
+std::uint64_t NewVersion() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+TFont::TFont() : FName("sans-serif"), FSize(8), FColor(clWindowText), FVersion(NewVersion()) {}
 
 // A copy takes the attributes only: OnChange belongs to the owner of the original.
-TFont::TFont(const TFont& other) : FName(other.FName), FSize(other.FSize), FColor(other.FColor) {}
+TFont::TFont(const TFont& other)
+    : FName(other.FName), FSize(other.FSize), FColor(other.FColor), FVersion(other.FVersion) {}
 
 TFont& TFont::operator=(const TFont& other) {
   Assign(other);
@@ -36,14 +47,20 @@ void TFont::SetColor(TColor color) {
 }
 
 void TFont::Assign(const TFont& source) {
-  if (*this == source) return;
-  FName = source.FName;
-  FSize = source.FSize;
-  FColor = source.FColor;
-  Changed();
+  if (FVersion == source.FVersion) return;
+  const bool changed = !(*this == source);
+  if (changed) {
+    FName = source.FName;
+    FSize = source.FSize;
+    FColor = source.FColor;
+  }
+  // Alike now in any case: the next assignment of the same font is told by its version.
+  FVersion = source.FVersion;
+  if (changed && OnChange) OnChange();
 }
 
 void TFont::Changed() {
+  FVersion = NewVersion();
   if (OnChange) OnChange();
 }
 

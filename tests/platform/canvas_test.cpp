@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "vcl/Bevel.h"
 #include "vcl/Canvas.h"
@@ -228,6 +229,47 @@ TEST(RecordingDevice, ResolutionIsAskedOutsideAPassAndReadOnceAtTheStartOfEach) 
   fixed.PassEnds();
 }
 
+// Inside a pass or outside, at any size, a text measures as the synthetic
+// metrics say: short ASCII labels, long texts, other characters, and sizes
+// and resolutions that change between texts.
+TEST(RecordingDevice, MeasuresEveryTextAsTheSyntheticMetrics) {
+  TRecordLog log;
+  int dpi = 96;
+  TRecordingDevice device(recording::kControlCanvas, &log, [&dpi] { return dpi; });
+  const std::string_view texts[] = {"",
+                                    "2",
+                                    "100",
+                                    "1234567890123456",
+                                    "12345678901234567",
+                                    "5 \xc2\xb5m",
+                                    "a\xff",
+                                    std::string_view("a\0b", 3),
+                                    "\xe2\x82"};
+  for (const bool inPass : {false, true}) {
+    dpi = 96;
+    if (inPass) device.PassBegins();
+    for (const int size : {6, 8, 6, -6, 600}) {
+      for (const int resolution : {96, 600}) {
+        dpi = resolution;  // read at every text outside a pass, not inside one
+        const int at = inPass ? 96 : resolution;
+        for (const std::string_view text : texts) {
+          EXPECT_EQ(device.MeasureText(TFontSpec{"Sans", size, clBlack}, text),
+                    SyntheticTextExtent(size, at, text))
+              << (inPass ? "in a pass, " : "") << size << " pt at " << at << ": " << text;
+        }
+      }
+    }
+    if (inPass) device.PassEnds();
+  }
+  const TFontSpec huge{"Sans", INT_MAX, clBlack};
+  dpi = INT_MAX;
+  device.PassBegins();
+  EXPECT_EQ(device.MeasureText(huge, "xxxxxxxxxxxxxxxx"),
+            SyntheticTextExtent(INT_MAX, INT_MAX, "xxxxxxxxxxxxxxxx"));
+  EXPECT_THROW(device.MeasureText(huge, std::string(1000, 'x')), EIntOverflow);
+  device.PassEnds();
+}
+
 // Records handed to the sink one after another each carry their own strings,
 // though the device fills one record again for every label.
 TEST_F(RecordedCanvas, EachTextRecordKeepsItsOwnTextAndFont) {
@@ -243,6 +285,28 @@ TEST_F(RecordedCanvas, EachTextRecordKeepsItsOwnTextAndFont) {
   EXPECT_EQ(second.Text, "b");
   EXPECT_EQ(second.Font, "Sans");
   EXPECT_EQ(second.At, (TPoint{3, 4}));
+}
+
+// A text record names the font of its own text, however the font changed
+// since the text before: in place, on another canvas of the same device, or
+// given without a version.
+TEST_F(RecordedCanvas, EachTextRecordNamesTheFontItWasWrittenIn) {
+  TCanvas other{canvas.SharedDevice()};
+  canvas.Font().SetName("Sans");
+  other.Font().SetName("Mono");
+  canvas.TextOut(0, 0, "a");
+  canvas.Font().SetName("Sant");  // the same length, in the same buffer
+  canvas.TextOut(0, 0, "b");
+  other.TextOut(0, 0, "c");
+  canvas.TextOut(0, 0, "d");
+  canvas.SetFont(other.Font());
+  canvas.TextOut(0, 0, "e");
+  canvas.Device()->Text(TPoint{}, "f", TFontSpec{"Serif", 8, clBlack}, std::nullopt);
+  canvas.TextOut(0, 0, "g");
+  std::vector<std::string> fonts;
+  for (const auto& record : log.Records) fonts.push_back(std::get<TTextRecord>(record).Font);
+  EXPECT_EQ(fonts,
+            (std::vector<std::string>{"Sans", "Sant", "Mono", "Sant", "Mono", "Serif", "Mono"}));
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include <set>
 #include <string>
 
@@ -81,6 +85,55 @@ TEST(Font, CopyTakesAttributesButNotTheOwnersHandler) {
   font = copy;  // assignment keeps the target's handler and reports the change
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(font.Size(), 20);
+}
+
+// Fonts of one version are alike; a change, in the font or in a copy, gives
+// a version no font had before; an assignment takes the source's version.
+TEST(Font, OneVersionMeansTheSameAttributes) {
+  TFont font;
+  TFont copy(font);
+  EXPECT_EQ(copy.Version(), font.Version());
+  std::vector<std::uint64_t> seen{font.Version(), TFont().Version()};
+  const auto isNew = [&](std::uint64_t version) {
+    const bool fresh = std::find(seen.begin(), seen.end(), version) == seen.end();
+    seen.push_back(version);
+    return fresh;
+  };
+  EXPECT_TRUE(isNew(TFont().Version())) << "every new font has its own";
+  copy.SetName("arial");
+  EXPECT_TRUE(isNew(copy.Version()));
+  copy.SetName("arian");  // the same length, in the same buffer
+  EXPECT_TRUE(isNew(copy.Version()));
+  copy.SetSize(9);
+  EXPECT_TRUE(isNew(copy.Version()));
+  copy.SetColor(clRed);
+  EXPECT_TRUE(isNew(copy.Version()));
+  const std::uint64_t unchanged = copy.Version();
+  copy.SetColor(clRed);
+  EXPECT_EQ(copy.Version(), unchanged);
+
+  int changes = 0;
+  font.OnChange = [&] { ++changes; };
+  font.Assign(copy);
+  EXPECT_EQ(font.Version(), copy.Version());
+  EXPECT_EQ(changes, 1);
+  // Alike but of other versions: the target takes the source's, and nothing
+  // is reported.
+  TFont alike;
+  alike.Assign(font);
+  TFont separate;
+  separate.SetName("arian");
+  separate.SetSize(9);
+  separate.SetColor(clRed);
+  ASSERT_EQ(separate, font);
+  ASSERT_NE(separate.Version(), font.Version());
+  font.Assign(separate);
+  EXPECT_EQ(font.Version(), separate.Version());
+  EXPECT_EQ(changes, 1);
+  font.SetName("sans");
+  EXPECT_EQ(changes, 2);
+  EXPECT_NE(font.Version(), separate.Version());
+  EXPECT_EQ(separate.Name(), "arian");
 }
 
 }  // namespace

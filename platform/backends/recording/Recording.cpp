@@ -9,14 +9,31 @@
 
 namespace vcl::recording {
 
+namespace {
+// The longest text the device counts byte by byte before the general count.
+constexpr std::size_t kShortText = 16;
+}  // namespace
+
 TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink,
                                    std::function<int()> pixelsPerInch)
     : FName(name), FSink(sink), FPixelsPerInch(std::move(pixelsPerInch)) {
   if (!FPixelsPerInch) FPixelsPerInch = [] { return Screen().PixelsPerInch(); };
+  NameRecords();
 }
 
 TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink, int pixelsPerInch)
-    : FName(name), FSink(sink), FResolution(pixelsPerInch) {}
+    : FName(name), FSink(sink), FResolution(pixelsPerInch) {
+  NameRecords();
+}
+
+// The kept records carry the canvas's name from the start: an operation
+// fills in only what it draws.
+void TRecordingDevice::NameRecords() {
+  std::get_if<TLineRecord>(&FLine)->Canvas = FName;
+  std::get_if<TTextRecord>(&FText)->Canvas = FName;
+  std::get_if<TRectRecord>(&FRect)->Canvas = FName;
+  std::get_if<TFrameRecord>(&FFrame)->Canvas = FName;
+}
 
 // The resolution is read once a pass: a label measured in the pass takes it
 // as a plain value rather than asking the control's paint context again.
@@ -33,32 +50,60 @@ void TRecordingDevice::PassEnds() {
 void TRecordingDevice::Line(TPoint from, TPoint to, TColor pen) {
   if (!FSink) return;
   TLineRecord& line = *std::get_if<TLineRecord>(&FLine);
-  line = TLineRecord{FName, from, to, pen};
+  line.From = from;
+  line.To = to;
+  line.Pen = pen;
   FSink->Record(FLine);
 }
 
 void TRecordingDevice::Rectangle(const TRect& rect, std::optional<TColor> pen,
                                  std::optional<TColor> brush) {
-  if (FSink) FSink->Record(TRectRecord{FName, rect, pen, brush});
+  if (!FSink) return;
+  TRectRecord& record = *std::get_if<TRectRecord>(&FRect);
+  record.Rect = rect;
+  record.Pen = pen;
+  record.Brush = brush;
+  FSink->Record(FRect);
 }
 
 void TRecordingDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
                             std::optional<TColor> background) {
   if (!FSink) return;
   TTextRecord& record = *std::get_if<TTextRecord>(&FText);
-  record.Canvas = FName;
   record.At = at;
   // Appended to the kept buffer: cheaper than a general assignment.
   record.Text.clear();
   record.Text.append(text);
-  if (record.Font != font.Name) record.Font.assign(font.Name);
+  // The name is compared only when the font may have changed since the last text.
+  if (font.Version == 0 || font.Version != FTextFontVersion) {
+    if (record.Font != font.Name) record.Font.assign(font.Name);
+    FTextFontVersion = font.Version;
+  }
   record.Size = font.Size;
   record.Color = font.Color;
   record.Background = background;
   FSink->Record(FText);
 }
 
+// A label is a few ASCII characters as a rule, one character a byte, and is
+// measured in a pass with the metrics of the label before: that case takes
+// no call; any other goes the whole way.
 TTextExtent TRecordingDevice::MeasureText(const TFontSpec& font, std::string_view text) {
+  if ((FPassDepth > 0 || !FPixelsPerInch) && FMetricsKey && FMetricsKey->first == font.Size &&
+      FMetricsKey->second == FResolution && text.size() <= kShortText) {
+    bool ascii = true;
+    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+      std::int64_t width;
+      if (!__builtin_mul_overflow(static_cast<std::int64_t>(text.size()), FMetrics.CharWidth,
+                                  &width))
+        return TTextExtent{width, FMetrics.Height};
+    }
+  }
+  return MeasureAnyText(font, text);
+}
+
+TTextExtent TRecordingDevice::MeasureAnyText(const TFontSpec& font, std::string_view text) {
   const int pixelsPerInch = PixelsPerInch();
   if (!FMetricsKey || FMetricsKey->first != font.Size || FMetricsKey->second != pixelsPerInch) {
     FMetrics = SyntheticMetrics(font.Size, pixelsPerInch);
@@ -69,7 +114,13 @@ TTextExtent TRecordingDevice::MeasureText(const TFontSpec& font, std::string_vie
 
 void TRecordingDevice::Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight,
                                std::int64_t width) {
-  if (FSink) FSink->Record(TFrameRecord{FName, rect, topLeft, bottomRight, width});
+  if (!FSink) return;
+  TFrameRecord& record = *std::get_if<TFrameRecord>(&FFrame);
+  record.Rect = rect;
+  record.TopLeft = topLeft;
+  record.BottomRight = bottomRight;
+  record.Width = width;
+  FSink->Record(FFrame);
 }
 
 std::shared_ptr<TDevice> TRecordingSurface::DeviceFor(const TControl& control) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "vcl/Brush.h"
@@ -32,16 +33,30 @@ class VCL_API TCanvas {
   TPen& Pen() { return FPen; }
   TBrush& Brush() { return FBrush; }
 
-  void MoveTo(std::int64_t x, std::int64_t y);
-  void LineTo(std::int64_t x, std::int64_t y);
+  // Inline, like the text calls below: a pass moves, draws and measures once
+  // for every tick and label, and the call itself cost as much as its work.
+  void MoveTo(std::int64_t x, std::int64_t y) { FPenPos = TPoint{x, y}; }
+  void LineTo(std::int64_t x, std::int64_t y) {
+    const TPoint to{x, y};
+    if (FDevice && FPen.Style() == psSolid) FDevice->Line(FPenPos, to, ColorToRGB(FPen.Color()));
+    FPenPos = to;
+  }
   TPoint PenPos() const { return FPenPos; }
   void SetPenPos(TPoint p) { FPenPos = p; }
   void Rectangle(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
   void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
-  void TextOut(std::int64_t x, std::int64_t y, std::string_view text);
-  std::int64_t TextWidth(std::string_view text);
-  std::int64_t TextHeight(std::string_view text);
-  TTextExtent TextExtent(std::string_view text);
+  void TextOut(std::int64_t x, std::int64_t y, std::string_view text) {
+    if (!FDevice) return;
+    std::optional<TColor> background;
+    if (FBrush.Style() == bsSolid) background = ColorToRGB(FBrush.Color());
+    FDevice->Text(TPoint{x, y}, text, FontSpec(), background);
+  }
+  std::int64_t TextWidth(std::string_view text) { return TextExtent(text).Width; }
+  std::int64_t TextHeight(std::string_view text) { return TextExtent(text).Height; }
+  TTextExtent TextExtent(std::string_view text) {
+    if (FDevice) return FDevice->MeasureText(FontSpec(), text);
+    return MeasureWithoutDevice(text);
+  }
   // The bevel primitive; see Frame3D in vcl/Bevel.h.
   void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width);
 
@@ -54,7 +69,11 @@ class VCL_API TCanvas {
 
  private:
   int ScreenPixelsPerInch() const;
-  TFontSpec FontSpec() const;
+  TFontSpec FontSpec() const {
+    return TFontSpec{FFont.Name(), FFont.Size(), ColorToRGB(FFont.Color()), FFont.Version()};
+  }
+  // A canvas without a device measures with the synthetic metrics.
+  TTextExtent MeasureWithoutDevice(std::string_view text) const;
 
   std::shared_ptr<TDevice> FDevice;
   const TControl* FControl = nullptr;

@@ -19,6 +19,9 @@ struct TFontSpec {
   std::string_view Name;
   int Size = 0;  // points
   TColor Color = clBlack;
+  // The TFont's Version(), or 0 for none: two specs of one version other
+  // than 0 have the same name, size and colour.
+  std::uint64_t Version = 0;
 };
 
 struct TTextExtent {

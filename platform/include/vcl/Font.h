@@ -1,6 +1,7 @@
 // A font: name, size in points and colour. A control and a canvas each own one.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,11 @@ class VCL_API TFont : public TPersistent {
   void SetSize(int size);
   TColor Color() const { return FColor; }
   void SetColor(TColor color);
+  // A number for the attributes as they are: kept until an attribute changes,
+  // taken along with the attributes by a copy or an assignment, and never
+  // given to other attributes, so that two fonts of one version are alike
+  // without comparing their names.
+  std::uint64_t Version() const { return FVersion; }
 
   // Takes every attribute of `source`; calls OnChange once if anything changed.
   void Assign(const TFont& source);
@@ -43,6 +49,7 @@ class VCL_API TFont : public TPersistent {
   std::string FName;
   int FSize;
   TColor FColor;
+  std::uint64_t FVersion;
 };
 
 }  // namespace vcl

@@ -98,6 +98,9 @@ class VCL_API TRecordingDevice : public TDevice {
   void Frame3D(const TRect& rect, TColor topLeft, TColor bottomRight, std::int64_t width) override;
 
  private:
+  void NameRecords();
+  TTextExtent MeasureAnyText(const TFontSpec& font, std::string_view text);
+
   std::string_view FName;
   TRecordSink* FSink;
   std::function<int()> FPixelsPerInch;
@@ -107,11 +110,15 @@ class VCL_API TRecordingDevice : public TDevice {
   // The metrics of the last font size and resolution measured at.
   std::optional<std::pair<int, int>> FMetricsKey;
   TSyntheticMetrics FMetrics;
-  // The line and text records handed to the sink, filled again for every
-  // operation: a label's strings go into buffers kept from the one before
-  // instead of being built and freed with each record.
+  // The records handed to the sink, one of each kind, filled again for
+  // every operation: a label's strings go into buffers kept from the one
+  // before instead of being built and freed with each record.
   TRecord FLine{std::in_place_type<TLineRecord>};
+  TRecord FRect{std::in_place_type<TRectRecord>};
   TRecord FText{std::in_place_type<TTextRecord>};
+  TRecord FFrame{std::in_place_type<TFrameRecord>};
+  // The font version the text record's font name was last set from (0: none).
+  std::uint64_t FTextFontVersion = 0;
 };
 
 // Hands every control a recording device named "control" at the resolution of
