@@ -35,16 +35,21 @@ void TRulerCore::Axis<THRuler>::PaintCustomScale(THRuler& r, const TPrintScale& 
   auto pen = TRulerCore::Pen(r, device);
   const std::int64_t bottom = Round(static_cast<double>(r.ClientRect().Bottom) * pen.AcrossScale);
   const bool centred = r.FDivisionPlacement == dpHMiddle;
-  // The font stays the same through the loop, and so does the labels' row:
-  // it is measured at the first label.
+  // The font stays the same through the loop, and so do the labels' row and
+  // their gap: both are worked out at the first label.
   std::optional<std::int64_t> labelY;
+  std::int64_t gap = 0;
   TRulerCore::CustomScaleLoop(
       r, pen, scale, tickPos, [&](std::int32_t tickIndex, bool even, double value) {
         if (!even) return;
-        if (!labelY)
-          labelY = AddChecked(SubChecked(bottom, pen.Canvas.TextHeight("2")) / 2, pen.OffsetAcross);
-        WriteLabel(pen.Canvas, TRulerCore::Label(r, tickIndex, value), *labelY, centred,
-                   Round(3.0 * pen.AlongScale), false, pen.End, pen.OffsetAlong);
+        if (!labelY) {
+          const std::int64_t y =
+              AddChecked(SubChecked(bottom, pen.Canvas.TextHeight("2")) / 2, pen.OffsetAcross);
+          gap = Round(3.0 * pen.AlongScale);
+          labelY = y;
+        }
+        WriteLabel(pen.Canvas, TRulerCore::Label(r, tickIndex, value), *labelY, centred, gap, false,
+                   pen.End, pen.OffsetAlong);
       });
 }
 

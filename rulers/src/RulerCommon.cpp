@@ -1,6 +1,7 @@
 #include "RulerCommon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -237,22 +238,42 @@ TColor ContrastColor(TColor color) {
   return sum < 382.5 ? vcl::RGB(255, 255, 255) : vcl::clBlack;
 }
 
+namespace {
+
+// A shade changes each channel on its own: the channel values of both shades
+// are worked out once, from the same rule, and looked up by every bevel.
+struct TShadeTables {
+  std::array<std::uint8_t, 256> Lighter{}, Darker{};
+};
+const TShadeTables& ShadeTables() {
+  static const TShadeTables tables = [] {
+    TShadeTables t;
+    for (int v = 0; v < 256; ++v) {
+      t.Lighter[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
+          std::max<std::int64_t>(std::min<std::int64_t>(vcl::Round(v * 1.2), 255), 100));
+      t.Darker[static_cast<std::size_t>(v)] =
+          static_cast<std::uint8_t>(std::min<std::int64_t>(vcl::Round(v * 0.8), 160));
+    }
+    return t;
+  }();
+  return tables;
+}
+
+TColor Shade(TColor c, const std::array<std::uint8_t, 256>& channel) {
+  return vcl::RGB(channel[vcl::GetRValue(c)], channel[vcl::GetGValue(c)],
+                  channel[vcl::GetBValue(c)]);
+}
+
+}  // namespace
+
 TColor LighterShade(TColor color) {
   const TColor c = vcl::ColorToRGB(color);
   if (c == 0) return vcl::RGB(50, 50, 50);
-  const auto shade = [](int v) {
-    return static_cast<int>(
-        std::max<std::int64_t>(std::min<std::int64_t>(vcl::Round(v * 1.2), 255), 100));
-  };
-  return vcl::RGB(shade(vcl::GetRValue(c)), shade(vcl::GetGValue(c)), shade(vcl::GetBValue(c)));
+  return Shade(c, ShadeTables().Lighter);
 }
 
 TColor DarkerShade(TColor color) {
-  const TColor c = vcl::ColorToRGB(color);
-  const auto shade = [](int v) {
-    return static_cast<int>(std::min<std::int64_t>(vcl::Round(v * 0.8), 160));
-  };
-  return vcl::RGB(shade(vcl::GetRValue(c)), shade(vcl::GetGValue(c)), shade(vcl::GetBValue(c)));
+  return Shade(vcl::ColorToRGB(color), ShadeTables().Darker);
 }
 
 void DrawBevel(vcl::TGraphicControl& control, TBevelCut inner, TBevelCut outer, std::int64_t width,
@@ -302,29 +323,6 @@ void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBo
                    at(deviceScaleX, r.Right, offsetX), at(deviceScaleY, r.Bottom, offsetY));
   canvas.Pen().SetColor(ticColor);
   canvas.Pen().SetStyle(vcl::psSolid);
-}
-
-void MiddleTick(vcl::TCanvas& canvas, bool horizontalRuler, std::int64_t across, std::int64_t start,
-                std::int64_t length, bool clear) {
-  const std::int64_t end = vcl::AddChecked(start, length);
-  if (clear) canvas.Pen().SetStyle(vcl::psClear);
-  if (horizontalRuler) {
-    canvas.MoveTo(across, start);
-    canvas.LineTo(across, end);
-  } else {
-    canvas.MoveTo(start, across);
-    canvas.LineTo(end, across);
-  }
-  canvas.Pen().SetStyle(vcl::psSolid);
-}
-
-int InchTickWeight(std::int32_t tickIndex) {
-  return 1 + (tickIndex % 2 == 0) + (tickIndex % 4 == 0) + (tickIndex % 8 == 0) +
-         (tickIndex % 16 == 0);
-}
-
-int MillimetreTickWeight(std::int32_t tickIndex) {
-  return 1 + (tickIndex % 2 == 0);
 }
 
 std::string LengthLabel(bool inches, std::int32_t tickIndex, std::int32_t inchDivisions) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -117,7 +118,11 @@ void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBo
 std::int64_t Place(double deviceScale, double c, std::int64_t offset);
 
 // a < b, with the integer a compared as a real without rounding it.
+// An integer within 2^53 of zero is a double exactly, and so compares as
+// one; a larger one is compared in extended precision.
 inline bool Below(std::int64_t a, double b) {
+  constexpr std::int64_t kExactInDouble = std::int64_t{1} << 53;
+  if (a >= -kExactInDouble && a <= kExactInDouble) return static_cast<double>(a) < b;
   return static_cast<long double>(a) < static_cast<long double>(b);
 }
 
@@ -125,12 +130,29 @@ inline bool Below(std::int64_t a, double b) {
 // ruler at `across` (a vertical line on the horizontal ruler, a horizontal one
 // on the vertical ruler). A `clear` tick, where a label may stand, draws
 // nothing but still moves the pen; the pen is solid again afterwards.
-void MiddleTick(vcl::TCanvas& canvas, bool horizontalRuler, std::int64_t across, std::int64_t start,
-                std::int64_t length, bool clear);
+inline void MiddleTick(vcl::TCanvas& canvas, bool horizontalRuler, std::int64_t across,
+                       std::int64_t start, std::int64_t length, bool clear) {
+  const std::int64_t end = vcl::AddChecked(start, length);
+  if (clear) canvas.Pen().SetStyle(vcl::psClear);
+  if (horizontalRuler) {
+    canvas.MoveTo(across, start);
+    canvas.LineTo(across, end);
+  } else {
+    canvas.MoveTo(start, across);
+    canvas.LineTo(end, across);
+  }
+  canvas.Pen().SetStyle(vcl::psSolid);
+}
 
-// Tick lengths of the inch and millimetre scales, in tick units.
-int InchTickWeight(std::int32_t tickIndex);
-int MillimetreTickWeight(std::int32_t tickIndex);
+// Tick lengths of the inch and millimetre scales, in tick units. An inch
+// tick is one unit, and one more for each of 2, 4, 8 and 16 that divides its
+// index: one more for each trailing zero bit, up to four.
+inline int InchTickWeight(std::int32_t tickIndex) {
+  return 1 + std::countr_zero(static_cast<std::uint32_t>(tickIndex) | 16u);
+}
+inline int MillimetreTickWeight(std::int32_t tickIndex) {
+  return 1 + (tickIndex % 2 == 0);
+}
 
 // The label of the inch or millimetre tick `tickIndex`: whole inches or whole centimetres.
 std::string LengthLabel(bool inches, std::int32_t tickIndex, std::int32_t inchDivisions);

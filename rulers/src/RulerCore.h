@@ -241,15 +241,23 @@ struct TRulerCore {
   // DoubleToString gives, kept for the next pass while its inputs stay.
   template <class R>
   static const std::string& Label(R& r, std::int32_t tickIndex, double value) {
-    using A = Axis<R>;
-    const auto inputs = [&r] {
-      return TScaleMemo::TLabelInputs{r.*A::Min, r.*A::Max, r.FDecimals, r.FAutoLabelFormat,
-                                      r.FLabelFormat};
-    };
-    if (const std::string* text = r.FScaleMemo->FindLabel(inputs(), tickIndex, value)) return *text;
+    if (const std::string* text = r.FScaleMemo->FindLabel(LabelInputs(r), tickIndex, value))
+      return *text;
+    return NewLabel(r, tickIndex, value);
+  }
+  // A label worked out and kept; apart from the lookup above, so that the
+  // lookup of every label of a pass stays a few instructions in its loop.
+  template <class R>
+  [[gnu::noinline]] static const std::string& NewLabel(R& r, std::int32_t tickIndex, double value) {
     std::string text = DoubleToString(r, value);
     // Taken after the text: it may have settled the format.
-    return r.FScaleMemo->KeepLabel(inputs(), tickIndex, value, std::move(text));
+    return r.FScaleMemo->KeepLabel(LabelInputs(r), tickIndex, value, std::move(text));
+  }
+  template <class R>
+  static TScaleMemo::TLabelInputs LabelInputs(const R& r) {
+    using A = Axis<R>;
+    return TScaleMemo::TLabelInputs{r.*A::Min, r.*A::Max, r.FDecimals, r.FAutoLabelFormat,
+                                    r.FLabelFormat};
   }
   template <class R>
   static int SetProperDecimals(const R& r) {

@@ -1,5 +1,6 @@
 // The numbers behind a scale: powers, division steps, first ticks, the value
 // mapping, label texts, decimals and colours.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -347,6 +348,32 @@ TEST_F(ScaleTest, ContrastHighlightAndShadowColours) {
     EXPECT_EQ(v.HighLightColor(c.Color), c.Highlight);
     EXPECT_EQ(h.ShadowColor(c.Color), c.Shadow);
     EXPECT_EQ(v.ShadowColor(c.Color), c.Shadow);
+  }
+}
+
+// Each channel of a shade follows its own value alone: every value of every
+// channel, against the rule (a half rounds to even).
+TEST_F(ScaleTest, ShadesOfEveryChannelValue) {
+  auto& h = Make<THRuler>();
+  const auto lighter = [](int v) {
+    return static_cast<int>(std::clamp(std::nearbyint(v * 1.2), 100.0, 255.0));
+  };
+  const auto darker = [](int v) {
+    return static_cast<int>(std::min(std::nearbyint(v * 0.8), 160.0));
+  };
+  for (int v = 1; v < 256; ++v) {
+    SCOPED_TRACE(v);
+    for (int channel = 0; channel < 3; ++channel) {
+      int c[3] = {0, 0, 0};
+      c[channel] = v;
+      int light[3] = {lighter(0), lighter(0), lighter(0)};
+      light[channel] = lighter(v);
+      int dark[3] = {0, 0, 0};
+      dark[channel] = darker(v);
+      const TColor color = vcl::RGB(c[0], c[1], c[2]);
+      EXPECT_EQ(h.HighLightColor(color), vcl::RGB(light[0], light[1], light[2]));
+      EXPECT_EQ(h.ShadowColor(color), vcl::RGB(dark[0], dark[1], dark[2]));
+    }
   }
 }
 
