@@ -37,11 +37,13 @@ TEST_F(DesignTest, APlainStartDrawsWithTheCairoRenderer) {
   }
 }
 
-// With 200 rulers on the form, a move carries the moved ruler's picture and
-// rebuilds only the tiles under its old and new place, event after event; an
-// arrow-key move, a drag step and a property edit are timed, and the figures
-// printed (docs/vkdesign.md has them). They are not checked here: a shared or
-// sanitized build stretches any one run past what a bound could say.
+// With 200 rulers on the form, the first move lifts the moved ruler off the
+// form's image, rebuilding only the tiles under it, and from then on a move
+// or a drag step shows the same picture elsewhere and rebuilds no tile, event
+// after event; an arrow-key move, a drag step and a property edit are timed,
+// and the figures printed (docs/vkdesign.md has them). They are not checked
+// here: a shared or sanitized build stretches any one run past what a bound
+// could say.
 TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
   auto design = Start({ManyRulers(Dir.Path).string()}, true);
   // R55 is 100 x 24 at (550, 160): its old and new places meet the tiles of
@@ -49,7 +51,7 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
   EXPECT_EQ(design->Command("select R55"), "ok");
   EXPECT_EQ(design->Command("stats reset"), "ok");
   EXPECT_EQ(design->Command("nudge 1 0"), "ok");
-  EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=0 flushes=1");
+  EXPECT_EQ(design->Command("stats"), "ok tiles=3 paints=0 flushes=0");
   // The form is wider than its view: the press that starts a drag gives it
   // the focus, and it stays where it is rather than scrolling.
   const std::string origin = design->Command("origin");
@@ -62,15 +64,17 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
               4)
         << answer;
     std::cout << kind << ": " << answer.substr(3) << " (ms)\n";
-    // Each event rebuilt the ruler's three tiles, nothing else; a move or a
-    // drag step carries its picture, an edit paints it once.
+    // A move or a drag step rebuilds no tile and paints nothing; an edit
+    // paints the ruler once and rebuilds its three tiles.
+    const bool edit = kind == std::string("edit");
     const std::string stats = design->Command("stats");
     EXPECT_EQ(stats.substr(0, stats.find(" flushes=")),
-              std::string("ok tiles=600 paints=") + (kind == std::string("edit") ? "200" : "0"))
+              edit ? "ok tiles=600 paints=200" : "ok tiles=0 paints=0")
         << kind;
     EXPECT_EQ(design->Command("origin"), origin) << kind;
   }
-  // All 200 selected: a move or a drag step carries every picture and paints none.
+  // All 200 selected: a move or a drag step paints none, and after the
+  // first move (which lifts them) rebuilds no tile.
   EXPECT_EQ(design->Command("select-all"), "ok");
   for (const char* kind : {"move", "drag"}) {
     EXPECT_EQ(design->Command("stats reset"), "ok");
@@ -79,6 +83,9 @@ TEST_F(DesignTest, TwoHundredRulersAnswerEachEventInTheNextFrame) {
     std::cout << kind << ", 200 selected: " << answer.substr(3) << " (ms)\n";
     const std::string stats = design->Command("stats");
     EXPECT_NE(stats.find(" paints=0 "), std::string::npos) << kind << ": " << stats;
+    if (kind == std::string("drag")) {
+      EXPECT_EQ(stats.rfind("ok tiles=0 ", 0), 0u) << stats;
+    }
   }
   EXPECT_EQ(design->Finish(), 0);
 }

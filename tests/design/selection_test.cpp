@@ -222,21 +222,25 @@ TEST_F(DesignTest, AGroupMovesAsOneKeepingItsShapeAndEachRulerOnTheForm) {
   EXPECT_EQ(design->Finish(), 0);
 }
 
+// A 700 x 300 form of six 200 x 30 rulers, three a row: R0 to R5.
+fs::path SixRulers(const fs::path& dir) {
+  const fs::path form = dir / "six.vkform";
+  std::ofstream out(form);
+  out << "object Six: TForm\n  Width = 700\n  Height = 300\n";
+  for (int i = 0; i < 6; ++i) {
+    out << "  object R" << i << ": THRuler\n    Left = " << 10 + i % 3 * 220
+        << "\n    Top = " << 10 + i / 3 * 100 << "\n    Width = 200\n    Height = 30\n  end\n";
+  }
+  out << "end\n";
+  return form;
+}
+
 // A group move repaints the rulers moved and no other.
 // A move carries the rulers' pictures to their new places (a move changes
 // no picture) and a resize paints only the resized rulers; the form on the
 // screen is the rendered form after each.
 TEST_F(DesignTest, AGroupMoveCarriesItsPicturesAndAResizeRepaintsOnlyTheResized) {
-  const fs::path form = Dir / "six.vkform";
-  {
-    std::ofstream out(form);
-    out << "object Six: TForm\n  Width = 700\n  Height = 300\n";
-    for (int i = 0; i < 6; ++i) {
-      out << "  object R" << i << ": THRuler\n    Left = " << 10 + i % 3 * 220
-          << "\n    Top = " << 10 + i / 3 * 100 << "\n    Width = 200\n    Height = 30\n  end\n";
-    }
-    out << "end\n";
-  }
+  const fs::path form = SixRulers(Dir.Path);
   auto design = Start({form.string()});
   const fs::path saved = Dir / "moved.vkform";
   for (const auto& [command, paints] :
@@ -252,6 +256,40 @@ TEST_F(DesignTest, AGroupMoveCarriesItsPicturesAndAResizeRepaintsOnlyTheResized)
     EXPECT_EQ(design->Command("deselect"), "ok");
     EXPECT_EQ(design->Command("save " + saved.string()), "ok");
     EXPECT_EQ(Differences(Snapshot(*design), Render(saved)), 0) << command;
+  }
+  EXPECT_EQ(design->Finish(), 0);
+}
+
+// While a selection only moves, its pictures, frames and handles are shown
+// as a layer of their own over the form without them; a move onto another
+// ruler, an edit, an undo or a new selection puts them back on the form.
+// After every step, the view with the selection and the marker shown is the
+// view of the saved form opened afresh, the same rulers selected.
+TEST_F(DesignTest, AMovingSelectionShowsAsTheSavedFormOpenedAfresh) {
+  const fs::path form = SixRulers(Dir.Path);
+  const fs::path saved = Dir / "moved.vkform";
+  auto design = Start({form.string()}, true);
+  EXPECT_EQ(design->Command("select R0 R4"), "ok");
+  std::string marker;
+  for (const char* step :
+       {"nudge 3 2", "move 30 40", "latency drag 3", "marker 120 60",
+        // Onto R1 and R5, off them (lifted from there no more) and on.
+        "move 120 20", "nudge 0 30", "nudge 0 1", "edit XMax 50", "nudge -8 0", "undo",
+        "select R4 R0", "nudge 1 1", "select R0", "nudge 2 0", "resize 150 30", "nudge 0 1",
+        // Partly off the form.
+        "move -20 0", "nudge 30 0"}) {
+    ASSERT_EQ(design->Command(step).rfind("ok", 0), 0u) << step;
+    if (std::string_view(step).starts_with("marker ")) marker = step;
+    const std::string selection = design->Command("selection");
+    const TPicture shown = Snapshot(*design);
+    EXPECT_EQ(design->Command("save " + saved.string()), "ok");
+    auto fresh = Start({saved.string()}, true);
+    EXPECT_EQ(fresh->Command("select " + selection.substr(3)), "ok") << step;
+    if (!marker.empty()) {
+      EXPECT_EQ(fresh->Command(marker), "ok");
+    }
+    EXPECT_EQ(Differences(shown, Snapshot(*fresh)), 0) << step;
+    EXPECT_EQ(fresh->Finish(), 0);
   }
   EXPECT_EQ(design->Finish(), 0);
 }

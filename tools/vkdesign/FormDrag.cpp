@@ -122,9 +122,21 @@ void TDrag::Update(double dx, double dy, const TPlacementRules& rules) {
     }
     return;
   }
-  const vcl::TPoint offset = GroupOffset(FStarts, 0, x, y, rules);
-  for (std::size_t i = 0; i < FControls.size(); ++i) {
-    if (PlaceControl(*FControls[i], Shifted(FStarts[i], offset))) FChanged = true;
+  Place(Moved(dx, dy, rules));
+}
+
+std::vector<vcl::TRect> TDrag::Moved(double dx, double dy, const TPlacementRules& rules) const {
+  if (FControls.empty() || FEdges != kAllEdges) return {};
+  const vcl::TPoint offset = GroupOffset(FStarts, 0, vcl::Round(dx), vcl::Round(dy), rules);
+  std::vector<vcl::TRect> bounds;
+  bounds.reserve(FStarts.size());
+  for (const vcl::TRect& start : FStarts) bounds.push_back(Shifted(start, offset));
+  return bounds;
+}
+
+void TDrag::Place(const std::vector<vcl::TRect>& bounds) {
+  for (std::size_t i = 0; i < FControls.size() && i < bounds.size(); ++i) {
+    if (PlaceControl(*FControls[i], bounds[i])) FChanged = true;
   }
 }
 

@@ -89,6 +89,10 @@ class TDrag {
   void Begin(std::vector<vcl::TControl*> controls, std::uint8_t edges);
   // The pointer is (dx, dy) from where the drag began.
   void Update(double dx, double dy, const TPlacementRules& rules);
+  // Where a move puts each control with the pointer (dx, dy) from where the
+  // drag began (empty for a resize); Place gives them those bounds.
+  std::vector<vcl::TRect> Moved(double dx, double dy, const TPlacementRules& rules) const;
+  void Place(const std::vector<vcl::TRect>& bounds);
   // Ends the drag; returns whether it changed a control.
   bool End();
   // Lets go without a word (a control is going away).

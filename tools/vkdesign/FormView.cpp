@@ -115,7 +115,40 @@ std::uint32_t GridDotPixel(cairo_format_t format, vcl::TColor color) {
   return value;
 }
 
+// A node showing `image`, whose pixel (0, 0) is the form's `origin`.
+GskRenderNode* ImageNode(cairo_surface_t* image, const vcl::TPoint& origin) {
+  const graphene_rect_t bounds =
+      GrapheneRect(static_cast<double>(origin.X), static_cast<double>(origin.Y),
+                   cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
+  GskRenderNode* node = gsk_cairo_node_new(&bounds);
+  cairo_t* draw = gsk_cairo_node_get_draw_context(node);
+  cairo_set_source_surface(draw, image, static_cast<double>(origin.X),
+                           static_cast<double>(origin.Y));
+  cairo_paint(draw);
+  cairo_destroy(draw);
+  return node;
+}
+
 }  // namespace
+
+struct TFormView::TLifted {
+  std::vector<vcl::TControl*> Controls;  // the selection, in its order
+  std::vector<vcl::TRect> From;          // where each was when lifted
+  vcl::TPoint Origin;                    // the form's point of the pictures' pixel (0, 0)
+  cairo_surface_t* Pictures = nullptr;   // the controls' pixels, clear between them
+  GskRenderNode* PicturesNode = nullptr;
+  GskRenderNode* FramesNode = nullptr;  // the selection's frames and handles
+  vcl::TPoint Offset;                   // where the selection is from where it was
+
+  TLifted() = default;
+  TLifted(const TLifted&) = delete;
+  TLifted& operator=(const TLifted&) = delete;
+  ~TLifted() {
+    if (Pictures) cairo_surface_destroy(Pictures);
+    if (PicturesNode) gsk_render_node_unref(PicturesNode);
+    if (FramesNode) gsk_render_node_unref(FramesNode);
+  }
+};
 
 TFormView::TFormView() {
   FWidget = GTK_WIDGET(g_object_new(vk_form_area_get_type(), nullptr));
@@ -225,6 +258,7 @@ TFormView::~TFormView() {
 }
 
 void TFormView::Detach() {
+  FLifted.reset();
   DropMovingPictures();
   FUnpainted.clear();
   if (FBandSource) g_source_remove(FBandSource);
@@ -280,6 +314,8 @@ void TFormView::SetForm(vcl::TForm* form) {
     FTiles.Reset(FBacking);
     FForm->OnControlPaint = [this](vcl::TControl& control, vcl::TPaintPhase phase) {
       if (phase == vcl::TPaintPhase::Begin) {
+        // A setter paints a control on the image: the image is the form's whole picture first.
+        if (FForeignPasses == 0 && FRepainting == 0) Settle();
         ++FPaintDepth;
         return;
       }
@@ -326,6 +362,7 @@ void TFormView::PaintAll() {
 
 void TFormView::FormChanged() {
   if (!FForm) return;
+  Settle();
   if (!FBacking || FBacking->Width() != FForm->Width() || FBacking->Height() != FForm->Height()) {
     std::shared_ptr<vcl::cairo::TCairoSurface> backing = BackingFor(*FForm, FScale);
     // The rulers beyond the new size stay on the form; what they last
@@ -365,6 +402,14 @@ void TFormView::ControlPainted(vcl::TControl& control) {
 
 void TFormView::ControlInvalidated(vcl::TControl& control) {
   if (FForeignPasses > 0 || !FBacking) return;
+  if (FLifted) {
+    // A lifted control moved by the layer is shown by it; any other change settles it.
+    if (FLiftedMoves > 0 && std::find(FLifted->Controls.begin(), FLifted->Controls.end(),
+                                      &control) != FLifted->Controls.end()) {
+      return;
+    }
+    Settle();
+  }
   const auto place = FPlaces.find(&control);
   // Not moved: its picture changes, and what was kept of it is no more.
   if (const auto kept = FMoving.find(&control);
@@ -377,6 +422,7 @@ void TFormView::ControlInvalidated(vcl::TControl& control) {
 }
 
 void TFormView::Damage(const vcl::TRect& rect) {
+  Settle();
   const vcl::TRect clipped = Intersection(rect, FormRect());
   if (Empty(clipped)) return;
   FDamage.push_back(clipped);
@@ -434,6 +480,7 @@ void TFormView::Flush() {
 }
 
 void TFormView::KeepMovingPictures() {
+  Settle();
   DropMovingPictures();
   // At another zoom a form pixel is not one image pixel: the rulers are painted.
   if (!FForm || !FBacking || FSelection.empty() || FScale != 1.0) return;
@@ -494,6 +541,178 @@ bool TFormView::PlaceKeptPicture(const vcl::TControl& control, const vcl::TRect&
   return true;
 }
 
+bool TFormView::Lift() {
+  if (!FForm || !FBacking || FSelection.empty() || FScale != 1.0 || FPaintDepth > 0 ||
+      FForeignPasses > 0) {
+    return false;
+  }
+  // The image as the frame before showed it.
+  Flush();
+  const vcl::TRect form = FormRect();
+  std::vector<vcl::TRect> from;
+  from.reserve(FSelection.size());
+  vcl::TRect area = BoundsOf(*FSelection.front());
+  for (const vcl::TControl* control : FSelection) {
+    const vcl::TRect b = BoundsOf(*control);
+    // Painted at its place by itself, wholly on the form.
+    const auto place = FPlaces.find(control);
+    if (!control->Visible() || !dynamic_cast<const vcl::TGraphicControl*>(control) || Empty(b) ||
+        Intersection(b, form) != b || place == FPlaces.end() || place->second != b) {
+      return false;
+    }
+    from.push_back(b);
+    area = {std::min(area.Left, b.Left), std::min(area.Top, b.Top), std::max(area.Right, b.Right),
+            std::max(area.Bottom, b.Bottom)};
+  }
+  // Alone: no other control shown meets it, so that its pixels are its own
+  // and the image under it is the form's background.
+  for (const vcl::TControl* other : FForm->Controls()) {
+    if (!other->Visible()) continue;
+    const vcl::TRect o = BoundsOf(*other);
+    if (!Intersects(o, area)) continue;
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      if (FSelection[i] != other && Intersects(o, from[i])) return false;
+    }
+  }
+
+  auto lifted = std::make_unique<TLifted>();
+  lifted->Controls = FSelection;
+  lifted->From = from;
+  lifted->Origin = {area.Left, area.Top};
+  cairo_surface_t* image = FBacking->Handle();
+  cairo_surface_flush(image);
+  lifted->Pictures = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.Right - area.Left,
+                                                area.Bottom - area.Top);
+  cairo_t* cr = cairo_create(lifted->Pictures);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, image, static_cast<double>(-area.Left),
+                           static_cast<double>(-area.Top));
+  for (const vcl::TRect& b : from) {
+    cairo_rectangle(cr, static_cast<double>(b.Left - area.Left),
+                    static_cast<double>(b.Top - area.Top), static_cast<double>(b.Right - b.Left),
+                    static_cast<double>(b.Bottom - b.Top));
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(lifted->Pictures);
+  lifted->PicturesNode = ImageNode(lifted->Pictures, lifted->Origin);
+
+  // The frames and handles as the selection's own items draw them, drawn
+  // once into a picture of their own (on whole pixels, in opaque colours:
+  // the same pixels).
+  GtkSnapshot* snapshot = gtk_snapshot_new();
+  AppendFrames(snapshot);
+  if (GskRenderNode* frames = gtk_snapshot_free_to_node(snapshot)) {
+    graphene_rect_t r;
+    gsk_render_node_get_bounds(frames, &r);
+    const int x = static_cast<int>(std::floor(r.origin.x));
+    const int y = static_cast<int>(std::floor(r.origin.y));
+    const int w = static_cast<int>(std::ceil(r.origin.x + r.size.width)) - x;
+    const int h = static_cast<int>(std::ceil(r.origin.y + r.size.height)) - y;
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* draw = cairo_create(picture);
+    cairo_translate(draw, -x, -y);
+    gsk_render_node_draw(frames, draw);
+    cairo_destroy(draw);
+    cairo_surface_flush(picture);
+    lifted->FramesNode = ImageNode(picture, {x, y});
+    cairo_surface_destroy(picture);
+    gsk_render_node_unref(frames);
+  }
+
+  // The image under them: the form's background, as the repaint of a place left shows it.
+  for (const vcl::TRect& b : from) {
+    PaintBackground(b);
+    FTiles.Drop(b);
+  }
+  DropMovingPictures();
+  FLifted = std::move(lifted);
+  QueueDraw();
+  return true;
+}
+
+void TFormView::Settle() {
+  if (!FLifted) return;
+  const std::unique_ptr<TLifted> lifted = std::move(FLifted);
+  if (!FForm || !FBacking) return;
+  // Only controls that are still on the form (one destroyed is no longer there).
+  const std::set<const vcl::TControl*> present(FForm->Controls().begin(), FForm->Controls().end());
+  cairo_surface_t* image = FBacking->Handle();
+  cairo_surface_flush(image);
+  cairo_t* cr = cairo_create(image);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  // Each picture where the layer showed it.
+  cairo_set_source_surface(cr, lifted->Pictures,
+                           static_cast<double>(lifted->Origin.X + lifted->Offset.X),
+                           static_cast<double>(lifted->Origin.Y + lifted->Offset.Y));
+  for (std::size_t i = 0; i < lifted->Controls.size(); ++i) {
+    if (!present.count(lifted->Controls[i])) continue;
+    const vcl::TRect b = Shifted(lifted->From[i], lifted->Offset);
+    cairo_rectangle(cr, static_cast<double>(b.Left), static_cast<double>(b.Top),
+                    static_cast<double>(b.Right - b.Left), static_cast<double>(b.Bottom - b.Top));
+    FPlaces[lifted->Controls[i]] = b;
+    FTiles.Drop(b);
+  }
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_mark_dirty(image);
+  QueueDraw();
+}
+
+bool TFormView::CarriesLifted(const std::vector<vcl::TRect>& bounds) {
+  if (bounds.size() != FSelection.size() || bounds.empty()) {
+    Settle();
+    return false;
+  }
+  if (FLifted && FLifted->Controls != FSelection) Settle();
+  if (!FLifted && !Lift()) return false;
+  // One offset for all, each wholly on the form and met by no control that stays.
+  const TLifted& lifted = *FLifted;
+  const vcl::TPoint offset{bounds.front().Left - lifted.From.front().Left,
+                           bounds.front().Top - lifted.From.front().Top};
+  const vcl::TRect form = FormRect();
+  vcl::TRect area = bounds.front();
+  for (std::size_t i = 0; i < bounds.size(); ++i) {
+    const vcl::TRect& b = bounds[i];
+    if (b != Shifted(lifted.From[i], offset) || Intersection(b, form) != b) {
+      Settle();
+      return false;
+    }
+    area = {std::min(area.Left, b.Left), std::min(area.Top, b.Top), std::max(area.Right, b.Right),
+            std::max(area.Bottom, b.Bottom)};
+  }
+  const std::set<const vcl::TControl*> moving(FSelection.begin(), FSelection.end());
+  for (const vcl::TControl* other : FForm->Controls()) {
+    if (!other->Visible() || moving.count(other)) continue;
+    const vcl::TRect o = BoundsOf(*other);
+    if (!Intersects(o, area)) continue;
+    if (std::any_of(bounds.begin(), bounds.end(),
+                    [&](const vcl::TRect& b) { return Intersects(o, b); })) {
+      Settle();
+      return false;
+    }
+  }
+  FLifted->Offset = offset;
+  return true;
+}
+
+bool TFormView::MoveLifted(const std::vector<vcl::TRect>& bounds,
+                           const std::function<void()>& place) {
+  if (!CarriesLifted(bounds)) return false;
+  ++FLiftedMoves;
+  try {
+    place();
+  } catch (...) {
+    // Some may have moved and others not: each is painted where it is.
+    --FLiftedMoves;
+    for (vcl::TControl* control : FSelection) ControlInvalidated(*control);
+    throw;
+  }
+  --FLiftedMoves;
+  QueueDraw();
+  return true;
+}
+
 void TFormView::PaintControl(vcl::TGraphicControl& control) {
   ++FRepainting;
   try {
@@ -527,6 +746,17 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
   }
   if (!FDamage.empty() || !FSelfPainted.empty()) Flush();
   FTiles.Append(snapshot, ShownArea());
+  const auto appendLifted = [&](GskRenderNode* node) {
+    if (!node) return;
+    gtk_snapshot_save(snapshot);
+    const graphene_point_t by = GRAPHENE_POINT_INIT(static_cast<float>(FLifted->Offset.X),
+                                                    static_cast<float>(FLifted->Offset.Y));
+    gtk_snapshot_translate(snapshot, &by);
+    gtk_snapshot_append_node(snapshot, node);
+    gtk_snapshot_restore(snapshot);
+  };
+  // A lifted selection: its pictures where it is now, the same nodes in every frame.
+  if (FLifted) appendLifted(FLifted->PicturesNode);
   // The marker: a line across every ruler at the pointer's x (horizontal
   // rulers) or y (vertical rulers), over the ruler's own picture.
   if (FMarker) {
@@ -551,7 +781,12 @@ void TFormView::Snapshot(GtkSnapshot* snapshot) {
       }
     }
   }
-  AppendSelection(snapshot);
+  if (FLifted) {
+    appendLifted(FLifted->FramesNode);
+    AppendRubberBand(snapshot);
+  } else {
+    AppendSelection(snapshot);
+  }
 }
 
 GskRenderNode* TFormView::WholePicture() {
@@ -587,6 +822,11 @@ vcl::TRect TFormView::ShownArea() const {
 }
 
 void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
+  AppendFrames(snapshot);
+  AppendRubberBand(snapshot);
+}
+
+void TFormView::AppendFrames(GtkSnapshot* snapshot) const {
   // A frame around every selected control; the handles on the primary alone,
   // the one a resize drags and the others align to. The others have hollow
   // squares at their corners, which show on a ruler of any colour.
@@ -611,6 +851,9 @@ void TFormView::AppendSelection(GtkSnapshot* snapshot) const {
                  std::round(handle.Y - half), kHandleSide, kHandleSide);
     }
   }
+}
+
+void TFormView::AppendRubberBand(GtkSnapshot* snapshot) const {
   if (const std::optional<vcl::TRect> band = RubberBand()) {
     const vcl::TRect b = ToView(*band);
     AppendFill(snapshot, kRubberBandFill, static_cast<double>(b.Left), static_cast<double>(b.Top),
@@ -658,6 +901,7 @@ void TFormView::SetZoom(int percent) {
   if (FDrag.Control() || FRubber) {
     throw vcl::Exception("the zoom changes once the pointer lets the form go");
   }
+  Settle();
   // The form's point in the middle of what is in sight stays there.
   GtkWidget* port = gtk_widget_get_parent(FWidget);
   const bool scrolled = port && GTK_IS_SCROLLABLE(port);
@@ -760,6 +1004,8 @@ bool TFormView::ChangeSelection(std::vector<vcl::TControl*> controls) {
     if (control && seen.insert(control).second) selection.push_back(control);
   }
   if (selection == FSelection) return false;
+  // The lifted layer's frames are the selection's.
+  Settle();
   FSelection = std::move(selection);
   QueueDraw();
   return true;
@@ -828,8 +1074,16 @@ std::vector<vcl::TRect> TFormView::SelectionBounds() const {
 }
 
 bool TFormView::PlaceSelection(const std::vector<vcl::TRect>& bounds) {
-  KeepMovingPictures();
+  if (bounds == SelectionBounds()) return false;
   bool changed = false;
+  if (MoveLifted(bounds, [&] {
+        for (std::size_t i = 0; i < FSelection.size(); ++i) {
+          if (PlaceControl(*FSelection[i], bounds[i])) changed = true;
+        }
+      })) {
+    return changed;
+  }
+  KeepMovingPictures();
   for (std::size_t i = 0; i < FSelection.size() && i < bounds.size(); ++i) {
     if (PlaceControl(*FSelection[i], bounds[i])) changed = true;
   }
@@ -1122,8 +1376,14 @@ void TFormView::DragUpdate(double dx, double dy, bool noSnap) {
     return;
   }
   if (!FDrag.Control()) return;
-  KeepMovingPictures();
-  FDrag.Update(dx, dy, Rules(!noSnap));
+  const std::vector<vcl::TRect> moved = FDrag.Moved(dx, dy, Rules(!noSnap));
+  if (moved.empty() || moved != SelectionBounds()) {
+    if (moved.empty() || FDrag.Controls() != FSelection ||
+        !MoveLifted(moved, [&] { FDrag.Place(moved); })) {
+      KeepMovingPictures();
+      FDrag.Update(dx, dy, Rules(!noSnap));
+    }
+  }
   QueueDraw();
   if (OnDragged) OnDragged();
 }

@@ -250,6 +250,23 @@ class TFormView {
   // Puts the kept picture of `control` at its place; false when it has none
   // of its size.
   bool PlaceKeptPicture(const vcl::TControl& control, const vcl::TRect& bounds);
+  // A selection that moves is lifted off the backing image: its rulers'
+  // pictures and its frames become a layer of their own over the form's
+  // tiles, drawn once and shown where the selection is, while the image
+  // under it is the form without them. A move then changes neither the
+  // image nor a tile, and GTK redraws the moved layer from the same nodes.
+  // It lasts while the selection only moves, each ruler alone where it
+  // is (no other control meets it), wholly on the form, at 100 %; anything
+  // else settles it first: the pictures are put on the image at their
+  // places, as the repaint after a move would.
+  struct TLifted;
+  // Whether moving the selection to `bounds` (the same place of each, in
+  // the selection's order) is shown by the lifted layer, lifting it first.
+  bool CarriesLifted(const std::vector<vcl::TRect>& bounds);
+  bool Lift();
+  void Settle();
+  // Gives the selection `bounds`, carried by the lifted layer; whether any changed.
+  bool MoveLifted(const std::vector<vcl::TRect>& bounds, const std::function<void()>& place);
   void Detach();
   void QueueDraw();
   vcl::TControl* ControlAt(double x, double y) const;
@@ -262,6 +279,9 @@ class TFormView {
   // returns whether any changed.
   bool PlaceSelection(const std::vector<vcl::TRect>& bounds);
   void AppendSelection(GtkSnapshot* snapshot) const;
+  // The frames of the selected controls and the handles, without the rubber band.
+  void AppendFrames(GtkSnapshot* snapshot) const;
+  void AppendRubberBand(GtkSnapshot* snapshot) const;
   void PaintBackground(const vcl::TRect& rect);
   bool KeyPressed(guint keyval, GdkModifierType state);
 
@@ -277,6 +297,9 @@ class TFormView {
   std::vector<vcl::TRect> FDamage;
   std::map<const vcl::TControl*, vcl::TRect> FSelfPainted;
   std::map<const vcl::TControl*, cairo_surface_t*> FMoving;  // owned
+  std::unique_ptr<TLifted> FLifted;
+  // While above 0, the lifted controls' invalidations are their moves, which the layer shows.
+  int FLiftedMoves = 0;
   // The bands of a form just shown that are not painted yet, and the idle
   // that paints the next.
   static constexpr std::int64_t kBandHeight = 256;
