@@ -35,9 +35,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,19 +113,31 @@ QRegion MarkerColumns(double from, double to) {
          QRegion(static_cast<int>(std::lround(*gRuler->pixelOfPosition(to))), 0, 1, h);
 }
 
-// The marker's repaint, the empty widget's repaint of the same columns and a
-// pass, in one loop. Each repaint comes after a turn of the event loop, as a
-// marker move between two pointer events does, and after a flush of the
-// widget's own pixels: a marker move repaints the column the previous one
-// flushed, and the xcb backing store then waits for the X server to have
-// read that flush (a round trip), which a repaint of the empty widget pays
-// alike.
+// The time the calling thread has run, in microseconds (what a repaint costs
+// this process, without the waits for the window system).
+double ThreadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The marker's repaint, the empty widget's repaint of the same columns, the
+// painting widget's, and a pass, in one loop. Each repaint comes after a turn
+// of the event loop, as a marker move between two pointer events does, and
+// after a flush of the widget's own pixels: a marker move repaints the column
+// the previous one flushed, and the xcb backing store then waits for the X
+// server to have read that flush (a round trip), which a repaint of the empty
+// widget pays alike. The three take turns at coming first after the pass:
+// under xcb the first repaint of a round waits longer for the X server
+// (by 8 to 20 us, two empty widgets alike), which would otherwise fall on
+// one of them only.
 void PairMarker(benchmark::State& state) {
   gRuler->setShowMarker(true);
   Frame();
-  std::vector<double> repaint, empty, painting, pass;
+  std::vector<double> repaint, empty, painting, pass, repaintCpu, emptyCpu;
   double position = 10;
   std::uint64_t passes = 0;
+  std::uint64_t round = 0;
   for (auto _ : state) {
     const double from = position;
     position = position == 10 ? 20 : 10;
@@ -132,24 +147,34 @@ void PairMarker(benchmark::State& state) {
     const auto t1 = TClock::now();
     pass.push_back(Micros(t1 - t0));
     // The pass's picture shown, outside the timing.
-    gRuler->repaint();
-    Frame();
-    const auto t2 = TClock::now();
-    const std::uint64_t before = gRuler->passCount();
-    gRuler->setPosition(position);
-    gRuler->repaint(columns);
-    passes += gRuler->passCount() - before;
-    const auto t3 = TClock::now();
-    repaint.push_back(Micros(t3 - t2));
+    auto marker = [&] {
+      gRuler->repaint();
+      Frame();
+      const double c = ThreadMicros();
+      const auto t = TClock::now();
+      const std::uint64_t before = gRuler->passCount();
+      gRuler->setPosition(position);
+      gRuler->repaint(columns);
+      passes += gRuler->passCount() - before;
+      repaint.push_back(Micros(TClock::now() - t));
+      repaintCpu.push_back(ThreadMicros() - c);
+    };
     // The same for a widget that draws nothing, and one that opens a painter.
-    for (auto [widget, times] : {std::pair{gEmpty, &empty}, std::pair{gPainting, &painting}}) {
+    auto plain = [&](TEmptyWidget* widget, std::vector<double>& times, std::vector<double>* cpu) {
       widget->repaint();
       Frame();
-      const auto t4 = TClock::now();
+      const double c = ThreadMicros();
+      const auto t = TClock::now();
       widget->update(columns);
       widget->repaint(columns);
-      times->push_back(Micros(TClock::now() - t4));
-    }
+      times.push_back(Micros(TClock::now() - t));
+      if (cpu) cpu->push_back(ThreadMicros() - c);
+    };
+    const std::array<std::function<void()>, 3> turns = {
+        marker, [&] { plain(gEmpty, empty, &emptyCpu); },
+        [&] { plain(gPainting, painting, nullptr); }};
+    for (std::size_t k = 0; k < turns.size(); ++k) turns[(round + k) % turns.size()]();
+    ++round;
   }
   if (passes != 0) state.SkipWithError("moving the marker drew the ruler");
   Report(state, repaint, pass);
@@ -157,6 +182,8 @@ void PairMarker(benchmark::State& state) {
                p = vkrulers_bench::Median(pass);
   state.counters["empty_us"] = e;
   state.counters["painter_us"] = vkrulers_bench::Median(painting);
+  state.counters["cpu_us"] = vkrulers_bench::Median(repaintCpu);
+  state.counters["empty_cpu_us"] = vkrulers_bench::Median(emptyCpu);
   state.counters["fixed"] = p > 0 ? e / p : 0;
   state.counters["share"] = p > 0 ? std::max(r - e, 0.0) / p : 0;
 }
@@ -265,9 +292,11 @@ int main(int argc, char** argv) {
               propertyRatio);
   std::printf(
       "\n(in the marker loop: marker repaint %.2f us, empty widget's repaint %.2f us, with a "
-      "painter %.2f us, Cairo pass %.2f us; alone: Cairo pass %.1f us, image upload %.1f us, "
+      "painter %.2f us, Cairo pass %.2f us; the thread's own time in the marker repaint %.2f us, "
+      "in the empty widget's %.2f us; alone: Cairo pass %.1f us, image upload %.1f us, "
       "property repaint %.1f us)\n",
       counter(kMarker, "first_us"), counter(kMarker, "empty_us"), counter(kMarker, "painter_us"),
-      counter(kMarker, "second_us"), pass / 1e3, upload / 1e3, property / 1e3);
+      counter(kMarker, "second_us"), counter(kMarker, "cpu_us"), counter(kMarker, "empty_cpu_us"),
+      pass / 1e3, upload / 1e3, property / 1e3);
   return share <= 0.1 && propertyRatio <= 1.2 ? 0 : 1;
 }

@@ -364,11 +364,38 @@ std::optional<QRect> TRulerHost::MarkerRect() const {
 void TRulerHost::UpdateMarker(const std::optional<QRect>& before) {
   const std::optional<QRect> after = MarkerRect();
   if (before == after) return;
-  // The old column and the new one, in one request.
-  QRegion columns;
-  if (before) columns += *before;
-  if (after) columns += *after;
-  Widget.update(columns);
+  if (!before || !after) {
+    Widget.update(before ? *before : *after);
+    return;
+  }
+  // The old column and the new one, in one request: one rectangle where they
+  // touch, else a region of the two made at once (they are of one band along
+  // a horizontal ruler, one band each along a vertical one, in either case
+  // in the order of their place).
+  const QRect both = before->united(*after);
+  const bool touching = Horizontal ? both.width() == before->width() + after->width()
+                                   : both.height() == before->height() + after->height();
+  if (touching) {
+    Widget.update(both);
+    return;
+  }
+  const bool inOrder = Horizontal ? before->x() < after->x() : before->y() < after->y();
+  const QRect columns[2] = {inOrder ? *before : *after, inOrder ? *after : *before};
+  QRegion region;
+  region.setRects(columns, 2);
+  Widget.update(region);
+}
+
+std::optional<QRectF> TRulerHost::HighlightBand() const {
+  if (!Highlight) return std::nullopt;
+  const std::optional<double> a = Widget.pixelOfPosition(Highlight->first);
+  const std::optional<double> b = Widget.pixelOfPosition(Highlight->second);
+  if (!a || !b) return std::nullopt;
+  const auto span =
+      vkrulers::HighlightSpan(vkrulers::TCanvasView{0, 1, static_cast<double>(Length())}, *a, *b);
+  if (!span) return std::nullopt;
+  return Horizontal ? QRectF(span->first, 0, span->second - span->first, Widget.height())
+                    : QRectF(0, span->first, Widget.width(), span->second - span->first);
 }
 
 void TRulerHost::PointerAt(QWidget* watched, QPointF at) {

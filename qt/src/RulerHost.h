@@ -129,6 +129,8 @@ class TRulerHost {
   // The marker's column, in widget pixels, or none when it is not shown.
   std::optional<QRect> MarkerRect() const;
   void UpdateMarker(const std::optional<QRect>& before);
+  // The highlighted range's band, in widget pixels, or none.
+  std::optional<QRectF> HighlightBand() const;
   void PointerAt(QWidget* watched, QPointF at);
 
   // The range properties' names of the ruler's axis.

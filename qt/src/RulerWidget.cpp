@@ -11,6 +11,7 @@
 
 #include "QtPrinter.h"
 #include "RulerHost.h"
+#include "WindowPixels.h"
 #include "vcl/Color.h"
 #include "vkrulers-qt/VkHRuler.h"
 #include "vkrulers-qt/VkVRuler.h"
@@ -20,6 +21,7 @@
 using vkrulers::qt::detail::TEntry;
 using vkrulers::qt::detail::TEntryKind;
 using vkrulers::qt::detail::TRulerHost;
+using vkrulers::qt::detail::TWindowPixels;
 
 namespace {
 
@@ -385,22 +387,56 @@ void VkRuler::paintEvent(QPaintEvent* event) {
     d->Pass();
     d->QueueSync();
   }
-  QPainter painter(this);
   const int s = d->SurfaceScale;
   const QImage& image = d->Classic ? d->Image : d->CanvasImage;
   const QRect bounds = event->rect();
+  const QRegion& region = event->region();
   const QPalette& colours = palette();
   const std::optional<QRect> marker = d->MarkerRect();
   const QColor markerColour = colours.color(QPalette::Highlight);
+  const QColor guideColour = colours.color(QPalette::Link);
+  const std::optional<QRectF> band = d->HighlightBand();
+  // Over the kept picture, drawn at every paint: the highlighted range, the
+  // guides' marks and the marker. The guides' marks that meet the paint:
+  auto guideMarks = [&](auto&& draw) {
+    for (const double guide : d->Guides.Positions()) {
+      const std::optional<double> at = pixelOfPosition(guide);
+      if (!at || !(*at > -0.5) || !(*at < d->Length() - 0.5)) continue;
+      const int px = static_cast<int>(std::lround(*at));
+      const QRect mark = d->Horizontal ? QRect(px, 0, 1, height()) : QRect(0, px, width(), 1);
+      if (mark.intersects(bounds)) draw(mark);
+    }
+  };
+  // The marker's own column is not copied: the opaque marker covers it.
+  const bool markerCovers = marker && markerColour.alpha() == 255;
+  auto covered = [&](const QRect& r) { return markerCovers && marker->contains(r); };
+
+  // Opaque copies and fills straight into the window's image, where the
+  // paint goes to one this widget may write (a marker move: two columns).
+  if (!image.isNull() && image.depth() == 32 && markerColour.alpha() == 255 &&
+      guideColour.alpha() == 255 && !(band && band->intersects(bounds))) {
+    QPoint offset;
+    QPaintDevice* device = sharedPainter() ? nullptr : redirected(&offset);
+    if (std::optional<TWindowPixels> pixels = TWindowPixels::Of(device, offset, s, size())) {
+      for (const QRect& r : region)
+        if (!covered(r)) pixels->Copy(image, r);
+      guideMarks([&](const QRect& mark) {
+        for (const QRect& r : region) pixels->Fill(mark & r, guideColour.rgb());
+      });
+      if (marker && marker->intersects(bounds))
+        for (const QRect& r : region) pixels->Fill(*marker & r, markerColour.rgb());
+      return;
+    }
+  }
+
+  QPainter painter(this);
   if (image.isNull()) {
     painter.fillRect(bounds, vkrulers::qt::detail::ToQColor(d->Form.Color()));
   } else {
-    // Only the region asked for (a marker move: its two columns), copied as
-    // it is: the picture is opaque.
+    // Only the region asked for, copied as it is: the picture is opaque.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : event->region()) {
-      // The marker's own column: the opaque marker covers it.
-      if (marker && markerColour.alpha() == 255 && marker->contains(r)) continue;
+    for (const QRect& r : region) {
+      if (covered(r)) continue;
       if (s == 1)
         painter.drawImage(r.topLeft(), image, r);
       else
@@ -408,30 +444,12 @@ void VkRuler::paintEvent(QPaintEvent* event) {
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  // Over the kept picture, drawn at every paint: the highlighted range, the
-  // guides' marks and the marker.
-  if (d->Highlight) {
-    const std::optional<double> a = pixelOfPosition(d->Highlight->first);
-    const std::optional<double> b = pixelOfPosition(d->Highlight->second);
-    if (a && b) {
-      if (const auto span = vkrulers::HighlightSpan(
-              vkrulers::TCanvasView{0, 1, static_cast<double>(d->Length())}, *a, *b)) {
-        QColor shade = markerColour;
-        shade.setAlpha(80);
-        const QRectF band = d->Horizontal
-                                ? QRectF(span->first, 0, span->second - span->first, height())
-                                : QRectF(0, span->first, width(), span->second - span->first);
-        painter.fillRect(band, shade);
-      }
-    }
+  if (band) {
+    QColor shade = markerColour;
+    shade.setAlpha(80);
+    painter.fillRect(*band, shade);
   }
-  for (const double guide : d->Guides.Positions()) {
-    const std::optional<double> at = pixelOfPosition(guide);
-    if (!at || !(*at > -0.5) || !(*at < d->Length() - 0.5)) continue;
-    const int px = static_cast<int>(std::lround(*at));
-    const QRect mark = d->Horizontal ? QRect(px, 0, 1, height()) : QRect(0, px, width(), 1);
-    if (mark.intersects(bounds)) painter.fillRect(mark, colours.color(QPalette::Link));
-  }
+  guideMarks([&](const QRect& mark) { painter.fillRect(mark, guideColour); });
   if (marker && marker->intersects(bounds)) painter.fillRect(*marker & bounds, markerColour);
 }
 

@@ -8,6 +8,7 @@
 #include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -414,6 +415,91 @@ TEST_F(Widget, MarkerFollowsPointerWithoutAPass) {
   Settle();
 }
 
+// The ruler's part of what the window shows, in device pixels, each as
+// 0xRRGGBB: the pixels its paints left in the window (read back from the
+// screen), not a fresh paint of the widget.
+TPixels OnScreen(QWidget& window, QWidget& ruler) {
+  const qreal ratio = window.devicePixelRatioF();
+  const QImage shot =
+      window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  const QRect area(ruler.mapTo(&window, QPoint(0, 0)) * ratio, ruler.size() * ratio);
+  if (!shot.rect().contains(area)) {
+    ADD_FAILURE() << "the screen's picture of the window lacks the ruler";
+    return {};
+  }
+  TPixels pixels;
+  pixels.Width = area.width();
+  pixels.Height = area.height();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) pixels.Values.push_back(row[x] & 0xFFFFFFu);
+  }
+  return pixels;
+}
+
+// As the marker moves (to the next pixel, across a guide's mark, into and out
+// of the highlighted range, to the far end), the window shows exactly what a
+// whole paint of the widget draws: the repaint of its two columns leaves no
+// trace of the old marker and writes nothing beside them, in both looks and
+// along both axes, whichever way the paint reaches the window.
+void MarkerMovesShowAsPainted() {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  layout->setContentsMargins(3, 5, 0, 0);
+  layout->setSpacing(0);
+  auto* top = new VkHRuler;
+  top->setClassic(true);
+  top->setFixedSize(400, 33);
+  auto* left = new VkVRuler;  // the canvas look
+  left->setFixedSize(30, 300);
+  auto* canvas = new QWidget;
+  canvas->setFixedSize(400, 100);
+  layout->addWidget(top);
+  layout->addWidget(left);
+  layout->addWidget(canvas);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  Settle();
+  const QSize grabbed =
+      window.screen()->grabWindow(window.winId(), 0, 0, window.width(), window.height()).size();
+  if (grabbed != window.size() * window.devicePixelRatioF())
+    GTEST_SKIP() << "this platform's screen picture of a window is not in device pixels";
+  // A guide dragged out of the top ruler at pixel 150, and a highlighted range.
+  auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, top->mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(top, &event);
+  };
+  mouse(QEvent::MouseButtonPress, {150, 10}, Qt::LeftButton);
+  mouse(QEvent::MouseMove, {150, 80}, Qt::LeftButton);
+  mouse(QEvent::MouseButtonRelease, {150, 80}, Qt::NoButton);
+  ASSERT_EQ(top->guides().size(), 1);
+  top->setHighlight(*top->positionAtPixel(200), *top->positionAtPixel(260));
+  Settle();
+  for (VkRuler* ruler : {static_cast<VkRuler*>(top), static_cast<VkRuler*>(left)}) {
+    SCOPED_TRACE(ruler->metaObject()->className());
+    ruler->setShowMarker(true);
+    for (const int px : {40, 41, 150, 151, 230, 231, 299, 0}) {
+      SCOPED_TRACE(px);
+      ruler->setPosition(*ruler->positionAtPixel(px));
+      Settle();
+      const TPixels shown = OnScreen(window, *ruler);
+      const TPixels painted = qttest::Picture(*ruler);
+      ASSERT_EQ(shown.Width, painted.Width);
+      ASSERT_EQ(shown.Height, painted.Height);
+      ASSERT_EQ(Differing(shown, painted), 0);
+    }
+    ruler->setShowMarker(false);
+    Settle();
+    EXPECT_EQ(Differing(OnScreen(window, *ruler), qttest::Picture(*ruler)), 0);
+  }
+}
+
+TEST_F(Widget, MarkerMovesShowAsPainted) {
+  MarkerMovesShowAsPainted();
+}
+
 // A value the ruler cannot take is refused with a warning naming the class
 // and the property; nothing changes and nothing is drawn.
 TEST_F(Widget, BadInputWarnsAndChangesNothing) {
@@ -505,6 +591,10 @@ TEST_F(Ratio2, TicksCoverWholeDevicePixels) {
     }
     EXPECT_GT(finer, 20);
   }
+}
+
+TEST_F(Ratio2, MarkerMovesShowAsPainted) {
+  MarkerMovesShowAsPainted();
 }
 
 }  // namespace
