@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <span>
 
@@ -197,13 +198,16 @@ class DesignInputTest : public DesignTest {
     ASSERT_EQ(Shell("DISPLAY=" + Server->Display + " xdotool " + args), 0) << args;
   }
   // Asks `command` until it answers `expected` (the events reach the program
-  // on their own time), for at most 5 seconds; returns the last answer.
+  // on their own time), for at most 30 seconds (a loaded or sanitized
+  // machine is slow); returns the last answer.
   static std::string Await(TDesign& design, const std::string& command,
                            const std::string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string answer;
-    for (int i = 0; i < 100; ++i) {
+    while (true) {
       answer = design.Command(command);
-      if (answer == expected) break;
+      if (answer == expected || answer.empty() || std::chrono::steady_clock::now() > deadline)
+        break;
       usleep(50000);
     }
     return answer;

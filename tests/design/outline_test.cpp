@@ -1,5 +1,6 @@
 // The outline under a user's hands: a pane that grows with the window and
 // whose divider can be dragged, Tab out of it, and renaming a row in place.
+#include <chrono>
 #include <cstdio>
 
 #include "fixture.h"
@@ -12,6 +13,27 @@ std::pair<int, int> Panes(TDesign& design) {
   int outline = -1, inspector = -1;
   EXPECT_EQ(std::sscanf(answer.c_str(), "ok %d %d", &outline, &inspector), 2) << answer;
   return {outline, inspector};
+}
+
+// The panes once they stand still: the same heights answered for half a
+// second (each answer after a frame). The outline's list measures the rows
+// it shows anew once a resize has given them room, and the divider moves
+// again some frames after the window took its size.
+std::pair<int, int> SettledPanes(TDesign& design) {
+  using clock = std::chrono::steady_clock;
+  const auto deadline = clock::now() + std::chrono::seconds(30);
+  std::pair<int, int> panes = Panes(design);
+  for (auto since = clock::now(); clock::now() < deadline;) {
+    usleep(20000);
+    const std::pair<int, int> now = Panes(design);
+    if (now != panes) {
+      panes = now;
+      since = clock::now();
+    } else if (clock::now() - since >= std::chrono::milliseconds(500)) {
+      break;
+    }
+  }
+  return panes;
 }
 
 std::pair<int, int> Point(TDesign& design, const std::string& where) {
@@ -29,7 +51,10 @@ TEST_F(DesignInputTest, TheOutlineIsAPaneThatGrowsWithTheWindow) {
   const auto [outline, inspector] = Panes(*design);
   XDo("search --name 'rulers.vkform - vkdesign' windowsize --sync %@ 1000 " + std::to_string(900));
   std::pair<int, int> grown;
-  for (int i = 0; i < 100 && (grown = Panes(*design)).first <= outline + 50; ++i) usleep(50000);
+  for (int i = 0; i < 600 && (grown = Panes(*design)).first <= outline + 50; ++i) usleep(50000);
+  // Where the divider stands for good: a press where it stood a frame
+  // before may miss the handle.
+  grown = SettledPanes(*design);
   EXPECT_GT(grown.first, outline + 50) << "outline " << outline << ", inspector " << inspector;
   EXPECT_GT(grown.second, inspector);
 
@@ -38,11 +63,10 @@ TEST_F(DesignInputTest, TheOutlineIsAPaneThatGrowsWithTheWindow) {
   XDo("mousemove " + std::to_string(x) + " " + std::to_string(y + 30));
   XDo("mousemove " + std::to_string(x) + " " + std::to_string(y + 80) + " mouseup 1");
   std::pair<int, int> dragged;
-  for (int i = 0; i < 100 && (dragged = Panes(*design)).first < grown.first + 70; ++i) {
+  for (int i = 0; i < 600 && (dragged = Panes(*design)).first < grown.first + 70; ++i) {
     usleep(50000);
   }
-  usleep(200000);
-  dragged = Panes(*design);
+  dragged = SettledPanes(*design);
   // The divider follows the pointer (GTK's drag begins past a few pixels).
   EXPECT_NEAR(dragged.first, grown.first + 80, 8);
   EXPECT_NEAR(dragged.second, grown.second - 80, 8);

@@ -47,6 +47,42 @@ void Iterate(int rounds = 30) {
   }
 }
 
+// Runs the main loop until `done` holds, or for at most 30 s (a loaded or
+// sanitized machine is slow); whether it holds.
+bool IterateUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Iterate(1);
+  }
+  return true;
+}
+
+// Waits for the next frame of `widget`'s window to have been drawn: what
+// the widget asked to draw before is drawn by then.
+void FrameDrawn(GtkWidget* widget) {
+  bool drawn = false;
+  const guint tick = gtk_widget_add_tick_callback(
+      widget,
+      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &drawn, nullptr);
+  // The tick comes before the frame's drawing, which is done in the same iteration.
+  if (!IterateUntil([&] { return drawn; })) {
+    gtk_widget_remove_tick_callback(widget, tick);
+    ADD_FAILURE() << "no frame was drawn";
+  }
+  Iterate(1);
+}
+
+// Draws `widget` again and waits for that frame.
+void NextFrame(GtkWidget* widget) {
+  gtk_widget_queue_draw(widget);
+  FrameDrawn(widget);
+}
+
 // The GLib messages of one test: criticals and warnings are recorded, not printed.
 struct TLogCapture {
   struct TMessage {
@@ -97,7 +133,8 @@ struct TWindow {
     gtk_window_set_default_size(GTK_WINDOW(Window), width, height);
     gtk_window_set_child(GTK_WINDOW(Window), child);
     gtk_window_present(GTK_WINDOW(Window));
-    Iterate();
+    EXPECT_TRUE(IterateUntil([&] { return gtk_widget_get_mapped(Window); })) << "not shown";
+    NextFrame(Window);
   }
   ~TWindow() {
     gtk_window_destroy(GTK_WINDOW(Window));
@@ -118,13 +155,24 @@ int ScaleFactor() {
 // The widget as the next frame shows it, in device pixels, through its
 // paintable rendered with Cairo.
 TPixels Picture(GtkWidget* widget) {
+  // The paintable holds what the last frame drew; a change since drops that
+  // until the next frame draws the widget again.
+  const auto drawn = [&] {
+    GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable, snapshot, gtk_widget_get_width(widget),
+                           gtk_widget_get_height(widget));
+    g_object_unref(paintable);
+    return gtk_snapshot_free_to_node(snapshot);
+  };
+  GskRenderNode* node = drawn();
+  if (!node && gtk_widget_get_mapped(widget)) {
+    NextFrame(widget);
+    node = drawn();
+  }
   const int w = gtk_widget_get_width(widget);
   const int h = gtk_widget_get_height(widget);
   const int scale = gtk_widget_get_scale_factor(widget);
-  GdkPaintable* paintable = gtk_widget_paintable_new(widget);
-  GtkSnapshot* snapshot = gtk_snapshot_new();
-  gdk_paintable_snapshot(paintable, snapshot, w, h);
-  GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w * scale, h * scale);
   cairo_surface_set_device_scale(surface, scale, scale);
   cairo_t* cr = cairo_create(surface);
@@ -137,7 +185,6 @@ TPixels Picture(GtkWidget* widget) {
   }
   cairo_surface_destroy(surface);
   if (node) gsk_render_node_unref(node);
-  g_object_unref(paintable);
   return pixels;
 }
 
@@ -501,7 +548,8 @@ TEST_F(Widget, BuilderMakesBothRulers) {
   GtkWidget* window = GTK_WIDGET(gtk_builder_get_object(builder, "window"));
   gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
   gtk_window_present(GTK_WINDOW(window));
-  Iterate();
+  ASSERT_TRUE(IterateUntil([&] { return gtk_widget_get_mapped(window); }));
+  FrameDrawn(window);
   EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(side)), 40);
   EXPECT_EQ(gtk_widget_get_height(GTK_WIDGET(top)), 33);
   EXPECT_EQ(v.Height(), gtk_widget_get_height(GTK_WIDGET(side)));
@@ -582,14 +630,14 @@ TEST_F(Widget, PointerMotionMovesMarkers) {
       "xdotool", {"mousemove", "--sync", "--window", xid, std::to_string(int(inWindow.x)),
                   std::to_string(int(inWindow.y))});
   ASSERT_EQ(moved.Status, 0) << moved.Err;
-  for (int i = 0; i < 100 && !vk_ruler_get_show_marker(VK_RULER(side)); ++i) Iterate(1);
+  IterateUntil([&] { return vk_ruler_get_show_marker(VK_RULER(side)); });
   ASSERT_TRUE(vk_ruler_get_show_marker(VK_RULER(top)));
   ASSERT_TRUE(vk_ruler_get_show_marker(VK_RULER(side)));
   // The millimetre scale at 96 pixels per inch: 19 pixels (Round(96 / 5.08)) per 5 mm.
   // GTK hands coordinates on in single precision.
   EXPECT_NEAR(vk_ruler_get_position(VK_RULER(top)), 133 * 5.0 / 19, 1e-4);
   EXPECT_NEAR(vk_ruler_get_position(VK_RULER(side)), 97 * 5.0 / 19, 1e-4);
-  Iterate(5);
+  FrameDrawn(top);
   EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(top)), topPasses);
   EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(side)), sidePasses);
 
@@ -607,7 +655,7 @@ TEST_F(Widget, PointerMotionMovesMarkers) {
   const auto left = testsupport::RunProcess(
       "xdotool", {"mousemove", "--sync", "--window", xid, "5", std::to_string(int(inWindow.y))});
   ASSERT_EQ(left.Status, 0) << left.Err;
-  for (int i = 0; i < 100 && vk_ruler_get_show_marker(VK_RULER(top)); ++i) Iterate(1);
+  IterateUntil([&] { return !vk_ruler_get_show_marker(VK_RULER(top)); });
   EXPECT_FALSE(vk_ruler_get_show_marker(VK_RULER(top)));
   EXPECT_FALSE(vk_ruler_get_show_marker(VK_RULER(side)));
   EXPECT_EQ(Picture(top).Values, plain.Values);
@@ -629,15 +677,15 @@ TEST_F(Widget, OnePassPerNewSize) {
     const auto resized = testsupport::RunProcess(
         "xdotool", {"windowsize", "--sync", xid, std::to_string(width), "60"});
     ASSERT_EQ(resized.Status, 0) << resized.Err;
-    for (int i = 0; i < 100 && gtk_widget_get_width(ruler) != width; ++i) Iterate(1);
-    Iterate(5);
+    IterateUntil([&] { return gtk_widget_get_width(ruler) == width; });
+    FrameDrawn(ruler);
     ASSERT_EQ(gtk_widget_get_width(ruler), width);
     EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + (changes ? 1 : 0));
     EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Width(), width);
   }
   // Expanded across, the ruler is as thick as its allocation.
   gtk_widget_set_vexpand(ruler, TRUE);
-  Iterate(10);
+  FrameDrawn(ruler);
   EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Height(), 60);
   EXPECT_EQ(vkrulers::gtk::HostedRuler(VK_HRULER(ruler)).Height(), gtk_widget_get_height(ruler));
 }
@@ -841,7 +889,7 @@ TEST(MonitorScreen, ResolutionFromCalibrationSizeOrDefault) {
     const guint64 passes = vk_ruler_get_pass_count(VK_RULER(ruler));
     g_signal_emit_by_name(gtk_native_get_surface(GTK_NATIVE(window.Window)), "enter-monitor",
                           monitor);
-    Iterate(5);
+    FrameDrawn(ruler);
     EXPECT_EQ(vkrulers::gtk::RulerScreen(VK_RULER(ruler)).PixelsPerInch, 150);
     EXPECT_EQ(vk_ruler_get_pass_count(VK_RULER(ruler)), passes + 1);
     EXPECT_NE(Picture(ruler).Values, before.Values);
@@ -941,7 +989,7 @@ TEST_F(Widget, RepaintsWhileWorkerThreadsRenderFormsWithScreensOfTheirOwn) {
     }
     g_object_set(h, "length-units", state.H, nullptr);
     g_object_set(v, "length-units", state.V, nullptr);
-    Iterate(3);
+    FrameDrawn(h);
     return TShown(Picture(h).Values, Picture(v).Values);
   };
   std::vector<TShown> shown;
@@ -1094,23 +1142,6 @@ int LabelInkRows(const TPixels& p) {
     }
   }
   return bottom < top ? 0 : bottom - top + 1;
-}
-
-// Waits for the next frame of `widget`'s window to have been drawn.
-void NextFrame(GtkWidget* widget) {
-  gtk_widget_queue_draw(widget);
-  bool drawn = false;
-  const guint tick = gtk_widget_add_tick_callback(
-      widget,
-      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
-        *static_cast<bool*>(data) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &drawn, nullptr);
-  for (int i = 0; i < 400 && !drawn; ++i) Iterate(1);
-  // The tick comes before the frame's drawing: that is done in the same iteration.
-  Iterate(1);
-  (void)tick;
 }
 
 double Luminance(std::uint32_t rgb) {
@@ -1417,10 +1448,30 @@ TEST_F(Canvas, GuidesAreDraggedOffTheRulerAndBack) {
     EXPECT_TRUE(gtk_widget_compute_point(w, window.Window, &p, &out));
     return std::pair{std::to_string(int(out.x)), std::to_string(int(out.y))};
   };
+  // The button presses and releases the window has had: input is handled in
+  // order, so once a button event has arrived, so has the motion before it.
+  int buttons = 0;
+  GtkEventController* counter = gtk_event_controller_legacy_new();
+  gtk_event_controller_set_propagation_phase(counter, GTK_PHASE_CAPTURE);
+  g_signal_connect(counter, "event",
+                   G_CALLBACK(+[](GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+                     const GdkEventType type = gdk_event_get_event_type(event);
+                     if (type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE)
+                       ++*static_cast<int*>(data);
+                     return FALSE;
+                   }),
+                   &buttons);
+  gtk_widget_add_controller(window.Window, counter);
+  int sent = 0;
   const auto xdo = [&](std::vector<std::string> args) {
     const auto run = testsupport::RunProcess("xdotool", args);
     EXPECT_EQ(run.Status, 0) << run.Err;
-    Iterate(4);
+    Iterate(1);
+  };
+  const auto button = [&](const char* action) {
+    xdo({action, "1"});
+    ++sent;
+    EXPECT_TRUE(IterateUntil([&] { return buttons == sent; })) << action << " did not arrive";
   };
   const auto move = [&](GtkWidget* w, double x, double y) {
     const auto [wx, wy] = at(w, x, y);
@@ -1428,11 +1479,11 @@ TEST_F(Canvas, GuidesAreDraggedOffTheRulerAndBack) {
   };
   // Out of the ruler at x = 150 of the ruler, down into the canvas at x = 240.
   move(ruler, 150, 10);
-  xdo({"mousedown", "1"});
+  button("mousedown");
   move(ruler, 152, 20);
   move(canvas, 200, 40);
   move(canvas, 240, 100);
-  xdo({"mouseup", "1"});
+  button("mouseup");
   guint n = 0;
   const double* guides = vk_ruler_get_guides(VK_RULER(ruler), &n);
   ASSERT_EQ(n, 1u);
@@ -1445,10 +1496,10 @@ TEST_F(Canvas, GuidesAreDraggedOffTheRulerAndBack) {
   // Pressed on its mark and dragged back onto the ruler: removed.
   events.List.clear();
   move(ruler, 240, 12);
-  xdo({"mousedown", "1"});
+  button("mousedown");
   move(canvas, 300, 50);
   move(ruler, 320, 12);
-  xdo({"mouseup", "1"});
+  button("mouseup");
   vk_ruler_get_guides(VK_RULER(ruler), &n);
   EXPECT_EQ(n, 0u);
   ASSERT_FALSE(events.List.empty());
