@@ -19,7 +19,23 @@ const ruler = new VkRulers.HRuler({classic: true, length_units: VkRulers.LengthU
 window.set_child(ruler);
 window.present();
 const context = GLib.MainContext.default();
-for (let i = 0; i < 20; i++) while (context.iteration(false));
+// Runs the main loop until `done` holds, for at most 30 s (a loaded machine is slow).
+function iterateUntil(done) {
+  const deadline = GLib.get_monotonic_time() + 30 * 1000 * 1000;
+  while (!done() && GLib.get_monotonic_time() < deadline) {
+    while (context.iteration(false));
+    GLib.usleep(5000);
+  }
+  return done();
+}
+// Shown, and its first frame drawn.
+let drawn = false;
+ruler.add_tick_callback(() => {
+  drawn = true;
+  return GLib.SOURCE_REMOVE;
+});
+check('shown', iterateUntil(() => window.get_mapped() && drawn), true);
+while (context.iteration(false));
 
 check('length-units', ruler.length_units, VkRulers.LengthUnits.ACTUAL_MM);
 check('width follows the allocation', ruler.width, ruler.get_width());

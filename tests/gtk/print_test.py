@@ -16,15 +16,9 @@ gi.require_version("Gtk", "4.0")
 gi.require_version("Gdk", "4.0")
 gi.require_version("VkRulers", "1.0")
 from gi.repository import Gdk, GLib, Gtk, VkRulers  # noqa: E402
+from mainloop import iterate, iterate_until, show  # noqa: E402
 
 VKRULER = sys.argv.pop(1) if len(sys.argv) > 1 else "vkruler"
-
-
-def iterate():
-    context = GLib.MainContext.default()
-    for _ in range(20):
-        while context.iteration(False):
-            pass
 
 
 def dark_columns(pdf, row):
@@ -49,11 +43,8 @@ class PrintFromPython(unittest.TestCase):
         self.window = Gtk.Window(default_width=400, decorated=False)
         self.ruler = VkRulers.HRuler(length_units=VkRulers.LengthUnits.ACTUAL_MM, hexpand=True)
         self.window.set_child(self.ruler)
-        self.window.present()
-        for _ in range(50):
-            iterate()
-            if self.ruler.get_width() == 400:
-                break
+        show(self.window)
+        iterate_until(lambda: self.ruler.get_width() == 400)
 
     def tearDown(self):
         self.window.destroy()
@@ -148,10 +139,7 @@ class PrintFromPython(unittest.TestCase):
         # A ruler wider than the printable area: an error that says so.
         self.ruler.set_size_request(1200, -1)
         self.window.set_default_size(1200, -1)
-        for _ in range(50):
-            iterate()
-            if self.ruler.get_width() >= 1200:
-                break
+        iterate_until(lambda: self.ruler.get_width() >= 1200)
         with self.assertRaises(GLib.Error) as raised:
             export("wide.pdf")
         self.assertEqual(raised.exception.code, VkRulers.RulerError.PRINT)

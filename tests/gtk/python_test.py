@@ -8,13 +8,7 @@ import gi
 gi.require_version("Gtk", "4.0")
 gi.require_version("VkRulers", "1.0")
 from gi.repository import GLib, Gtk, VkRulers  # noqa: E402
-
-
-def iterate():
-    context = GLib.MainContext.default()
-    for _ in range(20):
-        while context.iteration(False):
-            pass
+from mainloop import frame_drawn, iterate, show  # noqa: E402
 
 
 class Notify:
@@ -34,8 +28,7 @@ class RulersFromPython(unittest.TestCase):
         box.append(self.h)
         box.append(self.v)
         self.window.set_child(box)
-        self.window.present()
-        iterate()
+        show(self.window)
 
     def tearDown(self):
         self.window.destroy()
@@ -66,7 +59,7 @@ class RulersFromPython(unittest.TestCase):
                 passes = ruler.get_pass_count()
                 notify = Notify(ruler)
                 ruler.set_property(name, value)
-                iterate()
+                frame_drawn(ruler)
                 self.assertEqual(notify.counts, {n: 1 for n in changed})
                 self.assertEqual(ruler.get_pass_count(), passes + (1 if changed else 0))
         self.assertEqual(self.v.props.label_format, VkRulers.LabelFormat.SCIENTIFIC)
