@@ -86,11 +86,37 @@ int TDesignApplication::Run() {
   return FStatus;
 }
 
+void TDesignApplication::LoadIconTheme() {
+  // The first lookup of an icon reads the icon theme (the index of every
+  // folder of Adwaita's and hicolor's, 10 ms), and the first frame shows
+  // themed icons (the inspector's number fields, its filter): a thread of its
+  // own reads it, under the theme's own lock, while this one builds the
+  // window. Started after the package is loaded, whose probe copies this
+  // process with fork: no lock of this thread's is held in the copy.
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return;
+  GtkIconTheme* theme = GTK_ICON_THEME(g_object_ref(gtk_icon_theme_get_for_display(display)));
+  GThread* thread = g_thread_try_new(
+      "vkdesign-icons",
+      +[](gpointer data) -> gpointer {
+        gtk_icon_theme_has_icon(GTK_ICON_THEME(data), "value-increase-symbolic");
+        g_object_unref(data);
+        return nullptr;
+      },
+      theme, nullptr);
+  if (thread) {
+    g_thread_unref(thread);
+  } else {
+    g_object_unref(theme);  // the first lookup reads it
+  }
+}
+
 void TDesignApplication::Activate() {
   // Nothing may be thrown through GLib's signal emission: a failure to
   // start ends the run with status 2, as a bad form file does in a test run.
   try {
     LoadPackage();
+    LoadIconTheme();
     try {
       FPreferences.Load();
     } catch (const std::exception& e) {

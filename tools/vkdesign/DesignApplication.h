@@ -102,6 +102,8 @@ class TDesignApplication {
 
  private:
   void LoadPackage();
+  // Starts reading the display's icon theme in a thread of its own.
+  void LoadIconTheme();
   void UnloadPackage();
   void Activate();
   // The application's actions and every action's accelerators, and the
