@@ -53,8 +53,11 @@ void TControl::SetParent(TWinControl* parent) {
     if (p == this)
       throw Exception("A control cannot be its own parent or the parent of its parent");
   }
-  // Room in the new list first, so that nothing below can fail half way.
-  if (parent) parent->FControls.reserve(parent->FControls.size() + 1);
+  // Room in the new list first, so that nothing below can fail half way;
+  // grown by half again, so that a form of n controls is read in O(n).
+  if (parent && parent->FControls.size() == parent->FControls.capacity()) {
+    parent->FControls.reserve(parent->FControls.size() + parent->FControls.size() / 2 + 4);
+  }
   if (FParent) FParent->RemoveControl(this);
   FParent = parent;
   PlacementChanged();

@@ -326,10 +326,14 @@ void TFormView::SetForm(vcl::TForm* form) {
     FForm->SetSurface(FBacking);
     // The first paint covers the whole image, a band at a time: the bands
     // in sight before the frame that shows them, the others once idle (a
-    // large form's first frame waits for no paint out of sight).
+    // large form's first frame waits for no paint out of sight). Each band
+    // is a square, so that a wide form's columns out of sight wait too.
     const vcl::TRect all = FormRect();
-    for (std::int64_t top = all.Top; top < all.Bottom; top += kBandHeight) {
-      FUnpainted.push_back({all.Left, top, all.Right, std::min(top + kBandHeight, all.Bottom)});
+    for (std::int64_t top = all.Top; top < all.Bottom; top += kBandSide) {
+      for (std::int64_t left = all.Left; left < all.Right; left += kBandSide) {
+        FUnpainted.push_back({left, top, std::min(left + kBandSide, all.Right),
+                              std::min(top + kBandSide, all.Bottom)});
+      }
     }
   }
   gtk_widget_queue_resize(FWidget);

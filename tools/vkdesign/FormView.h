@@ -300,9 +300,9 @@ class TFormView {
   std::unique_ptr<TLifted> FLifted;
   // While above 0, the lifted controls' invalidations are their moves, which the layer shows.
   int FLiftedMoves = 0;
-  // The bands of a form just shown that are not painted yet, and the idle
-  // that paints the next.
-  static constexpr std::int64_t kBandHeight = 256;
+  // The bands (squares) of a form just shown that are not painted yet, and
+  // the idle that paints the next.
+  static constexpr std::int64_t kBandSide = 256;
   std::vector<vcl::TRect> FUnpainted;
   guint FBandSource = 0;
   void PaintBandsMeeting(const vcl::TRect& area);
