@@ -568,6 +568,16 @@ bool TFormView::Lift() {
     area = {std::min(area.Left, b.Left), std::min(area.Top, b.Top), std::max(area.Right, b.Right),
             std::max(area.Bottom, b.Bottom)};
   }
+  // The layer is drawn whole in every frame of a move: it pays where the
+  // selection covers much of the area it spans (a group, one ruler), not
+  // for a few rulers far apart, which are carried one by one.
+  const auto size = [](const vcl::TRect& r) {
+    constexpr std::int64_t margin = kHandleSide;  // the frames and handles around
+    return (r.Right - r.Left + margin) * (r.Bottom - r.Top + margin);
+  };
+  std::int64_t covered = 0;
+  for (const vcl::TRect& b : from) covered += size(b);
+  if (size(area) > 4 * covered) return false;
   // Alone: no other control shown meets it, so that its pixels are its own
   // and the image under it is the form's background.
   for (const vcl::TControl* other : FForm->Controls()) {
