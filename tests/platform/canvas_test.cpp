@@ -287,10 +287,10 @@ TEST_F(RecordedCanvas, EachTextRecordKeepsItsOwnTextAndFont) {
   EXPECT_EQ(second.At, (TPoint{3, 4}));
 }
 
-// A text record names the font of its own text, however the font changed
+// A text record carries the font of its own text, however the font changed
 // since the text before: in place, on another canvas of the same device, or
 // given without a version.
-TEST_F(RecordedCanvas, EachTextRecordNamesTheFontItWasWrittenIn) {
+TEST_F(RecordedCanvas, EachTextRecordCarriesTheFontItWasWrittenIn) {
   TCanvas other{canvas.SharedDevice()};
   canvas.Font().SetName("Sans");
   other.Font().SetName("Mono");
@@ -303,10 +303,31 @@ TEST_F(RecordedCanvas, EachTextRecordNamesTheFontItWasWrittenIn) {
   canvas.TextOut(0, 0, "e");
   canvas.Device()->Text(TPoint{}, "f", TFontSpec{"Serif", 8, clBlack}, std::nullopt);
   canvas.TextOut(0, 0, "g");
-  std::vector<std::string> fonts;
-  for (const auto& record : log.Records) fonts.push_back(std::get<TTextRecord>(record).Font);
-  EXPECT_EQ(fonts,
-            (std::vector<std::string>{"Sans", "Sant", "Mono", "Sant", "Mono", "Serif", "Mono"}));
+  canvas.Font().SetSize(11);
+  canvas.TextOut(0, 0, "h");
+  canvas.Font().SetColor(clBtnFace);  // resolved to its RGB value
+  canvas.TextOut(0, 0, "i");
+  struct TFontOf {
+    std::string Name;
+    int Size;
+    TColor Color;
+    bool operator==(const TFontOf&) const = default;
+  };
+  std::vector<TFontOf> fonts;
+  for (const auto& record : log.Records) {
+    const auto& text = std::get<TTextRecord>(record);
+    fonts.push_back({text.Font, text.Size, text.Color});
+  }
+  const TColor black = ColorToRGB(TFont().Color());
+  EXPECT_EQ(fonts, (std::vector<TFontOf>{{"Sans", 8, black},
+                                         {"Sant", 8, black},
+                                         {"Mono", 8, black},
+                                         {"Sant", 8, black},
+                                         {"Mono", 8, black},
+                                         {"Serif", 8, clBlack},
+                                         {"Mono", 8, black},
+                                         {"Mono", 11, black},
+                                         {"Mono", 11, ColorToRGB(clBtnFace)}}));
 }
 
 }  // namespace

@@ -69,8 +69,12 @@ class VCL_API TCanvas {
 
  private:
   int ScreenPixelsPerInch() const;
-  TFontSpec FontSpec() const {
-    return TFontSpec{FFont.Name(), FFont.Size(), ColorToRGB(FFont.Color()), FFont.Version()};
+  // The spec of the font as it is, made again only when the font's version
+  // is not the one it was made from.
+  const TFontSpec& FontSpec() const {
+    if (FFontSpec.Version != FFont.Version())
+      FFontSpec = TFontSpec{FFont.Name(), FFont.Size(), ColorToRGB(FFont.Color()), FFont.Version()};
+    return FFontSpec;
   }
   // A canvas without a device measures with the synthetic metrics.
   TTextExtent MeasureWithoutDevice(std::string_view text) const;
@@ -78,6 +82,7 @@ class VCL_API TCanvas {
   std::shared_ptr<TDevice> FDevice;
   const TControl* FControl = nullptr;
   TFont FFont;
+  mutable TFontSpec FFontSpec;  // of no version at first: made at the first text
   TPen FPen;
   TBrush FBrush;
   TPoint FPenPos;

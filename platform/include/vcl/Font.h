@@ -27,7 +27,7 @@ class VCL_API TFont : public TPersistent {
   // A number for the attributes as they are: kept until an attribute changes,
   // taken along with the attributes by a copy or an assignment, and never
   // given to other attributes, so that two fonts of one version are alike
-  // without comparing their names.
+  // without comparing their names. Never 0.
   std::uint64_t Version() const { return FVersion; }
 
   // Takes every attribute of `source`; calls OnChange once if anything changed.

@@ -64,7 +64,9 @@ class VCL_API TRecordSink {
 // A sink that keeps the records in order.
 class VCL_API TRecordLog : public TRecordSink {
  public:
-  void Record(const TRecord& record) override { Records.push_back(record); }
+  // Never inline: a device's call to its sink would otherwise carry this
+  // body as a guess at the sink, and every operation the cost of the guess.
+  [[gnu::noinline]] void Record(const TRecord& record) override { Records.push_back(record); }
   void Clear() { Records.clear(); }
   std::vector<TRecord> Records;
 };
