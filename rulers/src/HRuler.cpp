@@ -81,8 +81,9 @@ void TRulerCore::Axis<THRuler>::PaintLengthScale(THRuler& r, const TPrintScale& 
       // Whole inches, the first tick included, or whole centimetres after the first.
       [&](std::int32_t tickIndex, bool whole) {
         if (!(inches ? whole : whole && tickIndex > 0)) return;
-        WriteLabel(pen.Canvas, LengthLabel(inches, tickIndex, r.FInchDivisions), labelY, centred, g,
-                   inches, pen.End, pen.OffsetAlong);
+        WriteLabel(pen.Canvas,
+                   r.FScaleMemo->NumberText(LengthLabelNumber(inches, tickIndex, r.FInchDivisions)),
+                   labelY, centred, g, inches, pen.End, pen.OffsetAlong);
       });
 }
 

@@ -325,10 +325,6 @@ void SetUpCanvas(vcl::TCanvas& canvas, const vcl::TControl& control, bool showBo
   canvas.Pen().SetStyle(vcl::psSolid);
 }
 
-std::string LengthLabel(bool inches, std::int32_t tickIndex, std::int32_t inchDivisions) {
-  return vcl::IntToStr(inches ? tickIndex / inchDivisions : tickIndex / 2);
-}
-
 double LengthTickSpacing(TLengthUnits units, std::int32_t pixelsPerInch,
                          std::int32_t inchDivisions) {
   double spacing = 0;

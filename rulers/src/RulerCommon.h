@@ -154,8 +154,12 @@ inline int MillimetreTickWeight(std::int32_t tickIndex) {
   return 1 + (tickIndex % 2 == 0);
 }
 
-// The label of the inch or millimetre tick `tickIndex`: whole inches or whole centimetres.
-std::string LengthLabel(bool inches, std::int32_t tickIndex, std::int32_t inchDivisions);
+// The number the label of the inch or millimetre tick `tickIndex` shows:
+// whole inches or whole centimetres.
+inline std::int32_t LengthLabelNumber(bool inches, std::int32_t tickIndex,
+                                      std::int32_t inchDivisions) {
+  return inches ? tickIndex / inchDivisions : tickIndex / 2;
+}
 
 // The spacing of the inch or millimetre ticks in device pixels, or 0 when the
 // scale draws no tick (fewer than one division per inch, a spacing that would

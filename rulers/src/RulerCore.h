@@ -471,6 +471,8 @@ struct TRulerCore {
     const bool forward = A::Forward(r);
     const std::int64_t offsetAlong = pen.OffsetAlong, offsetAcross = pen.OffsetAcross;
     const std::int32_t inchDivisions = r.FInchDivisions;
+    // Read once, like the rest of the pass's inputs above.
+    const auto placement = r.FDivisionPlacement;
     double tickPos = forward ? 0.0 : length;
     for (std::int32_t tickIndex = 0; forward ? length > tickPos : tickPos > 0; ++tickIndex) {
       if (tickIndex == kMaxTicksPerPass) break;
@@ -480,7 +482,7 @@ struct TRulerCore {
       const bool whole = inches ? tickIndex % inchDivisions == 0 : tickIndex % 2 == 0;
       const std::int64_t along = vcl::AddChecked(vcl::Round(tickPos), offsetAlong);
       const std::int64_t tick = vcl::MulChecked(unit, weight);
-      switch (r.FDivisionPlacement) {
+      switch (placement) {
         case A::NearEdge:
           pen.MoveTo(along, offsetAcross);
           pen.LineTo(along, vcl::AddChecked(offsetAcross, tick));

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "vcl/NumberText.h"
+
 namespace vkrulers::detail {
 
 const TCustomScale& TScaleMemo::Scale(double min, double max, double div, bool reversedWithStep) {
@@ -62,6 +64,14 @@ const std::string& TScaleMemo::KeepLabel(const TLabelInputs& inputs, std::int32_
   TLabel& label = FLabels[index];
   label = {true, value, std::move(text)};
   return label.Text;
+}
+
+const std::string& TScaleMemo::NumberText(std::int32_t n) {
+  if (n < 0) return FOtherNumberText = vcl::IntToStr(n);
+  const auto index = static_cast<std::size_t>(n);
+  while (FNumberTexts.size() <= index)
+    FNumberTexts.push_back(vcl::IntToStr(static_cast<std::int64_t>(FNumberTexts.size())));
+  return FNumberTexts[index];
 }
 
 }  // namespace vkrulers::detail

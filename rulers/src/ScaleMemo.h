@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,12 @@ class TScaleMemo {
       return nullptr;
     return &label.Text;
   }
+  // The text of the whole number `n` (IntToStr), as a length scale labels its
+  // ticks: kept for every number up to the largest asked, so that a pass
+  // writes its labels without forming them again. The text stays valid as
+  // long as the memo.
+  const std::string& NumberText(std::int32_t n);
+
   // Keeps `text` as the label of tick `tickIndex`, worked out from `value`
   // and `inputs` (forgetting the labels of other inputs); the kept text stays
   // valid until the next call.
@@ -114,6 +121,9 @@ class TScaleMemo {
   };
   TLabelInputs FLabelInputs;
   std::vector<TLabel> FLabels;  // by tick index
+  // By number from 0; a deque, so that adding a number moves none before it.
+  std::deque<std::string> FNumberTexts;
+  std::string FOtherNumberText;  // of a number below 0, the last asked
 };
 
 }  // namespace vkrulers::detail

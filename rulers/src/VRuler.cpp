@@ -68,7 +68,8 @@ void TRulerCore::Axis<TVRuler>::PaintLengthScale(TVRuler& r, const TPrintScale& 
         vcl::TCanvas& dc = pen.Canvas;
         dc.Brush().SetStyle(vcl::bsClear);
         if (whole && tickIndex > 0) {
-          const std::string text = LengthLabel(inches, tickIndex, r.FInchDivisions);
+          const std::string& text =
+              r.FScaleMemo->NumberText(LengthLabelNumber(inches, tickIndex, r.FInchDivisions));
           const std::int64_t x =
               vcl::AddChecked(vcl::SubChecked(right, dc.TextWidth(text)) / 2, pen.OffsetAcross);
           std::optional<std::int64_t> centredHeight;
