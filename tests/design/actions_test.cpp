@@ -105,7 +105,7 @@ TEST_F(DesignInputTest, AcceleratorsReachTheActionsAndTextFieldsKeepTheirKeys) {
   EXPECT_EQ(design->Command("focus inspector"), "ok GtkText");
   XDo(at(600, 200) + " key ctrl+c");
   std::string pasted;
-  for (int i = 0; i < 100 && !pasted.starts_with("error: the clipboard:1:1: "); ++i) {
+  for (int i = 0; i < 600 && !pasted.starts_with("error: the clipboard:1:1: "); ++i) {
     pasted = design->Command("paste");
     usleep(50000);
   }

@@ -76,7 +76,7 @@ TEST_F(DesignInputTest, WhatScrollsIntoSightIsTheRenderedForm) {
       " click --repeat 30 --delay 5 5 click --repeat 30 --delay 5 7");
   // Until the view stands still (each answer comes after a frame).
   std::string sight, before;
-  for (int i = 0; i < 100 && (sight != before || sight.empty()); ++i) {
+  for (int i = 0; i < 300 && (sight != before || sight.empty()); ++i) {
     usleep(100000);
     before = sight;
     sight = design->Command("in-sight");

@@ -212,6 +212,28 @@ class DesignInputTest : public DesignTest {
     }
     return answer;
   }
+  // Waits for a window titled `title` ("" for a message dialog's), other
+  // than the window `other`, to have the keyboard focus; returns the
+  // window's id, or empty after 30 s. The window manager focuses a window it
+  // maps on its own time, after GTK shows it: keys sent before go to the
+  // window focused before. Without a window manager there is nothing to wait for.
+  std::string AwaitFocus(const std::string& title, const std::string& other = "") {
+    if (!Managed()) return "unmanaged";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const std::string xdotool = "DISPLAY=" + Server->Display + " xdotool";
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::optional<std::string> focused =
+          ShellOutput("id=$(" + xdotool + " getwindowfocus 2>/dev/null) && echo \"$id\" && " +
+                      xdotool + " getwindowname \"$id\" 2>/dev/null");
+      const std::size_t nl = focused ? focused->find('\n') : std::string::npos;
+      if (nl != std::string::npos && focused->substr(nl + 1) == title &&
+          focused->substr(0, nl) != other) {
+        return focused->substr(0, nl);
+      }
+      usleep(20000);
+    }
+    return {};
+  }
   inline static TWindowManager* Manager = nullptr;
 };
 

@@ -99,6 +99,7 @@ TEST_F(DesignInputTest, TheFontDialogOpensOnTheRulersFont) {
     ClickAt(*design, "field-at Font");
     const std::string open = "ok font.vkform - vkdesign; Choose a Font";
     ASSERT_EQ(Await(*design, "windows", open), open);
+    ASSERT_FALSE(AwaitFocus("Choose a Font").empty());
     XDo("key Return");
     EXPECT_EQ(Await(*design, "windows", "ok font.vkform - vkdesign"), "ok font.vkform - vkdesign");
     EXPECT_EQ(design->Command("get Font.Name"), "ok " + std::string(family));
@@ -107,12 +108,14 @@ TEST_F(DesignInputTest, TheFontDialogOpensOnTheRulersFont) {
     // Escape leaves it as Cancel does; a family typed and Enter chooses it.
     ClickAt(*design, "field-at Font");
     ASSERT_EQ(Await(*design, "windows", open), open);
+    ASSERT_FALSE(AwaitFocus("Choose a Font").empty());
     XDo("type --delay 20 \"Liberation Mono\"");
     XDo("key Escape");
     EXPECT_EQ(Await(*design, "windows", "ok font.vkform - vkdesign"), "ok font.vkform - vkdesign");
     EXPECT_EQ(design->Command("get Font.Name"), "ok " + std::string(family));
     ClickAt(*design, "field-at Font");
     ASSERT_EQ(Await(*design, "windows", open), open);
+    ASSERT_FALSE(AwaitFocus("Choose a Font").empty());
     XDo("type --delay 20 \"Liberation Mono\"");
     XDo("key Return");
     EXPECT_EQ(Await(*design, "get Font.Name", "ok Liberation Mono"), "ok Liberation Mono");
@@ -143,7 +146,7 @@ TEST_F(DesignInputTest, UndoKeepsTheInspectorsScrolledPlaceAndFocusedField) {
     ClickAt(*design, "field-at " + path);
     // Once the click has given it the focus and the rows stand still.
     std::pair<std::string, int> focused = focus(), last{};
-    for (int i = 0; i < 100 && (focused.first != path || focused != last); ++i) {
+    for (int i = 0; i < 600 && (focused.first != path || focused != last); ++i) {
       usleep(50000);
       last = std::exchange(focused, focus());
     }

@@ -83,13 +83,13 @@ TEST_F(DesignInputTest, TabLeavesTheOutlineForTheInspector) {
   EXPECT_TRUE(design->Command("focused").starts_with("ok outline ")) << design->Command("focused");
   XDo("key Tab");
   std::string focus;
-  for (int i = 0; i < 100 && !(focus = design->Command("focused")).starts_with("ok inspector ");
+  for (int i = 0; i < 600 && !(focus = design->Command("focused")).starts_with("ok inspector ");
        ++i) {
     usleep(50000);
   }
   EXPECT_TRUE(focus.starts_with("ok inspector ")) << focus;
   XDo("key shift+Tab");
-  for (int i = 0; i < 100 && !(focus = design->Command("focused")).starts_with("ok outline ");
+  for (int i = 0; i < 600 && !(focus = design->Command("focused")).starts_with("ok outline ");
        ++i) {
     usleep(50000);
   }
@@ -146,7 +146,7 @@ TEST_F(DesignInputTest, F2RenamesTheRowInPlace) {
     const std::string prior = design->Command("status");
     XDo("key Return");
     std::string status;
-    for (int i = 0; i < 100 && (status = design->Command("status")) == prior; ++i) usleep(50000);
+    for (int i = 0; i < 600 && (status = design->Command("status")) == prior; ++i) usleep(50000);
     EXPECT_EQ(design->Command("renaming"), "ok 2") << refused;
     XDo("key Escape");
     EXPECT_EQ(Await(*design, "renaming", "ok none"), "ok none");

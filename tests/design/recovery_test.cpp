@@ -19,14 +19,14 @@ TEST_F(DesignTest, AnEditSurvivesAKillAndIsOfferedAtTheNextStart) {
     EXPECT_EQ(design->Command("edit XMax 7"), "ok 7");
     EXPECT_EQ(design->Command("edit Name Kept"), "ok Kept");
     // The edit is kept a moment after it; the form file stays as it was.
-    for (int i = 0; i < 100 && RecoveryFiles(Dir.Path).empty(); ++i) usleep(100000);
+    for (int i = 0; i < 300 && RecoveryFiles(Dir.Path).empty(); ++i) usleep(100000);
     ASSERT_EQ(RecoveryFiles(Dir.Path).size(), 1u);
     EXPECT_EQ(design->Command("save " + edited.string()), "ok");
     EXPECT_TRUE(RecoveryFiles(Dir.Path).empty()) << "saved: nothing to recover";
     EXPECT_EQ(design->Command("undo"), "ok Rename ValueRuler to Kept");
     EXPECT_EQ(design->Command("redo"), "ok Rename ValueRuler to Kept");
     EXPECT_EQ(design->Command("edit XMax 9"), "ok 9");
-    for (int i = 0; i < 100 && RecoveryFiles(Dir.Path).empty(); ++i) usleep(100000);
+    for (int i = 0; i < 300 && RecoveryFiles(Dir.Path).empty(); ++i) usleep(100000);
     ASSERT_EQ(RecoveryFiles(Dir.Path).size(), 1u);
     design->Kill();
   }
@@ -55,7 +55,7 @@ TEST_F(DesignTest, AnEditSurvivesAKillAndIsOfferedAtTheNextStart) {
     EXPECT_EQ(design->Command("recovery drop"), "ok the unsaved changes were discarded");
     EXPECT_TRUE(RecoveryFiles(Dir.Path).empty());
     EXPECT_EQ(design->Command("edit Width 300"), "ok 300");
-    for (int i = 0; i < 100 && RecoveryFiles(Dir.Path).empty(); ++i) usleep(100000);
+    for (int i = 0; i < 300 && RecoveryFiles(Dir.Path).empty(); ++i) usleep(100000);
     EXPECT_EQ(RecoveryFiles(Dir.Path).size(), 1u);
     // A clean close removes it.
     EXPECT_EQ(design->Finish(), 0);

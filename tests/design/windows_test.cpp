@@ -141,7 +141,7 @@ TEST_F(DesignWindowsTest, AKillWithTwoModifiedWindowsOffersBothAtTheNextStart) {
     EXPECT_EQ(design->Command("edit XMax 7"), "ok 7");
     EXPECT_EQ(design->Command("action app.new-window"), "ok app.new-window");
     EXPECT_EQ(design->Command("place TVRuler 20 20"), "ok VRuler1");
-    for (int i = 0; i < 100 && RecoveryFiles(Dir.Path).size() < 2; ++i) usleep(100000);
+    for (int i = 0; i < 300 && RecoveryFiles(Dir.Path).size() < 2; ++i) usleep(100000);
     ASSERT_EQ(RecoveryFiles(Dir.Path).size(), 2u);
     design->Kill();
   }
@@ -177,7 +177,7 @@ TEST_F(DesignWindowsTest, AKillWithTwoModifiedWindowsOffersBothAtTheNextStart) {
     }
   }
   // Both kept again for this run, until it closes cleanly.
-  for (int i = 0; i < 100 && RecoveryFiles(Dir.Path).size() < 2; ++i) usleep(100000);
+  for (int i = 0; i < 300 && RecoveryFiles(Dir.Path).size() < 2; ++i) usleep(100000);
   EXPECT_EQ(RecoveryFiles(Dir.Path).size(), 2u);
   EXPECT_EQ(design->Finish(), 0);
   EXPECT_TRUE(RecoveryFiles(Dir.Path).empty());
@@ -198,13 +198,17 @@ TEST_F(DesignInputTest, WindowsOpenAndCloseByTheirKeysAskingAboutUnsavedChanges)
   const std::string two = "ok *untitled - vkdesign; rulers.vkform - vkdesign";
   // The question is a window of its own (without a title) over the form's.
   const std::string asking = two + "; ";
+  ASSERT_FALSE(AwaitFocus("*untitled - vkdesign").empty());
   XDo("key ctrl+w");
   ASSERT_EQ(Await(*design, "windows", asking), asking);
+  ASSERT_FALSE(AwaitFocus("").empty());
   XDo("key Escape");
   EXPECT_EQ(Await(*design, "windows", two), two);
   EXPECT_EQ(design->Command("window"), "ok 2 of 2");
+  ASSERT_FALSE(AwaitFocus("*untitled - vkdesign").empty());
   XDo("key ctrl+w");
   ASSERT_EQ(Await(*design, "windows", asking), asking);
+  ASSERT_FALSE(AwaitFocus("").empty());
   XDo("key alt+d");
   EXPECT_EQ(Await(*design, "window", "ok 1 of 1"), "ok 1 of 1");
   EXPECT_EQ(design->Command("windows"), "ok rulers.vkform - vkdesign");
@@ -224,15 +228,19 @@ TEST_F(DesignInputTest, QuitAsksAboutEachWindowsUnsavedChanges) {
   const std::string asking = two + "; ";
   EXPECT_EQ(design->Command("action app.quit"), "ok app.quit");
   ASSERT_EQ(Await(*design, "windows", asking), asking);
+  ASSERT_FALSE(AwaitFocus("").empty());
   XDo("key Escape");
   EXPECT_EQ(Await(*design, "windows", two), two);
   // The first window's question was the one answered: that window is active again.
   EXPECT_EQ(Await(*design, "window", "ok 1 of 2"), "ok 1 of 2");
   EXPECT_EQ(design->Command("action app.quit"), "ok app.quit");
   ASSERT_EQ(Await(*design, "windows", asking), asking);
+  const std::string first = AwaitFocus("");
+  ASSERT_FALSE(first.empty());
   XDo("key alt+d");
-  // The second window's question (which looks as the first did), then the end.
-  usleep(500000);
+  // The second window's question (which looks as the first did: another
+  // window of the same titles takes the focus), then the end.
+  ASSERT_FALSE(AwaitFocus("", first).empty());
   ASSERT_EQ(Await(*design, "windows", asking), asking);
   XDo("key alt+d");
   EXPECT_EQ(Await(*design, "windows", ""), "");

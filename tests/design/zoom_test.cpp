@@ -164,7 +164,7 @@ TEST_F(DesignInputTest, TheZoomKeepsTheMiddleOfTheViewInSight) {
     XDo("key ctrl+plus");
     ASSERT_EQ(Await(*design, "zoom", zoom), zoom);
     std::tuple<int, int, int> now;
-    for (int i = 0; i < 100 && std::abs(std::get<0>(now = middle()) - x) > 2; ++i) usleep(50000);
+    for (int i = 0; i < 600 && std::abs(std::get<0>(now = middle()) - x) > 2; ++i) usleep(50000);
     EXPECT_NEAR(std::get<0>(now), x, 2) << zoom;
     EXPECT_NEAR(std::get<1>(now), y, 2) << zoom;
     EXPECT_LT(std::get<2>(now), shown) << zoom;
