@@ -7,14 +7,17 @@
 // the file name $VKRULERS_DESIGNER_SAVE, so that Designer's own Save writes it.
 //
 // Lines: "ui" once the widget box is shown; "widgetbox CATEGORY: NAME..." for
-// the rulers' group; "icon NAME WxH" per ruler item; "form" once a form is
-// open; "filter X Y" (the widget box's filter field); once "Vk" is typed
+// the rulers' group; "icon NAME WxH" per ruler item; "dialog" once a modal
+// dialog (Designer's New Form) has the keyboard focus before any form is
+// open; "form" once a form is open; "filter X Y" (the widget box's filter
+// field); "typing" once that field has the keyboard focus; once "Vk" is typed
 // there, "drag NAME X Y TO X Y"; "rulers" once both are on the form; "sheet
 // NAME TYPE" per ruler property of the property sheet, "editor missing
 // NAME..." for properties without a row in the property editor; "edit X Y"
 // (the value cell of xMax); "save" once xMax is 500; "saved" once the form is
 // written. A line starting "fail" says what is wrong.
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -125,7 +128,15 @@ class TProbe : public QObject, public QDesignerFormEditorPluginInterface {
       }
       case 1: {  // a form, and the widget box's filter to type into
         QDesignerFormWindowInterface* form = Form();
-        if (!form || !form->mainContainer() || !form->mainContainer()->isVisible()) return;
+        if (!form || !form->mainContainer() || !form->mainContainer()->isVisible()) {
+          // Keys reach a dialog only once the window manager has focused it.
+          QWidget* dialog = QApplication::activeModalWidget();
+          if (!FDialogSaid && dialog && dialog->isVisible() && dialog->isActiveWindow()) {
+            Say("dialog");
+            FDialogSaid = true;
+          }
+          return;
+        }
         Say("form");
         auto* filter = FCore->widgetBox()->findChild<QLineEdit*>();
         if (!filter) {
@@ -140,6 +151,10 @@ class TProbe : public QObject, public QDesignerFormEditorPluginInterface {
       }
       case 10: {  // filtered: where to drag the rulers onto the form
         auto* filter = FCore->widgetBox()->findChild<QLineEdit*>();
+        if (!FTypingSaid && filter->hasFocus() && filter->isActiveWindow()) {
+          Say("typing");
+          FTypingSaid = true;
+        }
         if (filter->text() != "Vk") return;
         QWidget* target = Form()->mainContainer();
         const QPoint origin = target->mapToGlobal(QPoint(0, 0));
@@ -244,6 +259,8 @@ class TProbe : public QObject, public QDesignerFormEditorPluginInterface {
   QDesignerFormEditorInterface* FCore = nullptr;
   QFile FReport;
   int FStage = 0;
+  bool FDialogSaid = false;
+  bool FTypingSaid = false;
 };
 
 }  // namespace

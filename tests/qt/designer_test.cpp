@@ -205,11 +205,21 @@ TEST(DesignerGui, RulersDraggedEditedSavedAndLoaded) {
   env.insert("QT_PLUGIN_PATH", VKRULERS_QT_PLUGIN_DIR ":" VKRULERS_DESIGNER_PROBE_DIR);
   env.insert("VKRULERS_DESIGNER_PROBE", reportPath);
   env.insert("VKRULERS_DESIGNER_SAVE", saved);
+  // openbox runs its start-up command once it manages the screen: Designer's
+  // windows are framed and focused from their first one.
+  const QString managing = scratch.filePath("managing");
   QProcess manager;
   manager.setProcessEnvironment(env);
-  manager.start("openbox", {});
+  manager.start("openbox", {"--sm-disable", "--startup", "touch " + managing});
   ASSERT_TRUE(manager.waitForStarted());
-  QThread::msleep(300);
+  QElapsedTimer managed;
+  managed.start();
+  while (!QFile::exists(managing) && managed.elapsed() < 30000) QThread::msleep(20);
+  if (!QFile::exists(managing)) {
+    manager.kill();
+    manager.waitForFinished();
+    FAIL() << "openbox did not start managing the screen";
+  }
   QProcess app;
   app.setProcessEnvironment(env);
   app.setProcessChannelMode(QProcess::MergedChannels);
@@ -234,10 +244,13 @@ TEST(DesignerGui, RulersDraggedEditedSavedAndLoaded) {
   EXPECT_EQ(report.WaitFor("widgetbox"), "widgetbox VkGraph: VkHRuler VkVRuler");
   EXPECT_EQ(report.WaitFor("icon VkHRuler"), "icon VkHRuler 24x24");
   EXPECT_EQ(report.WaitFor("icon VkVRuler"), "icon VkVRuler 24x24");
-  // The New Form dialog Designer opens with: its default form.
-  if (report.WaitFor("form", 1500).isEmpty()) {
-    QThread::msleep(500);
-    Xdo({"key", "Return"});
+  // The New Form dialog Designer opens with: its default form, once the
+  // dialog has the keys (a form already open needs none).
+  QElapsedTimer opening;
+  opening.start();
+  for (bool pressed = false; !report.Lines().contains("form") && opening.elapsed() < 30000;) {
+    if (!pressed && report.Lines().contains("dialog")) pressed = Xdo({"key", "Return"});
+    QThread::msleep(50);
   }
   if (report.WaitFor("form").isEmpty()) {
     ADD_FAILURE() << "no form was opened\n" << context();
@@ -248,6 +261,10 @@ TEST(DesignerGui, RulersDraggedEditedSavedAndLoaded) {
   ASSERT_EQ(filter.size(), 3) << context();
   Xdo({"mousemove", "--sync", filter[1], filter[2]});
   Xdo({"click", "1"});
+  if (report.WaitFor("typing").isEmpty()) {
+    ADD_FAILURE() << "the widget box's filter did not take the keyboard focus\n" << context();
+    return stop();
+  }
   Xdo({"type", "Vk"});
   for (const char* name : {"drag VkHRuler", "drag VkVRuler"}) {
     const QStringList words = report.WaitFor(name).split(' ');
