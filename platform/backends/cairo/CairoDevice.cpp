@@ -312,8 +312,9 @@ void TCairoDevice::Text(TPoint at, std::string_view text, const TFontSpec& font,
       const auto pixels = [](Wide v) { return static_cast<std::int64_t>(v); };
       const TRect ink{pixels(seen.Left + target.Offset.X), pixels(seen.Top + target.Offset.Y),
                       pixels(seen.Right + target.Offset.X), pixels(seen.Bottom + target.Offset.Y)};
+      const TPoint cell{pixels(Wide(at.X) + target.Offset.X), pixels(Wide(at.Y) + target.Offset.Y)};
       target.Batch->AddGlyphs(cr, TTextEngine::Font(*run), font.Color, ink,
-                              TTextEngine::Count(*run),
+                              TTextEngine::Count(*run), TTextEngine::Stamp(*run), cell,
                               [&](cairo_glyph_t* out) { TTextEngine::Place(*run, x, y, out); });
       return;
     }
@@ -342,6 +343,8 @@ TTextExtent TCairoDevice::MeasureText(const TFontSpec& font, std::string_view te
 
 TDrawBatch::~TDrawBatch() {
   for (const TGlyphRun& run : FGlyphRuns) cairo_scaled_font_destroy(run.Font);
+  if (FTarget) pixman_image_unref(FTarget);
+  if (FSolid) pixman_image_unref(FSolid);
 }
 
 void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
@@ -384,34 +387,88 @@ void TDrawBatch::Add(cairo_t* cr, TColor color, const TRect& rect) {
   FRuns[FRunCount - 1].Rects.push_back(rect);
 }
 
-void TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color,
-                               const TRect& ink) {
+bool TDrawBatch::PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color,
+                               const TRect& ink, const TTextEngine::TStamp* stamp, TPoint cell) {
   // Glyphs under a fill that waits over the glyphs would come before it.
   if (FCr != cr || (FOverGlyphs && FillsOverTouch(ink))) Flush();
   FCr = cr;
   const auto area = [](const TRect& r) { return (r.Right - r.Left) * (r.Bottom - r.Top); };
+  bool touches = false;
   if (!FGlyphRuns.empty()) {
     TGlyphRun& last = FGlyphRuns.back();
+    touches = FInk.Touches(ink, last.FirstInk);
     // Glyphs shown together that overlap (the digits of one label may) are
     // blended through a mask as large as all of them: labels far apart are
     // shown apart.
     const TRect box{std::min(last.Box.Left, ink.Left), std::min(last.Box.Top, ink.Top),
                     std::max(last.Box.Right, ink.Right), std::max(last.Box.Bottom, ink.Bottom)};
-    if (last.Font == font && last.Color == color && !FInk.Touches(ink, last.FirstInk) &&
+    if (!last.Stamp && last.Font == font && last.Color == color && !touches &&
         area(box) - last.Area - area(ink) <= kMaxSpareMaskPixels) {
       last.Box = box;
       last.Area += area(ink);
       FInk.Add(ink);
-      return;
+      return false;
     }
   }
   if (FGlyphRuns.size() == kMaxGlyphRuns) {
     Flush();
     FCr = cr;
+    touches = false;
   }
-  FGlyphRuns.push_back(
-      {cairo_scaled_font_reference(font), color, FGlyphList.size(), FInk.Size(), ink, area(ink)});
+  // A label over a waiting one would be a call of its own: on an image it is
+  // blended through its stamp.
+  const bool stamped = stamp && touches && Target();
+  FGlyphRuns.push_back({cairo_scaled_font_reference(font), color, FGlyphList.size(), FInk.Size(),
+                        ink, area(ink), stamped ? stamp : nullptr, cell});
   FInk.Add(ink);
+  return stamped;
+}
+
+pixman_image_t* TDrawBatch::Target() {
+  if (!FImage || cairo_image_surface_get_format(FImage) != CAIRO_FORMAT_RGB24) return nullptr;
+  unsigned char* data = cairo_image_surface_get_data(FImage);
+  const int width = cairo_image_surface_get_width(FImage);
+  const int height = cairo_image_surface_get_height(FImage);
+  const int stride = cairo_image_surface_get_stride(FImage);
+  if (!data) return nullptr;
+  if (FTarget && FTargetData == data && FTargetWidth == width && FTargetHeight == height &&
+      FTargetStride == stride)
+    return FTarget;
+  if (FTarget) pixman_image_unref(FTarget);
+  // The format Cairo gives pixman for an RGB24 image.
+  FTarget = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
+                                     reinterpret_cast<std::uint32_t*>(data), stride);
+  FTargetData = FTarget ? data : nullptr;
+  FTargetWidth = width;
+  FTargetHeight = height;
+  FTargetStride = stride;
+  return FTarget;
+}
+
+pixman_image_t* TDrawBatch::Solid(TColor color) {
+  if (FSolid && FSolidColor == color) return FSolid;
+  if (FSolid) pixman_image_unref(FSolid);
+  // Cairo's solid source of an opaque colour of whole 8-bit channels: each
+  // channel v as v × 257 of 65535, which pixman takes back to v.
+  const auto channel = [](int v) { return static_cast<std::uint16_t>((v & 0xFF) * 257); };
+  const pixman_color_t c{channel(GetRValue(color)), channel(GetGValue(color)),
+                         channel(GetBValue(color)), 0xFFFF};
+  FSolid = pixman_image_create_solid_fill(&c);
+  FSolidColor = color;
+  return FSolid;
+}
+
+void TDrawBatch::Stamp(const TGlyphRun& run) {
+  const TTextEngine::TStamp& stamp = *run.Stamp;
+  if (!stamp.Image) return;  // covers nothing
+  pixman_image_t* target = Target();
+  pixman_image_t* solid = Solid(run.Color);
+  if (!target || !solid) return;
+  // On the image: the cell lies inside the clip, far below 2^31.
+  const auto x = static_cast<std::int32_t>(run.Cell.X + stamp.Left);
+  const auto y = static_cast<std::int32_t>(run.Cell.Y + stamp.Top);
+  pixman_image_composite32(PIXMAN_OP_OVER, solid, stamp.Image, target, 0, 0, 0, 0, x, y,
+                           stamp.Width, stamp.Height);
 }
 
 bool TDrawBatch::FillsOverTouch(const TRect& ink) const {
@@ -486,14 +543,46 @@ void TDrawBatch::FillRuns(std::size_t from, std::size_t to) {
 void TDrawBatch::Flush() {
   const std::size_t below = FOverGlyphs ? FFirstOver : FRunCount;
   FillRuns(0, below);
+  // Cairo draws into the image, the stamps are blended into its pixels:
+  // each side sees what the other wrote.
+  bool stamping = false;
+  TRect stamped{0, 0, 0, 0};
+  const auto endStamps = [&] {
+    if (!stamping) return;
+    stamping = false;
+    const TRect r{std::max<std::int64_t>(stamped.Left, 0), std::max<std::int64_t>(stamped.Top, 0),
+                  std::min<std::int64_t>(stamped.Right, cairo_image_surface_get_width(FImage)),
+                  std::min<std::int64_t>(stamped.Bottom, cairo_image_surface_get_height(FImage))};
+    if (r.Left < r.Right && r.Top < r.Bottom)
+      cairo_surface_mark_dirty_rectangle(FImage, static_cast<int>(r.Left), static_cast<int>(r.Top),
+                                         static_cast<int>(r.Right - r.Left),
+                                         static_cast<int>(r.Bottom - r.Top));
+  };
   for (std::size_t i = 0; i < FGlyphRuns.size(); ++i) {
     const TGlyphRun& run = FGlyphRuns[i];
+    if (run.Stamp) {
+      const TTextEngine::TStamp& s = *run.Stamp;
+      const TRect r{run.Cell.X + s.Left, run.Cell.Y + s.Top, run.Cell.X + s.Left + s.Width,
+                    run.Cell.Y + s.Top + s.Height};
+      if (!stamping) {
+        cairo_surface_flush(FImage);
+        stamping = true;
+        stamped = r;
+      }
+      stamped = {std::min(stamped.Left, r.Left), std::min(stamped.Top, r.Top),
+                 std::max(stamped.Right, r.Right), std::max(stamped.Bottom, r.Bottom)};
+      Stamp(run);
+      cairo_scaled_font_destroy(run.Font);
+      continue;
+    }
+    endStamps();
     const std::size_t end = i + 1 < FGlyphRuns.size() ? FGlyphRuns[i + 1].Begin : FGlyphList.size();
     SetSourceColor(FCr, run.Color);
     cairo_set_scaled_font(FCr, run.Font);
     cairo_show_glyphs(FCr, FGlyphList.data() + run.Begin, static_cast<int>(end - run.Begin));
     cairo_scaled_font_destroy(run.Font);
   }
+  endStamps();
   FillRuns(below, FRunCount);
   for (std::size_t i = 0; i < FRunCount; ++i) FRuns[i].Rects.clear();
   FRunCount = 0;

@@ -37,6 +37,12 @@ namespace vcl::cairo::detail {
 // in one call are blended together, not one over the other), and a
 // rectangle that a later one of another colour wholly covers is dropped, as
 // its pixels would all be painted over (a border under a bevel).
+//
+// A label that touches a waiting one (long numbers closer than their width)
+// would need a call of its own. On an RGB24 image it is blended instead
+// through its stamp (TTextEngine::Stamp), the coverage its own call would
+// leave, by one pixman composite in its turn among the runs: the same
+// arithmetic on the same coverage as the call, at a fraction of its cost.
 class TDrawBatch {
  public:
   TDrawBatch() = default;
@@ -55,10 +61,12 @@ class TDrawBatch {
   void Add(cairo_t* cr, TColor color, const TRect& rect);
   // Adds `count` glyphs of `font` in `color`, written by `place` to the
   // buffer it is given, which touch only the pixels `ink`.
+  // `stamp`, when not null, is the glyphs' coverage with the top-left corner
+  // of their cell at `cell`.
   template <class Place>
   void AddGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink,
-                 std::size_t count, Place place) {
-    PrepareGlyphs(cr, font, color, ink);
+                 std::size_t count, const TTextEngine::TStamp* stamp, TPoint cell, Place place) {
+    if (PrepareGlyphs(cr, font, color, ink, stamp, cell)) return;
     const std::size_t used = FGlyphList.size();
     FGlyphList.resize(used + count);
     place(FGlyphList.data() + used);
@@ -100,8 +108,19 @@ class TDrawBatch {
     std::size_t FirstInk = 0;
     TRect Box;              // around its labels' ink
     std::int64_t Area = 0;  // of its labels' inks
+    // A label blended through its stamp, with no glyphs, when not null.
+    const TTextEngine::TStamp* Stamp = nullptr;
+    TPoint Cell;
   };
-  void PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink);
+  // Makes room for a label; true when it waits as a stamp, with no glyphs.
+  bool PrepareGlyphs(cairo_t* cr, cairo_scaled_font_t* font, TColor color, const TRect& ink,
+                     const TTextEngine::TStamp* stamp, TPoint cell);
+  // Blends the stamp of `run` onto the image.
+  void Stamp(const TGlyphRun& run);
+  // The image as pixman sees it, and a solid colour; made anew only when
+  // the image's pixels or the colour change.
+  pixman_image_t* Target();
+  pixman_image_t* Solid(TColor color);
 
   // Fills the waiting runs from `from` up to `to`.
   void FillRuns(std::size_t from, std::size_t to);
@@ -121,6 +140,11 @@ class TDrawBatch {
   std::vector<TGlyphRun> FGlyphRuns;
   TRects FInk;
   std::vector<cairo_glyph_t> FGlyphList;
+  pixman_image_t* FTarget = nullptr;
+  unsigned char* FTargetData = nullptr;
+  int FTargetWidth = 0, FTargetHeight = 0, FTargetStride = 0;
+  pixman_image_t* FSolid = nullptr;
+  TColor FSolidColor = 0;
 };
 
 // What a vector drawing (an SVG picture, a PDF page) may still take. Every

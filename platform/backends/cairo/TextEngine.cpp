@@ -144,6 +144,10 @@ struct TScaledFontRelease {
   void operator()(cairo_scaled_font_t* p) const { cairo_scaled_font_destroy(p); }
 };
 
+struct TPixmanRelease {
+  void operator()(pixman_image_t* p) const { pixman_image_unref(p); }
+};
+
 struct TTextEngine::TGlyphRun {
   std::unique_ptr<cairo_scaled_font_t, TScaledFontRelease> Font;
   std::vector<TShapedGlyph> Glyphs;
@@ -154,6 +158,10 @@ struct TTextEngine::TGlyphRun {
   std::vector<cairo_text_cluster_t> Clusters;
   int Baseline = 0;                 // of the layout's line, in Pango units below its top
   double OriginX = 0, OriginY = 0;  // of the layout in the cell, as for its piece
+  // The stamp, when it has one: its pixels and the image over them.
+  std::vector<std::uint32_t> StampBits;
+  std::unique_ptr<pixman_image_t, TPixmanRelease> StampImage;
+  TTextEngine::TStamp Stamp;
 };
 
 // One shaped text: its pieces, left to right, and its extent.
@@ -247,6 +255,169 @@ std::unique_ptr<TTextEngine::TGlyphRun> GlyphRunOf(PangoLayout* layout) {
     }
   }
   return run;
+}
+
+// Lines whose glyphs' boxes cover more pixels than this are shown by Cairo.
+constexpr std::int64_t kMaxStampPixels = std::int64_t{1} << 16;
+
+// `v` as a whole number, when it is one to within what Cairo's fixed point
+// (1/256 of a pixel) tells apart.
+bool WholeNumber(double v, std::int64_t& out) {
+  const double r = std::nearbyint(v);
+  if (!(std::fabs(v - r) < 1.0 / 1024) || !(std::fabs(r) < 1e6)) return false;
+  out = static_cast<std::int64_t>(r);
+  return true;
+}
+
+// Renders what one call of cairo_show_glyphs with the glyphs of `run` leaves
+// on an image, with the cell at (0, 0), as an A8 stamp.
+//
+// On an image Cairo composites each glyph's bitmap with its origin on a whole
+// pixel. When the box of a glyph (its ink, in Cairo's fixed point) meets the
+// box around the glyphs before it in the call, the whole call is blended
+// through one mask in which the glyphs' coverages are added up; otherwise
+// each glyph is blended on its own, one after the other. Drawn in white on
+// an empty A8 image the call leaves that mask, or each glyph's coverage. A
+// colour blended through the stamp then gives the call's pixels in the first
+// case, and in the second wherever no two glyphs cover the same pixel. So a
+// run gets a stamp when its glyphs sit on whole pixels with boxes of whole
+// pixels (then Cairo's choice is known) and either it is blended through one
+// mask, or no pixel is covered by two of its glyphs (each glyph rendered
+// alone shows which pixels it covers). Its places are the same for a cell on
+// any whole pixel, and so are its pixels.
+void MakeStamp(TTextEngine::TGlyphRun& run) {
+  const std::size_t n = run.Glyphs.size();
+  if (n == 0) return;
+  std::vector<cairo_glyph_t> placed(n);
+  TTextEngine::Place(run, 0, 0, placed.data());
+  struct TBox {
+    std::int64_t Left, Top, Right, Bottom;
+  };
+  constexpr std::int64_t kFar = std::int64_t{1} << 40;
+  // Cairo's test of one mask: a glyph with ink whose box meets the box around
+  // those before it. A glyph without ink may or may not widen that box: both
+  // must give the same answer.
+  TBox around{kFar, kFar, -kFar, -kFar}, aroundAll = around;
+  bool masked = false, maskedAll = false;
+  const auto meets = [](const TBox& a, const TBox& b) {
+    return a.Right > b.Left && a.Left < b.Right && a.Bottom > b.Top && a.Top < b.Bottom;
+  };
+  const auto widen = [](TBox& a, const TBox& b) {
+    a = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+         std::max(a.Bottom, b.Bottom)};
+  };
+  bool inked = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int64_t x = 0, y = 0;
+    if (!WholeNumber(placed[i].x, x) || !WholeNumber(placed[i].y, y)) return;
+    cairo_glyph_t at{placed[i].index, 0, 0};
+    cairo_text_extents_t e;
+    cairo_scaled_font_glyph_extents(run.Font.get(), &at, 1, &e);
+    if (!(e.width > 0 && e.height > 0)) {
+      widen(aroundAll, {x, y, x, y});
+      continue;
+    }
+    std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+    if (!WholeNumber(e.x_bearing, left) || !WholeNumber(e.y_bearing, top) ||
+        !WholeNumber(e.x_bearing + e.width, right) || !WholeNumber(e.y_bearing + e.height, bottom))
+      return;
+    const TBox box{x + left, y + top, x + right, y + bottom};
+    masked = masked || (inked && meets(box, around));
+    maskedAll = maskedAll || (inked && meets(box, aroundAll));
+    widen(around, box);
+    widen(aroundAll, box);
+    inked = true;
+  }
+  if (!inked || masked != maskedAll) return;
+  // The glyphs' boxes with room all round: a pixel beyond them on the image's
+  // edge would show that a bitmap reaches past its box.
+  constexpr std::int64_t kRoom = 2;
+  const std::int64_t width = around.Right - around.Left + 2 * kRoom;
+  const std::int64_t height = around.Bottom - around.Top + 2 * kRoom;
+  if (width * height > kMaxStampPixels) return;
+  const double dx = static_cast<double>(kRoom - around.Left);
+  const double dy = static_cast<double>(kRoom - around.Top);
+  const auto render = [&](const cairo_glyph_t* glyphs, int count, cairo_surface_t* image) {
+    cairo_t* cr = cairo_create(image);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_scaled_font(cr, run.Font.get());
+    std::vector<cairo_glyph_t> moved(glyphs, glyphs + count);
+    for (cairo_glyph_t& g : moved) {
+      g.x += dx;
+      g.y += dy;
+    }
+    cairo_show_glyphs(cr, moved.data(), count);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+  };
+  const auto surface = [&] {
+    return cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
+                                      static_cast<int>(height));
+  };
+  cairo_surface_t* image = surface();
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(image);
+    return;
+  }
+  render(placed.data(), static_cast<int>(n), image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  const auto at = [&](const unsigned char* bits, std::int64_t x, std::int64_t y) {
+    return bits[y * stride + x];
+  };
+  bool exact = true;
+  if (!masked) {
+    // Blended one by one: no pixel may be covered by two glyphs.
+    std::vector<unsigned char> covered(static_cast<std::size_t>(stride * height), 0);
+    cairo_surface_t* alone = surface();
+    for (std::size_t i = 0; i < n && exact; ++i) {
+      unsigned char* bits = cairo_image_surface_get_data(alone);
+      std::fill(bits, bits + stride * height, 0);
+      cairo_surface_mark_dirty(alone);
+      render(&placed[i], 1, alone);
+      for (std::int64_t k = 0; k < stride * height && exact; ++k) {
+        if (!bits[k]) continue;
+        exact = covered[static_cast<std::size_t>(k)] == 0;
+        covered[static_cast<std::size_t>(k)] = 1;
+      }
+    }
+    cairo_surface_destroy(alone);
+  }
+  // The pixels it covers, which must keep clear of the image's edge.
+  std::int64_t l = width, t = height, r = 0, b = 0;
+  for (std::int64_t y = 0; y < height; ++y) {
+    for (std::int64_t x = 0; x < width; ++x) {
+      if (!at(data, x, y)) continue;
+      l = std::min(l, x);
+      t = std::min(t, y);
+      r = std::max(r, x + 1);
+      b = std::max(b, y + 1);
+    }
+  }
+  if (l < r && (l == 0 || t == 0 || r == width || b == height)) exact = false;
+  if (exact) {
+    if (l >= r) l = r = t = b = 0;  // covers nothing
+    const std::int64_t w = r - l, h = b - t;
+    const std::int64_t words = (w + 3) / 4;  // a row of whole 32-bit words, as pixman wants
+    run.StampBits.assign(static_cast<std::size_t>(std::max<std::int64_t>(1, words * h)), 0);
+    auto* bytes = reinterpret_cast<unsigned char*>(run.StampBits.data());
+    for (std::int64_t y = 0; y < h; ++y)
+      std::copy(data + (t + y) * stride + l, data + (t + y) * stride + r, bytes + y * words * 4);
+    if (w > 0) {
+      run.StampImage.reset(pixman_image_create_bits(PIXMAN_a8, static_cast<int>(w),
+                                                    static_cast<int>(h), run.StampBits.data(),
+                                                    static_cast<int>(words * 4)));
+    }
+    if (w > 0 && !run.StampImage) {
+      run.StampBits.clear();
+    } else {
+      run.Stamp = {run.StampImage.get(), static_cast<std::int32_t>(around.Left - kRoom + l),
+                   static_cast<std::int32_t>(around.Top - kRoom + t), static_cast<std::int32_t>(w),
+                   static_cast<std::int32_t>(h)};
+    }
+  }
+  cairo_surface_destroy(image);
 }
 
 }  // namespace
@@ -387,6 +558,7 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
     if (line.Run) {
       line.Run->OriginX = line.Pieces.front().OriginX;
       line.Run->OriginY = line.Pieces.front().OriginY;
+      MakeStamp(*line.Run);
     }
   }
   line.Extent = TTextExtent{width, fontLine.Height};
@@ -424,6 +596,12 @@ cairo_scaled_font_t* TTextEngine::Font(const TGlyphRun& run) {
 
 std::size_t TTextEngine::Count(const TGlyphRun& run) {
   return run.Glyphs.size();
+}
+
+const TTextEngine::TStamp* TTextEngine::Stamp(const TGlyphRun& run) {
+  // A stamp that covers nothing has no image; one that was not made has no size either.
+  if (!run.Stamp.Image && run.StampBits.empty()) return nullptr;
+  return &run.Stamp;
 }
 
 void TTextEngine::Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out) {

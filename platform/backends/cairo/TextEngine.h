@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <pixman.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +69,18 @@ class TTextEngine {
   static void Place(const TGlyphRun& run, double x, double y, cairo_glyph_t* out);
   // The same for the layout's origin at (left, top), as Cairo keeps it.
   static void PlaceAt(const TGlyphRun& run, double left, double top, cairo_glyph_t* out);
+  // What one call of cairo_show_glyphs with the glyphs of a run leaves on an
+  // image, as the coverage of each pixel (an A8 image whose top-left pixel
+  // lies at (Left, Top) from the top-left corner of the cell): blending a
+  // colour through it onto the image gives the pixels of that call, for a
+  // cell on any whole pixel.
+  struct TStamp {
+    pixman_image_t* Image = nullptr;
+    std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  };
+  // The stamp of `run`, or null when the pixels of its call are not known
+  // to be those of one blend (see MakeStamp in the source).
+  static const TStamp* Stamp(const TGlyphRun& run);
   // Shows `run` with the layout's origin at (left, top), as Pango's renderer
   // does: with its characters where the surface keeps text. `room` holds the
   // placed glyphs.
