@@ -29,9 +29,12 @@ benchmark::internal::Benchmark* Register(const std::string& name, Run run) {
 // Benchmark names: "<path>/<case>", the path one of these.
 inline constexpr std::string_view kRecordingPath = "Recording";
 inline constexpr std::string_view kCairoPath = "Cairo";
-// The least drawing of a Cairo pass's picture, and the replay of its drawing.
+// The least drawing of a Cairo pass's picture with cached Pango layouts, the
+// replay of its drawing, and the least drawing of its picture with glyphs
+// shaped beforehand in the fewest calls of cairo_show_glyphs.
 inline constexpr std::string_view kFloorPath = "Floor";
 inline constexpr std::string_view kReplayPath = "Replay";
+inline constexpr std::string_view kGlyphFloorPath = "GlyphFloor";
 
 inline std::string BenchmarkName(std::string_view path, std::string_view caseName) {
   return std::string(path) + "/" + std::string(caseName);

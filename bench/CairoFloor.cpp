@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "vcl/backends/CairoGlyphs.h"
+
 namespace vkbench {
 namespace {
 
@@ -97,10 +99,11 @@ TCairoFloor::TCairoFloor(const std::vector<TRecord>& records,
         },
         record);
   }
-  if (FKind == TFloorKind::Picture) EmitPicture();
+  if (FKind != TFloorKind::Replay) EmitPicture();
 }
 
 TCairoFloor::~TCairoFloor() {
+  for (cairo_scaled_font_t* font : FFonts) cairo_scaled_font_destroy(font);
   for (PangoLayout* layout : FLayouts) g_object_unref(layout);
   for (auto& [resolution, context] : FContexts) g_object_unref(context);
 }
@@ -134,19 +137,14 @@ void TCairoFloor::EmitPicture() {
   // the last fill of its colour and canvas that no later fill of its layer
   // overlaps it from (so that moving it there changes no pixel), or else
   // starts a fill of its own.
-  struct TGroup {
-    const TFloorCanvas* Canvas;
-    vcl::TColor Color;
-    std::vector<TRect> Rects;
-  };
-  std::vector<std::vector<TGroup>> layers(FPictureTexts.size() + 1);
+  TFillLayers layers(FPictureTexts.size() + 1);
   for (std::size_t i = 0; i < FPaints.size(); ++i) {
     if (hidden[i]) continue;
     const TPaint& p = FPaints[i];
     std::size_t layer = 0;
     for (std::size_t t = 0; t < p.TextsBefore; ++t)
       if (FTextReach[t].first == p.Canvas && meet(FTextReach[t].second, p.Rect)) layer = t + 1;
-    std::vector<TGroup>& groups = layers[layer];
+    std::vector<TFillGroup>& groups = layers[layer];
     std::size_t join = groups.size();
     for (std::size_t g = groups.size(); g-- > 0;) {
       if (groups[g].Canvas == p.Canvas && groups[g].Color == p.Color) {
@@ -161,14 +159,70 @@ void TCairoFloor::EmitPicture() {
     if (join == groups.size()) groups.push_back({p.Canvas, p.Color, {}});
     groups[join].Rects.push_back(p.Rect);
   }
+  if (FKind == TFloorKind::Glyphs) {
+    EmitGlyphPicture(layers);
+    return;
+  }
   for (std::size_t k = 0; k < layers.size(); ++k) {
-    for (const TGroup& group : layers[k]) {
-      // One fill for the group where fills are gathered (no two groups in a
-      // row share a colour), one per rectangle where they are not.
-      for (const TRect& r : group.Rects) AppendFill(*group.Canvas, group.Color, r);
-    }
+    EmitFills(layers[k]);
     if (k < FPictureTexts.size()) FOps.emplace_back(FPictureTexts[k]);
   }
+}
+
+void TCairoFloor::EmitFills(const std::vector<TFillGroup>& groups) {
+  // One fill for a group where fills are gathered (no two groups in a row
+  // share a colour), one per rectangle where they are not.
+  for (const TFillGroup& group : groups)
+    for (const TRect& r : group.Rects) AppendFill(*group.Canvas, group.Color, r);
+}
+
+void TCairoFloor::EmitGlyphPicture(const TFillLayers& layers) {
+  const auto meet = [](const TRect& a, const TRect& b) { return !Empty(Intersection(a, b)); };
+  const std::size_t texts = FPictureTexts.size();
+  std::size_t k = 0;
+  while (k < texts) {
+    EmitFills(layers[k]);
+    TShownText call = FPictureTexts[k];
+    std::size_t next = k + 1;
+    if (call.Font) {
+      // Texts join the call while they touch none of its texts, and no fill
+      // of the layers they pass (drawn after the call, over the texts before
+      // them) paints over them.
+      const TFloorCanvas* canvas = FTextReach[k].first;
+      for (; next < texts; ++next) {
+        const TShownText& t = FPictureTexts[next];
+        const TRect& reach = FTextReach[next].second;
+        if (!t.Font || t.Font != call.Font || t.Cr != call.Cr || !(t.Color == call.Color) ||
+            FTextReach[next].first != canvas)
+          break;
+        bool apart = true;
+        for (std::size_t j = k; j < next && apart; ++j) apart = !meet(FTextReach[j].second, reach);
+        for (std::size_t l = k + 1; l <= next && apart; ++l) {
+          for (const TFillGroup& g : layers[l])
+            for (const TRect& r : g.Rects) apart = apart && !(g.Canvas == canvas && meet(r, reach));
+        }
+        if (!apart) break;
+        call.Glyphs.insert(call.Glyphs.end(), t.Glyphs.begin(), t.Glyphs.end());
+      }
+    }
+    FOps.emplace_back(std::move(call));
+    for (std::size_t l = k + 1; l < next; ++l) EmitFills(layers[l]);
+    k = next;
+  }
+  EmitFills(layers[texts]);
+}
+
+bool TCairoFloor::PlaceGlyphs(TShownText& shown) {
+  if (shown.Aspect != 1.0) return false;
+  const std::unique_ptr<vcl::cairo::TGlyphLine> line = vcl::cairo::TGlyphLine::Of(shown.Layout);
+  if (!line) return false;
+  // Where Pango's renderer starts: the current point, as Cairo keeps it (in
+  // 1/256 pixel).
+  line->Place(std::nearbyint(shown.X * 256) / 256, std::nearbyint(shown.Y * 256) / 256,
+              shown.Glyphs);
+  // Held by the floor: the line that gives it is gone at the end of this call.
+  shown.Font = cairo_scaled_font_reference(line->Font());
+  return true;
 }
 
 void TCairoFloor::AppendFill(const TFloorCanvas& canvas, vcl::TColor color, const TRect& rect) {
@@ -238,18 +292,29 @@ void TCairoFloor::AddText(const TTextRecord& text, const TFloorCanvas& canvas) {
                     cell.Bottom + height};
   if (text.Text.empty() || Empty(Intersection(reach, canvas.Clip))) return;
   const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-  const TShownText shown{canvas.Cr,
-                         {vcl::GetRValue(text.Color) / 255.0, vcl::GetGValue(text.Color) / 255.0,
-                          vcl::GetBValue(text.Color) / 255.0},
-                         layout,
-                         static_cast<double>(text.At.X) - left,
-                         static_cast<double>(text.At.Y) + fontBaseline - baseline,
-                         aspect};
+  TShownText shown{canvas.Cr,
+                   {vcl::GetRValue(text.Color) / 255.0, vcl::GetGValue(text.Color) / 255.0,
+                    vcl::GetBValue(text.Color) / 255.0},
+                   layout,
+                   static_cast<double>(text.At.X) - left,
+                   static_cast<double>(text.At.Y) + fontBaseline - baseline,
+                   aspect,
+                   nullptr,
+                   {}};
   if (FKind == TFloorKind::Replay) {
     FOps.emplace_back(shown);
     return;
   }
   FPictureTexts.push_back(shown);
+  if (FKind == TFloorKind::Glyphs && canvas.GatherFills) {
+    TShownText& placed = FPictureTexts.back();
+    if (PlaceGlyphs(placed)) {
+      FFonts.push_back(placed.Font);
+    } else {
+      placed.Font = nullptr;
+      placed.Glyphs.clear();
+    }
+  }
   // What the glyphs can touch: their ink, rounded out, and a pixel more on
   // every side for their smoothed edges.
   const double scale = PANGO_SCALE;
@@ -273,7 +338,10 @@ void TCairoFloor::Draw() const {
     } else {
       const TShownText& text = std::get<TShownText>(op);
       SetSource(text.Cr, text.Color.R, text.Color.G, text.Color.B);
-      if (text.Aspect == 1.0) {
+      if (text.Font) {
+        cairo_set_scaled_font(text.Cr, text.Font);
+        cairo_show_glyphs(text.Cr, text.Glyphs.data(), static_cast<int>(text.Glyphs.size()));
+      } else if (text.Aspect == 1.0) {
         cairo_move_to(text.Cr, text.X, text.Y);
         pango_cairo_show_layout(text.Cr, text.Layout);
       } else {

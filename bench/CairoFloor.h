@@ -9,7 +9,14 @@
 //   the others are filled one colour at a time, each joining the fill of its
 //   colour that nothing drawn between them overlaps it from (the ticks of a
 //   ruler in one fill over the background), and every text is shown as its
-//   cached layout after the fills, unless a fill paints over it.
+//   cached layout after the fills, unless a fill paints over it;
+// - the glyph picture: the same fills, and the texts' glyphs shaped
+//   beforehand and shown by as few calls of cairo_show_glyphs as give the
+//   same pixels: the texts in a row of one font and colour that touch no
+//   pixel of each other in one call (glyphs of one call that overlap are
+//   blended through one mask, not one over the other), unless a fill between
+//   them paints over the earlier ones and under a later one. On paper texts
+//   stay Pango layouts.
 #pragma once
 
 #include <cairo.h>
@@ -39,7 +46,7 @@ struct TFloorCanvas {
   bool GatherFills = true;
 };
 
-enum class TFloorKind { Replay, Picture };
+enum class TFloorKind { Replay, Picture, Glyphs };
 
 class TCairoFloor {
  public:
@@ -75,6 +82,11 @@ class TCairoFloor {
     PangoLayout* Layout;
     double X, Y;    // where the layout's top-left corner goes
     double Aspect;  // horizontal over vertical resolution
+    // For the glyph picture: the glyphs as Pango's renderer places them, in
+    // one font, shown instead of the layout (and those of the texts shown
+    // with them); no font where the layout is shown.
+    cairo_scaled_font_t* Font = nullptr;
+    std::vector<cairo_glyph_t> Glyphs;
   };
 
   // A rectangle of the pass: drawn as it comes (replay), or painted into the
@@ -84,6 +96,20 @@ class TCairoFloor {
   // The picture's fills, one per colour (per rectangle where fills are not
   // gathered), then its texts.
   void EmitPicture();
+  // The fills drawn after the first k texts, for each k, in groups of one
+  // colour.
+  struct TFillGroup {
+    const TFloorCanvas* Canvas;
+    vcl::TColor Color;
+    std::vector<vcl::TRect> Rects;
+  };
+  using TFillLayers = std::vector<std::vector<TFillGroup>>;
+  void EmitFills(const std::vector<TFillGroup>& groups);
+  // The glyph picture: the texts in as few calls as give the same pixels.
+  void EmitGlyphPicture(const TFillLayers& layers);
+  // The glyphs of `shown`'s layout as Pango's renderer places them, with its
+  // font; false when it would draw more than one run of one font.
+  static bool PlaceGlyphs(TShownText& shown);
   void AddText(const vcl::recording::TTextRecord& text, const TFloorCanvas& canvas);
   PangoContext* ContextFor(int dpiX, int dpiY);
 
@@ -102,6 +128,7 @@ class TCairoFloor {
   std::vector<std::variant<TFill, TShownText>> FOps;
   std::map<std::pair<int, int>, PangoContext*> FContexts;
   std::vector<PangoLayout*> FLayouts;
+  std::vector<cairo_scaled_font_t*> FFonts;  // referenced by the shown texts
 };
 
 // The number of pixels in which two image surfaces of one size and format

@@ -161,6 +161,8 @@ class TFloorSide : public TSide {
   // Why the floor cannot stand for the pass, or empty.
   const std::string& Error() const { return FError; }
   std::size_t Fills() const { return FFloor->Fills(); }
+  // The calls that show text: layouts, or calls of cairo_show_glyphs.
+  std::size_t Texts() const { return FFloor->Texts(); }
 
  private:
   cairo_surface_t* FImage = nullptr;
@@ -215,7 +217,15 @@ void CairoPass(benchmark::State& state, const TRulerCase* rulerCase) {
 }
 
 std::string_view FloorPath(TFloorKind kind) {
-  return kind == TFloorKind::Picture ? kFloorPath : kReplayPath;
+  switch (kind) {
+    case TFloorKind::Picture:
+      return kFloorPath;
+    case TFloorKind::Glyphs:
+      return kGlyphFloorPath;
+    case TFloorKind::Replay:
+      break;
+  }
+  return kReplayPath;
 }
 
 void FloorPass(benchmark::State& state, const TRulerCase* rulerCase, TFloorKind kind) {
@@ -226,6 +236,7 @@ void FloorPass(benchmark::State& state, const TRulerCase* rulerCase, TFloorKind 
   }
   TimedPasses(state, BenchmarkName(FloorPath(kind), rulerCase->Name), side);
   state.counters["fills"] = static_cast<double>(side.Fills());
+  state.counters["texts"] = static_cast<double>(side.Texts());
 }
 
 double Median(std::vector<double>& v) {
@@ -314,6 +325,17 @@ void RegisterPaintBenchmarks() {
     });
   }
   Register(PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0"), RecordingFarAgainstNear);
+  // The XMin cases against the least drawing of their text, the glyphs shaped
+  // beforehand and shown by the fewest calls that give the same pixels.
+  for (std::string_view caseName : {"XMin0", "XMin1e12"}) {
+    const TRulerCase* rulerCase = &RulerCase(caseName);
+    Register(BenchmarkName(kGlyphFloorPath, caseName), [rulerCase](benchmark::State& state) {
+      FloorPass(state, rulerCase, TFloorKind::Glyphs);
+    });
+    Register(PairName(kCairoPath, kGlyphFloorPath, caseName), [rulerCase](benchmark::State& state) {
+      CairoAgainstFloor(state, rulerCase, TFloorKind::Glyphs);
+    });
+  }
 }
 
 }  // namespace vkbench

@@ -116,19 +116,37 @@ std::vector<TLine> Lines(const std::map<std::string, TMeasurement>& m) {
   // Far from zero the ruler does the same work; its labels are longer. The
   // recording pass shows the ruler's own work. On Cairo, drawing 13 digits
   // costs more than drawing 2 whatever draws them, so the Cairo pass is held
-  // to the ratio of its floors.
+  // to the ratio of the least drawing of the same pixels: the glyph floor,
+  // whose glyphs are shaped beforehand and shown by the fewest calls that
+  // give those pixels (one call for the labels at 0, which touch no other;
+  // one a label at 1e12, where each runs under the next). The Pango-layout
+  // floor's ratio, one layout a label in both cases, is shown beside it.
   const auto far = [&](std::string_view path) {
     return Ratio(m, name(path, "XMin1e12"), name(path, "XMin0"));
+  };
+  const auto over = [&](std::string_view floor) -> std::optional<double> {
+    if (!far(kCairoPath) || !far(floor)) return std::nullopt;
+    return *far(kCairoPath) / *far(floor);
   };
   lines.push_back(
       RatioLine("recording: XMin 1e12 / XMin 0", "XMin1e12",
                 PairRatio(m, PairName(kRecordingPath, kRecordingPath, "XMin1e12-XMin0"),
                           name(kRecordingPath, "XMin1e12"), name(kRecordingPath, "XMin0")),
                 1.1));
-  lines.push_back(RatioLine("floor: XMin 1e12 / XMin 0", "XMin1e12", far(kFloorPath), {}));
-  std::optional<double> cairoOverFloor;
-  if (far(kCairoPath) && far(kFloorPath)) cairoOverFloor = *far(kCairoPath) / *far(kFloorPath);
-  lines.push_back(RatioLine("Cairo: the same, over the floor's", "XMin1e12", cairoOverFloor, 1.1));
+  for (std::string_view caseName : {"XMin0", "XMin1e12"}) {
+    lines.push_back(
+        RatioLine("Cairo pass / its glyph floor", std::string(caseName),
+                  PairRatio(m, PairName(kCairoPath, kGlyphFloorPath, caseName),
+                            name(kCairoPath, caseName), name(kGlyphFloorPath, caseName)),
+                  std::nullopt));
+  }
+  lines.push_back(
+      RatioLine("glyph floor: XMin 1e12 / XMin 0", "XMin1e12", far(kGlyphFloorPath), {}));
+  lines.push_back(
+      RatioLine("Cairo: the same, over the glyph floor's", "XMin1e12", over(kGlyphFloorPath), 1.1));
+  lines.push_back(RatioLine("layout floor: XMin 1e12 / XMin 0", "XMin1e12", far(kFloorPath), {}));
+  lines.push_back(RatioLine("Cairo: the same, over the layout floor's", "XMin1e12",
+                            over(kFloorPath), std::nullopt));
   // The cap's worst cases: the tiniest step on the widest ruler, and a custom
   // scale with as many ticks as the cap lets it draw. A length scale at its
   // own cap draws a true length of 4096 ticks, and is shown beside them.

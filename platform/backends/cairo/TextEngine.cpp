@@ -701,6 +701,16 @@ void TGlyphLine::Show(cairo_t* cr) const {
   detail::TTextEngine::ShowAt(cr, *FRun->Run, left, top, room);
 }
 
+cairo_scaled_font_t* TGlyphLine::Font() const {
+  return FRun->Run->Font.get();
+}
+
+void TGlyphLine::Place(double left, double top, std::vector<cairo_glyph_t>& out) const {
+  const std::size_t used = out.size();
+  out.resize(used + FRun->Run->Glyphs.size());
+  detail::TTextEngine::PlaceAt(*FRun->Run, left, top, out.data() + used);
+}
+
 std::string ResolvedFontFamily(std::string_view name) {
   using namespace detail;
   TContextPtr context = NewContext(96);

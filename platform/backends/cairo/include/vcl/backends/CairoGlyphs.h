@@ -8,6 +8,7 @@
 #include <pango/pango.h>
 
 #include <memory>
+#include <vector>
 
 #include "vcl/Export.h"
 
@@ -26,6 +27,11 @@ class VCL_API TGlyphLine {
   // Shows the line as pango_cairo_show_layout shows its layout at the
   // current point of `cr`, in the current source.
   void Show(cairo_t* cr) const;
+  // The font of its glyphs, and the glyphs themselves appended to `out` where
+  // Show places them with the current point at (left, top) of a context
+  // without a transformation of its own.
+  cairo_scaled_font_t* Font() const;
+  void Place(double left, double top, std::vector<cairo_glyph_t>& out) const;
 
   struct TRun;
 
