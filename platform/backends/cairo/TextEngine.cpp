@@ -564,7 +564,8 @@ const TTextEngine::TLine& TTextEngine::LineFor(const TFontSpec& font, std::strin
   line.Extent = TTextExtent{width, fontLine.Height};
   line.Bytes = valid.size();
   ++context.LineCount;
-  context.LineBytes += text.size();
+  // A stamp's pixels count with the text's bytes against the cache's bound.
+  context.LineBytes += text.size() + (line.Run ? line.Run->StampBits.size() * 4 : 0);
   return remember(*cached.Lines.emplace(std::string(text), std::move(line)).first);
 }
 

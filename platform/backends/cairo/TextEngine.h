@@ -30,7 +30,7 @@ struct TResolution {
 // Font sizes beyond this many device pixels are drawn at this size.
 inline constexpr double kMaxFontPixels = 4096;
 // The cache is emptied when it would grow past this many texts, or this many
-// bytes of them.
+// bytes of them and their stamps.
 inline constexpr std::size_t kMaxCachedLayouts = 4096;
 inline constexpr std::size_t kMaxCachedBytes = std::size_t{1} << 22;
 
