@@ -236,15 +236,15 @@ TEST(RecordingDevice, MeasuresEveryTextAsTheSyntheticMetrics) {
   TRecordLog log;
   int dpi = 96;
   TRecordingDevice device(recording::kControlCanvas, &log, [&dpi] { return dpi; });
-  const std::string_view texts[] = {"",
-                                    "2",
-                                    "100",
-                                    "1234567890123456",
-                                    "12345678901234567",
-                                    "5 \xc2\xb5m",
-                                    "a\xff",
-                                    std::string_view("a\0b", 3),
-                                    "\xe2\x82"};
+  const std::string_view texts[] = {"", "2", "100", "1234567890123456", "12345678901234567",
+                                    "5 \xc2\xb5m", "a\xff", std::string_view("a\0b", 3), "\xe2\x82",
+                                    // A character of two bytes at each place of a short text.
+                                    "12345\xc2\xb5", "1234567\xc2\xb5",
+                                    "\xc2\xb5"
+                                    "345678901234",
+                                    "123456\xc2\xb5"
+                                    "9012345",
+                                    "123456789012\xc2\xb5"};
   for (const bool inPass : {false, true}) {
     dpi = 96;
     if (inPass) device.PassBegins();

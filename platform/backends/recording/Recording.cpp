@@ -1,5 +1,7 @@
 #include "vcl/backends/Recording.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -10,8 +12,33 @@
 namespace vcl::recording {
 
 namespace {
-// The longest text the device counts byte by byte before the general count.
+
+// The longest text the device measures itself before the general count.
 constexpr std::size_t kShortText = 16;
+
+// Whether a text of at most kShortText bytes is all ASCII: from two loads
+// that overlap, a word or half a word each, so that a label of 13 digits
+// costs what a label of two does.
+bool ShortAscii(std::string_view text) {
+  const char* p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, p, 8);
+    std::memcpy(&tail, p + n - 8, 8);
+    return ((head | tail) & 0x8080808080808080u) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return ((head | tail) & 0x80808080u) == 0;
+  }
+  unsigned bits = 0;
+  for (std::size_t i = 0; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
+  return bits < 0x80;
+}
+
 }  // namespace
 
 TRecordingDevice::TRecordingDevice(std::string_view name, TRecordSink* sink,
@@ -91,9 +118,7 @@ void TRecordingDevice::Text(TPoint at, std::string_view text, const TFontSpec& f
 TTextExtent TRecordingDevice::MeasureText(const TFontSpec& font, std::string_view text) {
   if ((FPassDepth > 0 || !FPixelsPerInch) && FMetricsKey && FMetricsKey->first == font.Size &&
       FMetricsKey->second == FResolution && text.size() <= kShortText) {
-    bool ascii = true;
-    for (const char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {
+    if (ShortAscii(text)) {
       std::int64_t width;
       if (!__builtin_mul_overflow(static_cast<std::int64_t>(text.size()), FMetrics.CharWidth,
                                   &width))
