@@ -51,6 +51,8 @@ TEST_F(DesignTest, EveryActionHasItsAcceleratorsAndActsOnlyOnWhatThereIs) {
   };
   std::map<std::string, std::string> actions = Actions(*design);
   for (const auto& [name, expected] : atStart) EXPECT_EQ(actions[name], expected) << name;
+  // The menus got their items once the first frame was drawn, before any command.
+  EXPECT_EQ(design->Command("menus"), "ok File 11, Edit 8, Arrange 13, Screen 1, View 5, Help 1");
 
   // A disabled, unknown or wrongly called action refuses and changes nothing.
   const std::pair<const char*, const char*> refused[] = {

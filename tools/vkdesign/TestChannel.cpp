@@ -510,6 +510,27 @@ std::string TTestChannel::Execute(const std::string& line) {
       for (const std::string& file : FApp.RecentFiles()) text += " " + file;
       return "ok" + text;
     }
+    if (command == "menus") {
+      // The menu bar's menus, each with the number of items its sections hold.
+      Arity(w, 1, "menus");
+      GMenuModel* bar = gtk_application_get_menubar(FApp.Application());
+      std::vector<std::string> menus;
+      for (int i = 0; bar && i < g_menu_model_get_n_items(bar); ++i) {
+        gchar* title = nullptr;
+        g_menu_model_get_item_attribute(bar, i, G_MENU_ATTRIBUTE_LABEL, "s", &title);
+        GMenuModel* menu = g_menu_model_get_item_link(bar, i, G_MENU_LINK_SUBMENU);
+        int items = 0;
+        for (int j = 0; menu && j < g_menu_model_get_n_items(menu); ++j) {
+          GMenuModel* section = g_menu_model_get_item_link(menu, j, G_MENU_LINK_SECTION);
+          items += section ? g_menu_model_get_n_items(section) : 1;
+          if (section) g_object_unref(section);
+        }
+        if (menu) g_object_unref(menu);
+        menus.push_back(PlainLabel(title ? title : "") + " " + std::to_string(items));
+        g_free(title);
+      }
+      return "ok " + Joined(menus, ", ");
+    }
     if (command == "context-menu" || command == "menu-item") {
       // The context menu's items while it is shown (a submenu's name alone),
       // each on or off; or where the item of LABEL is on the screen.
