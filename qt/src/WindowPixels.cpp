@@ -67,6 +67,12 @@ void TWindowPixels::Copy(const QImage& picture, const QRect& rect) {
   uchar* out = Bits + at.y() * Stride + at.x() * qsizetype{4};
   const qsizetype inStride = picture.bytesPerLine();
   const uchar* in = picture.constBits() + from.y() * inStride + from.x() * qsizetype{4};
+  if (from.width() == 1) {
+    // A marker's column: a pixel a row.
+    for (int y = 0; y < from.height(); ++y, out += Stride, in += inStride)
+      *reinterpret_cast<QRgb*>(out) = *reinterpret_cast<const QRgb*>(in) | 0xff000000u;
+    return;
+  }
   for (int y = 0; y < from.height(); ++y, out += Stride, in += inStride)
     CopyOpaque(reinterpret_cast<QRgb*>(out), reinterpret_cast<const QRgb*>(in), from.width());
 }
