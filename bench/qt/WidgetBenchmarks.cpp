@@ -10,11 +10,12 @@
 // - Pair/MarkerRepaint-CairoPass: the marker moved and the repaint that move
 //   causes (QWidget::repaint of the marker's old and new columns: the paint
 //   into the window's backing store and its flush to the window system), no
-//   ruler pass, which the run checks; beside it, in the same loop, an empty
-//   widget of the same size in the same window repainting the same columns
-//   (Qt's fixed cost of any repaint of that region: its paint event
-//   delivered, the backing store's begin and end, the flush), a widget that
-//   opens a QPainter and draws nothing, and a pass. The
+//   ruler pass, which the run checks; beside it, in the same loop, empty
+//   widgets of the same size in the same window, one above the ruler and one
+//   below, repainting the same columns (Qt's fixed cost of any repaint of that
+//   region: its paint event delivered, the backing store's begin and end, the
+//   flush: the mean of the two), a widget that opens a QPainter and draws
+//   nothing, and a pass. The
 //   counters: `ratio` the whole repaint over a pass, `fixed` the empty
 //   widget's repaint over a pass, `share` what the ruler adds (the repaint
 //   less the empty one) over a pass.
@@ -103,7 +104,11 @@ class TEmptyWidget : public QWidget {
   bool FPainter;
 };
 
-TEmptyWidget* gEmpty = nullptr;
+// Empty widgets above and below the ruler: Qt's repaint of a widget costs a
+// little more or less with its place among its siblings (about 0.25 us
+// offscreen either way), which the mean of the two takes out.
+TEmptyWidget* gEmptyAbove = nullptr;
+TEmptyWidget* gEmptyBelow = nullptr;
 TEmptyWidget* gPainting = nullptr;
 
 // The marker's old and new columns, which its move repaints.
@@ -121,20 +126,20 @@ double ThreadMicros() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-// The marker's repaint, the empty widget's repaint of the same columns, the
+// The marker's repaint, the empty widgets' repaints of the same columns, the
 // painting widget's, and a pass, in one loop. Each repaint comes after a turn
 // of the event loop, as a marker move between two pointer events does, and
 // after a flush of the widget's own pixels: a marker move repaints the column
 // the previous one flushed, and the xcb backing store then waits for the X
 // server to have read that flush (a round trip), which a repaint of the empty
-// widget pays alike. The three take turns at coming first after the pass:
+// widget pays alike. The four take turns at coming first after the pass:
 // under xcb the first repaint of a round waits longer for the X server
 // (by 8 to 20 us, two empty widgets alike), which would otherwise fall on
 // one of them only.
 void PairMarker(benchmark::State& state) {
   gRuler->setShowMarker(true);
   Frame();
-  std::vector<double> repaint, empty, painting, pass, repaintCpu, emptyCpu;
+  std::vector<double> repaint, above, below, painting, pass, repaintCpu, aboveCpu, belowCpu;
   double position = 10;
   std::uint64_t passes = 0;
   std::uint64_t round = 0;
@@ -170,20 +175,21 @@ void PairMarker(benchmark::State& state) {
       times.push_back(Micros(TClock::now() - t));
       if (cpu) cpu->push_back(ThreadMicros() - c);
     };
-    const std::array<std::function<void()>, 3> turns = {
-        marker, [&] { plain(gEmpty, empty, &emptyCpu); },
+    const std::array<std::function<void()>, 4> turns = {
+        marker, [&] { plain(gEmptyAbove, above, &aboveCpu); },
+        [&] { plain(gEmptyBelow, below, &belowCpu); },
         [&] { plain(gPainting, painting, nullptr); }};
     for (std::size_t k = 0; k < turns.size(); ++k) turns[(round + k) % turns.size()]();
     ++round;
   }
   if (passes != 0) state.SkipWithError("moving the marker drew the ruler");
   Report(state, repaint, pass);
-  const double r = vkrulers_bench::Median(repaint), e = vkrulers_bench::Median(empty),
-               p = vkrulers_bench::Median(pass);
+  using vkrulers_bench::Median;
+  const double r = Median(repaint), e = (Median(above) + Median(below)) / 2, p = Median(pass);
   state.counters["empty_us"] = e;
-  state.counters["painter_us"] = vkrulers_bench::Median(painting);
-  state.counters["cpu_us"] = vkrulers_bench::Median(repaintCpu);
-  state.counters["empty_cpu_us"] = vkrulers_bench::Median(emptyCpu);
+  state.counters["painter_us"] = Median(painting);
+  state.counters["cpu_us"] = Median(repaintCpu);
+  state.counters["empty_cpu_us"] = (Median(aboveCpu) + Median(belowCpu)) / 2;
   state.counters["fixed"] = p > 0 ? e / p : 0;
   state.counters["share"] = p > 0 ? std::max(r - e, 0.0) / p : 0;
 }
@@ -236,9 +242,11 @@ int main(int argc, char** argv) {
   gRuler->setClassic(true);
   gRuler->setXMax(1000);
   gRuler->setFixedWidth(1920);
+  gEmptyAbove = new TEmptyWidget(false);
+  layout->addWidget(gEmptyAbove);
   layout->addWidget(gRuler);
-  gEmpty = new TEmptyWidget(false);
-  layout->addWidget(gEmpty);
+  gEmptyBelow = new TEmptyWidget(false);
+  layout->addWidget(gEmptyBelow);
   gPainting = new TEmptyWidget(true);
   layout->addWidget(gPainting);
   layout->addStretch();
