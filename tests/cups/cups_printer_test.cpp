@@ -5,14 +5,18 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -614,6 +618,22 @@ TEST_F(Command, EmptyAndOverlongValuesAreRefusedAndShownShort) {
   EXPECT_EQ(scheduler->AllJobs(), 0);
 }
 
+// The processor time process `pid` has used so far, in seconds (0 once it has ended).
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // After the command's name in parentheses: the state, then the 11th and
+  // 12th numbers are the user and system times in clock ticks.
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  double ticks = 0;
+  for (int i = 1; i <= 13 && fields >> field; ++i)
+    if (i >= 12) ticks += std::strtod(field.c_str(), nullptr);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // A form that takes seconds to draw, killed while it draws: the job would
 // only be made once the document is whole, so there is none.
 TEST_F(Command, ASignalWhileDrawingLeavesNoJob) {
@@ -633,7 +653,12 @@ TEST_F(Command, ASignalWhileDrawingLeavesNoJob) {
     const pid_t pid = testsupport::StartQuietly(
         {VKRULER_EXE, "print", form.string(), "--printer", kLabQueue, "--dpi", "600"});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Signalled once it has worked for 0.8 s of its 2 s or more of drawing,
+    // however loaded the machine (a fixed wait on the clock could come
+    // before the form is read, or after a fast machine is done).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (CpuSeconds(pid) < 0.8 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::kill(pid, signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
