@@ -20,10 +20,10 @@
 
 namespace vkdesign {
 
-TDesignWindow::TDesignWindow(TDesignApplication& app, int number, bool newForm)
+TDesignWindow::TDesignWindow(TDesignApplication& app, int number)
     : FApp(app), FNumber(number), FRecovery(number) {
   BuildWindow();
-  if (newForm) NewForm();
+  NewForm();
 }
 
 TDesignWindow::~TDesignWindow() {
