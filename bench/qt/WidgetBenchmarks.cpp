@@ -40,6 +40,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -47,6 +49,7 @@
 #include <vector>
 
 #include "PairedTimes.h"
+#include "Profiling.h"
 #include "vkrulers-qt/VkHRuler.h"
 #include "vkrulers/VkRulers.h"
 
@@ -126,6 +129,14 @@ double ThreadMicros() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// Under callgrind (--collect-atstart=no), the one repaint of the marker loop
+// that VKRULERS_QT_PROFILE names (marker, above or below) is counted, each
+// time it runs, and nothing else.
+bool Profiled(const char* which) {
+  static const char* const chosen = std::getenv("VKRULERS_QT_PROFILE");
+  return chosen && std::strcmp(chosen, which) == 0;
+}
+
 // The marker's repaint, the empty widgets' repaints of the same columns, the
 // painting widget's, and a pass, in one loop. Each repaint comes after a turn
 // of the event loop, as a marker move between two pointer events does, and
@@ -158,27 +169,32 @@ void PairMarker(benchmark::State& state) {
       const double c = ThreadMicros();
       const auto t = TClock::now();
       const std::uint64_t before = gRuler->passCount();
+      if (Profiled("marker")) VKBENCH_TOGGLE_COLLECT();
       gRuler->setPosition(position);
       gRuler->repaint(columns);
+      if (Profiled("marker")) VKBENCH_TOGGLE_COLLECT();
       passes += gRuler->passCount() - before;
       repaint.push_back(Micros(TClock::now() - t));
       repaintCpu.push_back(ThreadMicros() - c);
     };
     // The same for a widget that draws nothing, and one that opens a painter.
-    auto plain = [&](TEmptyWidget* widget, std::vector<double>& times, std::vector<double>* cpu) {
+    auto plain = [&](TEmptyWidget* widget, std::vector<double>& times, std::vector<double>* cpu,
+                     const char* name) {
       widget->repaint();
       Frame();
       const double c = ThreadMicros();
       const auto t = TClock::now();
+      if (Profiled(name)) VKBENCH_TOGGLE_COLLECT();
       widget->update(columns);
       widget->repaint(columns);
+      if (Profiled(name)) VKBENCH_TOGGLE_COLLECT();
       times.push_back(Micros(TClock::now() - t));
       if (cpu) cpu->push_back(ThreadMicros() - c);
     };
     const std::array<std::function<void()>, 4> turns = {
-        marker, [&] { plain(gEmptyAbove, above, &aboveCpu); },
-        [&] { plain(gEmptyBelow, below, &belowCpu); },
-        [&] { plain(gPainting, painting, nullptr); }};
+        marker, [&] { plain(gEmptyAbove, above, &aboveCpu, "above"); },
+        [&] { plain(gEmptyBelow, below, &belowCpu, "below"); },
+        [&] { plain(gPainting, painting, nullptr, "painter"); }};
     for (std::size_t k = 0; k < turns.size(); ++k) turns[(round + k) % turns.size()]();
     ++round;
   }
