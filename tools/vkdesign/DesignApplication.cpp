@@ -18,6 +18,11 @@ using vkrulers::tools::DefaultPackage;
 TDesignApplication::TDesignApplication(TDesignOptions options) : FOptions(std::move(options)) {}
 
 TDesignApplication::~TDesignApplication() {
+  // A package loaded without a run (there was no display) goes too; the
+  // forms' components are the package's, so the windows go before it.
+  FClosed.clear();
+  while (!FWindows.empty()) FWindows.pop_back();
+  UnloadPackage();
   if (FApplication) g_object_unref(FApplication);
 }
 
@@ -115,7 +120,6 @@ void TDesignApplication::Activate() {
   // Nothing may be thrown through GLib's signal emission: a failure to
   // start ends the run with status 2, as a bad form file does in a test run.
   try {
-    LoadPackage();
     LoadIconTheme();
     try {
       FPreferences.Load();
@@ -129,7 +133,9 @@ void TDesignApplication::Activate() {
     gtk_application_set_menubar(FApplication, bar);
     g_object_unref(bar);
     UpdateRecentMenu();
-    TDesignWindow& window = AddWindow();
+    // A form file given is the window's first form (a new form is made
+    // only when it cannot be read).
+    TDesignWindow& window = AddWindow(FOptions.FormFile.empty());
     SetCurrent(window);
     vkrulers::gtk::IdleAfterFrame<&TDesignApplication::FMenusTick,
                                   &TDesignApplication::FMenusSource, &TDesignApplication::FillMenus,
@@ -151,6 +157,8 @@ void TDesignApplication::Activate() {
         window.OpenForm(FOptions.FormFile);
       } catch (const std::exception& e) {
         std::cerr << "vkdesign: " << e.what() << '\n';
+        window.NewForm();
+        if (!FPackageError.empty()) window.Status(FPackageError);
         window.ShowError("The form cannot be opened", e.what());
         if (FTests) {
           Quit(2);
@@ -333,8 +341,8 @@ void TDesignApplication::TakeRecovery(bool take) {
                 (left.Source.empty() ? std::string("a new form") : left.Source.string()));
 }
 
-TDesignWindow& TDesignApplication::AddWindow() {
-  FWindows.push_back(std::make_unique<TDesignWindow>(*this, FNextNumber++));
+TDesignWindow& TDesignApplication::AddWindow(bool newForm) {
+  FWindows.push_back(std::make_unique<TDesignWindow>(*this, FNextNumber++, newForm));
   return *FWindows.back();
 }
 

@@ -46,6 +46,9 @@ class TDesignApplication {
   int Run();
   // Ends the application with `status`.
   void Quit(int status);
+  // Loads the package (the default or the one the options name), before
+  // Run; a failure is shown in the window once it is.
+  void LoadPackage();
   bool Quitting() const { return FClosing; }
   GtkApplication* Application() const { return FApplication; }
 
@@ -101,7 +104,6 @@ class TDesignApplication {
   void ShowPreferencesDialog();
 
  private:
-  void LoadPackage();
   // Starts reading the display's icon theme in a thread of its own.
   void LoadIconTheme();
   void UnloadPackage();
@@ -116,7 +118,8 @@ class TDesignApplication {
   void OfferRecovery();
   void AskNextRecovery();
   // A window with an empty form, not shown yet.
-  TDesignWindow& AddWindow();
+  // A window with a new form, or (not `newForm`) with none until one is set.
+  TDesignWindow& AddWindow(bool newForm = true);
   void ShowMessageDialog(std::string_view text);
 
   TDesignOptions FOptions;

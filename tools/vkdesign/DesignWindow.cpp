@@ -20,10 +20,10 @@
 
 namespace vkdesign {
 
-TDesignWindow::TDesignWindow(TDesignApplication& app, int number)
+TDesignWindow::TDesignWindow(TDesignApplication& app, int number, bool newForm)
     : FApp(app), FNumber(number), FRecovery(number) {
   BuildWindow();
-  NewForm();
+  if (newForm) NewForm();
 }
 
 TDesignWindow::~TDesignWindow() {

@@ -37,8 +37,9 @@ class TDesignApplication;
 class TDesignWindow {
  public:
   // The window `number` (1, 2, ... as they are opened) of `app`, with an
-  // empty form, not shown yet.
-  TDesignWindow(TDesignApplication& app, int number);
+  // empty form (or, not `newForm`, with none until one is opened), not
+  // shown yet.
+  TDesignWindow(TDesignApplication& app, int number, bool newForm = true);
   // Leaves nothing to recover; the window goes, its form before it.
   ~TDesignWindow();
   TDesignWindow(const TDesignWindow&) = delete;

@@ -36,12 +36,20 @@ int main(int argc, char** argv) {
   // on the software rendering most machines without a GPU driver have (and
   // no slower on others). GSK_RENDERER set by the user still chooses.
   g_setenv("GSK_RENDERER", "cairo", FALSE);
-  if (!gtk_init_check()) {
-    std::cerr << "vkdesign: cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
-    return 1;
-  }
   try {
     vkdesign::TDesignApplication app(std::move(options));
+    // Before GTK starts: the package's probe is a copy of this process,
+    // made with fork, which costs less while the process is small. It is
+    // also the process's only thread then: the copy has only the thread
+    // that made it, and a lock another thread held at that moment stays
+    // held there. The address sanitizer's allocator takes no lock around
+    // fork, so a GTK thread allocating just then leaves the copy stuck at
+    // its first allocation until the probe's time is up.
+    app.LoadPackage();
+    if (!gtk_init_check()) {
+      std::cerr << "vkdesign: cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)\n";
+      return 1;
+    }
     return app.Run();
   } catch (const std::exception& e) {
     std::cerr << "vkdesign: " << e.what() << '\n';
