@@ -28,6 +28,12 @@ inline vcl::TRect Intersection(const vcl::TRect& a, const vcl::TRect& b) {
   return r;
 }
 
+// The least rectangle that holds both.
+inline vcl::TRect Enclosing(const vcl::TRect& a, const vcl::TRect& b) {
+  return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+          std::max(a.Bottom, b.Bottom)};
+}
+
 inline std::int32_t ClampToInt32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(
       value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));

@@ -483,6 +483,14 @@ void TFormView::Flush() {
   QueueDraw();
 }
 
+bool TFormView::PaintedWhollyAt(const vcl::TControl& control, const vcl::TRect& bounds,
+                                const vcl::TRect& form) const {
+  const auto place = FPlaces.find(&control);
+  return control.Visible() && dynamic_cast<const vcl::TGraphicControl*>(&control) &&
+         !Empty(bounds) && Intersection(bounds, form) == bounds && place != FPlaces.end() &&
+         place->second == bounds;
+}
+
 void TFormView::KeepMovingPictures() {
   Settle();
   DropMovingPictures();
@@ -501,11 +509,7 @@ void TFormView::KeepMovingPictures() {
   cairo_surface_flush(image);
   for (vcl::TControl* control : FSelection) {
     const vcl::TRect b = BoundsOf(*control);
-    const auto place = FPlaces.find(control);
-    if (!control->Visible() || !dynamic_cast<vcl::TGraphicControl*>(control) || Empty(b) ||
-        Intersection(b, form) != b || place == FPlaces.end() || place->second != b) {
-      continue;
-    }
+    if (!PaintedWhollyAt(*control, b, form)) continue;
     const bool alone = std::none_of(shown.begin(), shown.end(), [&](const auto& other) {
       return other.first != control && Intersects(other.second, b);
     });
@@ -558,15 +562,9 @@ bool TFormView::Lift() {
   vcl::TRect area = BoundsOf(*FSelection.front());
   for (const vcl::TControl* control : FSelection) {
     const vcl::TRect b = BoundsOf(*control);
-    // Painted at its place by itself, wholly on the form.
-    const auto place = FPlaces.find(control);
-    if (!control->Visible() || !dynamic_cast<const vcl::TGraphicControl*>(control) || Empty(b) ||
-        Intersection(b, form) != b || place == FPlaces.end() || place->second != b) {
-      return false;
-    }
+    if (!PaintedWhollyAt(*control, b, form)) return false;
     from.push_back(b);
-    area = {std::min(area.Left, b.Left), std::min(area.Top, b.Top), std::max(area.Right, b.Right),
-            std::max(area.Bottom, b.Bottom)};
+    area = Enclosing(area, b);
   }
   // The layer is drawn whole in every frame of a move: it pays where the
   // selection covers much of the area it spans (a group, one ruler), not
@@ -692,8 +690,7 @@ bool TFormView::CarriesLifted(const std::vector<vcl::TRect>& bounds) {
       Settle();
       return false;
     }
-    area = {std::min(area.Left, b.Left), std::min(area.Top, b.Top), std::max(area.Right, b.Right),
-            std::max(area.Bottom, b.Bottom)};
+    area = Enclosing(area, b);
   }
   const std::set<const vcl::TControl*> moving(FSelection.begin(), FSelection.end());
   for (const vcl::TControl* other : FForm->Controls()) {

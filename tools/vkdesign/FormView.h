@@ -246,6 +246,10 @@ class TFormView {
   // met by no other control), which the repaint after the move puts at its
   // new place rather than painting it again: a move changes no picture.
   void KeepMovingPictures();
+  // Whether the backing image holds `control` painted by itself at `bounds`,
+  // its place now, wholly within `form`.
+  bool PaintedWhollyAt(const vcl::TControl& control, const vcl::TRect& bounds,
+                       const vcl::TRect& form) const;
   void DropMovingPictures();
   // Puts the kept picture of `control` at its place; false when it has none
   // of its size.
